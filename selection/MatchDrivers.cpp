@@ -1,0 +1,108 @@
+#include "MatchDrivers.h"
+
+#include "NumberText.h"
+
+#include <optional>
+
+namespace selection {
+
+namespace {
+
+// A value text read on first use, and then remembered.
+class LazyNumber {
+public:
+    explicit LazyNumber(std::string_view text) : m_text(text) {}
+
+    // Reads the text the first time; false when it is not a number.
+    [[nodiscard]] bool read()
+    {
+        if (m_state == State::Unread) {
+            const std::optional<double> value = ReadNumber(m_text);
+            m_state = value ? State::Read : State::Unreadable;
+            m_value = value.value_or(0);
+        }
+        return m_state == State::Read;
+    }
+    // The value; only after read() returned true.
+    [[nodiscard]] double operator*() const { return m_value; }
+    [[nodiscard]] outcome::NotANumber unreadable() const { return {std::string(m_text)}; }
+
+private:
+    enum class State { Unread, Read, Unreadable };
+    std::string_view m_text;
+    State m_state = State::Unread;
+    double m_value = 0;
+};
+
+} // namespace
+
+std::string NotANumberMessage(std::string_view text)
+{
+    std::string message;
+    message.reserve(text.size() + 40);
+    message += '\'';
+    message += text;
+    message += "' is not a valid floating point value";
+    return message;
+}
+
+MatchOutcome MatchDrivers(const DriverQuery& query)
+{
+    MatchList matches;
+
+    for (std::string_view text : {query.Ui, query.Ii, query.Pi, query.CoilResistance,
+                                  query.CableResistance, query.MinimumCurrent})
+        if (text.empty())
+            return outcome::ValueMissing{};
+
+    LazyNumber ui(query.Ui);
+    if (!ui.read())
+        return ui.unreadable();
+    if (*ui <= VoltageBound)
+        return outcome::UiTooLow{};
+
+    LazyNumber ii(query.Ii);
+    LazyNumber pi(query.Pi);
+    LazyNumber cable(query.CableResistance);
+    LazyNumber coil(query.CoilResistance);
+    LazyNumber minimumCurrent(query.MinimumCurrent);
+
+    for (std::size_t r = 0; r < DriverTable.size(); ++r) {
+        const TTableEntry& row = DriverTable[r];
+
+        if (!ii.read())
+            return ii.unreadable();
+        if (row.MaxCurrent > *ii)
+            continue; // equal currents pass
+
+        if (!pi.read())
+            return pi.unreadable();
+        if (row.MaxPower >= *pi)
+            continue; // the row's power must stay strictly below Pi
+
+        if (!cable.read())
+            return cable.unreadable();
+        if (!coil.read())
+            return coil.unreadable();
+        const double loop = LoopResistance(*coil, *cable, row.Resistance);
+
+        if (!minimumCurrent.read())
+            return minimumCurrent.unreadable();
+        if (loop == 0)
+            return outcome::DivisionByZero{};
+        if (DeliveredCurrent(loop) < *minimumCurrent)
+            continue; // delivering exactly the minimum is enough
+
+        // Above 22 mA a single output is not offered; at exactly 22 it still is.
+        if (*minimumCurrent > HighCurrentThreshold && row.Channels == 1)
+            continue;
+
+        matches.push_back(r);
+    }
+
+    if (matches.empty())
+        return outcome::NoRowPasses{};
+    return outcome::RowsPass{matches};
+}
+
+} // namespace selection

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "DriverTable.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace selection {
+
+// The six values of a solenoid valve, as the texts of the page's fields.
+struct DriverQuery {
+    std::string_view Ui;              // V, from the valve's certificate
+    std::string_view Ii;              // mA, from the certificate
+    std::string_view Pi;              // mW, from the certificate
+    std::string_view CoilResistance;  // ohm, from the valve's data sheet
+    std::string_view CableResistance; // ohm, of the installation
+    std::string_view MinimumCurrent;  // mA, the least current that excites the coil
+};
+
+// Indices of DriverTable rows, ascending; every row may be in it.
+class MatchList {
+public:
+    MatchList() = default;
+    MatchList(std::initializer_list<std::size_t> rows)
+    {
+        for (std::size_t row : rows)
+            push_back(row);
+    }
+
+    void push_back(std::size_t row) { m_rows[m_size++] = static_cast<std::uint8_t>(row); }
+    [[nodiscard]] std::size_t size() const { return m_size; }
+    [[nodiscard]] bool empty() const { return m_size == 0; }
+    [[nodiscard]] std::size_t operator[](std::size_t i) const { return m_rows[i]; }
+    [[nodiscard]] const std::uint8_t* begin() const { return m_rows.data(); }
+    [[nodiscard]] const std::uint8_t* end() const { return m_rows.data() + m_size; }
+
+    friend bool operator==(const MatchList& a, const MatchList& b)
+    {
+        return a.m_size == b.m_size && std::equal(a.begin(), a.end(), b.begin());
+    }
+
+private:
+    std::array<std::uint8_t, DriverTableRowCount> m_rows{};
+    std::size_t m_size = 0;
+};
+
+// The constants of the rule.
+inline constexpr double VoltageBound = 24.2;         // V; Ui must be strictly above it
+inline constexpr double CoilFactor = 1.2;            // multiplies the coil resistance
+inline constexpr double LoopVoltage = 20.5;          // V, driving the loop
+inline constexpr double MilliampsPerAmp = 1000;      // scales the loop current to mA
+inline constexpr double HighCurrentThreshold = 22;   // mA; above it no single output
+
+// The loop a row drives, in ohm. Evaluated in this order, in double, with no fused
+// multiply-add, so that boundaries fall where this arithmetic puts them on every machine.
+[[nodiscard]] inline double LoopResistance(double coil, double cable, std::int32_t driver)
+{
+    return coil * CoilFactor + cable + driver;
+}
+
+// The current the driver delivers into a loop of the given resistance, in mA
+// (divide first, then scale). The caller rules out a zero resistance.
+[[nodiscard]] inline double DeliveredCurrent(double loopResistance)
+{
+    return LoopVoltage / loopResistance * MilliampsPerAmp;
+}
+
+// The outcomes of the rule: exactly one ends every search.
+namespace outcome {
+struct ValueMissing {
+    friend bool operator==(ValueMissing, ValueMissing) = default;
+};
+struct UiTooLow {
+    friend bool operator==(UiTooLow, UiTooLow) = default;
+};
+struct NotANumber {
+    std::string text; // the value text that could not be read
+    friend bool operator==(const NotANumber&, const NotANumber&) = default;
+};
+struct DivisionByZero {
+    friend bool operator==(DivisionByZero, DivisionByZero) = default;
+};
+struct NoRowPasses {
+    friend bool operator==(NoRowPasses, NoRowPasses) = default;
+};
+struct RowsPass {
+    MatchList rows;
+    friend bool operator==(const RowsPass&, const RowsPass&) = default;
+};
+} // namespace outcome
+
+using MatchOutcome = std::variant<outcome::ValueMissing, outcome::UiTooLow, outcome::NotANumber,
+                                  outcome::DivisionByZero, outcome::NoRowPasses,
+                                  outcome::RowsPass>;
+
+// The error texts of the two outcomes that are errors rather than findings.
+[[nodiscard]] std::string NotANumberMessage(std::string_view text);
+inline constexpr std::string_view DivisionByZeroMessage = "Floating point division by zero";
+
+// Which DriverTable rows may drive the valve. Ui is read first; every other value is read
+// only when the first row needs it, so a text no row gets to is never reported.
+[[nodiscard]] MatchOutcome MatchDrivers(const DriverQuery& query);
+
+} // namespace selection

@@ -1,0 +1,185 @@
+#include "MatchDrivers.h"
+
+#include <QTest>
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+using namespace selection;
+
+namespace selection::outcome {
+// Found by argument-dependent lookup, so that failed comparisons print the outcome.
+char* toString(const MatchOutcome& result)
+{
+    struct Describe {
+        std::string operator()(const ValueMissing&) const { return "value missing"; }
+        std::string operator()(const UiTooLow&) const { return "Ui too low"; }
+        std::string operator()(const NotANumber& n) const { return "not a number: " + n.text; }
+        std::string operator()(const DivisionByZero&) const { return "division by zero"; }
+        std::string operator()(const NoRowPasses&) const { return "no row passes"; }
+        std::string operator()(const RowsPass& pass) const
+        {
+            std::string rows = "rows";
+            for (std::size_t r : pass.rows)
+                rows += ' ' + std::to_string(r);
+            return rows;
+        }
+    };
+    return qstrdup(std::visit(Describe{}, result).c_str());
+}
+} // namespace selection::outcome
+
+Q_DECLARE_METATYPE(selection::MatchOutcome)
+
+namespace {
+
+MatchOutcome rows(std::initializer_list<std::size_t> list)
+{
+    return outcome::RowsPass{MatchList(list)};
+}
+
+// A double as a value text that reads back to exactly that double.
+std::string exactText(double value)
+{
+    char buffer[64];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    std::string text(buffer, end);
+    if (const auto dot = text.find('.'); dot != std::string::npos)
+        text[dot] = ',';
+    return text;
+}
+
+} // namespace
+
+class TestMatchDrivers : public QObject {
+    Q_OBJECT
+
+private slots:
+    void tableHoldsTheCatalogue();
+    void matches_data();
+    void matches();
+    void deliveredCurrentEqualToTheMinimumPasses();
+};
+
+void TestMatchDrivers::tableHoldsTheCatalogue()
+{
+    static_assert(DriverTable.size() == 17);
+    const TTableEntry& last = DriverTable[16];
+    QCOMPARE(last.Model, std::string_view("KV537C"));
+    QCOMPARE(last.Channels, 10);
+    QCOMPARE(last.Units, 3);
+    QCOMPARE(last.Description, std::string_view("10 channels in parallel (3 units)"));
+    QCOMPARE(DriverTable[0].MaxCurrent, 74.1);
+    QCOMPARE(DriverTable[6].MaxCurrent, 93.0);
+}
+
+void TestMatchDrivers::matches_data()
+{
+    QTest::addColumn<QString>("ui");
+    QTest::addColumn<QString>("ii");
+    QTest::addColumn<QString>("pi");
+    QTest::addColumn<QString>("coil");
+    QTest::addColumn<QString>("cable");
+    QTest::addColumn<QString>("minimum");
+    QTest::addColumn<MatchOutcome>("expected");
+
+    // The worked examples.
+    QTest::newRow("typical valve")
+        << "30" << "200" << "1500" << "100" << "20" << "20" << rows({0, 1, 6, 7, 11, 12, 13});
+    QTest::newRow("above 22 mA single outputs drop out")
+        << "30" << "200" << "1500" << "100" << "20" << "25" << rows({1, 7, 12, 13});
+    QTest::newRow("every row, in table order")
+        << "30" << "1000" << "5000" << "0" << "0" << "0"
+        << rows({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+
+    // The voltage bound is exclusive, and compared as the same double a typed '24,2' gives.
+    QTest::newRow("Ui at the bound is refused")
+        << "24,2" << "200" << "1500" << "100" << "20" << "20" << MatchOutcome(outcome::UiTooLow{});
+    QTest::newRow("Ui just above proceeds")
+        << "24,3" << "200" << "1500" << "100" << "20" << "20" << rows({0, 1, 6, 7, 11, 12, 13});
+    QTest::newRow("negative Ui") << "-30" << "200" << "1500" << "100" << "20" << "20"
+                                 << MatchOutcome(outcome::UiTooLow{});
+
+    // Equal currents pass; equal powers fail.
+    QTest::newRow("Ii equal to row 0 admits it")
+        << "30" << "74,1" << "500" << "0" << "0" << "0" << rows({0, 11});
+    QTest::newRow("Ii just below row 0 excludes it")
+        << "30" << "74" << "500" << "0" << "0" << "0" << rows({11});
+    QTest::newRow("Pi equal to row 0 excludes it")
+        << "30" << "74,1" << "499" << "0" << "0" << "0" << rows({11});
+    QTest::newRow("nothing within Ii")
+        << "30" << "50" << "5000" << "0" << "0" << "0" << MatchOutcome(outcome::NoRowPasses{});
+
+    // At exactly 22 mA single outputs stay eligible.
+    QTest::newRow("22 mA keeps single outputs")
+        << "30" << "200" << "1500" << "100" << "20" << "22" << rows({0, 1, 6, 7, 11, 12, 13});
+    QTest::newRow("22,5 mA drops them")
+        << "30" << "200" << "1500" << "100" << "20" << "22,5" << rows({1, 7, 12, 13});
+
+    // The emptiness test comes before any reading.
+    QTest::newRow("empty beats Ui too low") << "10" << "200" << "" << "100" << "20" << "20"
+                                            << MatchOutcome(outcome::ValueMissing{});
+    QTest::newRow("empty beats unreadable Ui") << "$1F" << "200" << "1500" << "100" << "20" << ""
+                                               << MatchOutcome(outcome::ValueMissing{});
+    QTest::newRow("empty Ui") << "" << "200" << "1500" << "100" << "20" << "20"
+                              << MatchOutcome(outcome::ValueMissing{});
+
+    // Values are read when a row first needs them, and not before.
+    QTest::newRow("unreadable Ui") << "$1E" << "x" << "x" << "x" << "x" << "x"
+                                   << MatchOutcome(outcome::NotANumber{"$1E"});
+    QTest::newRow("Ui too low before Ii is read") << "24" << "$1F" << "1500" << "100" << "20"
+                                                  << "20" << MatchOutcome(outcome::UiTooLow{});
+    QTest::newRow("unreadable Ii") << "30" << "0x10" << "1500" << "100" << "20" << "20"
+                                   << MatchOutcome(outcome::NotANumber{"0x10"});
+    QTest::newRow("unreadable Pi unreported when no current passes")
+        << "30" << "10" << "$1F" << "100" << "20" << "20" << MatchOutcome(outcome::NoRowPasses{});
+    QTest::newRow("unreadable Pi reported when a current passes")
+        << "30" << "200" << "$1F" << "100" << "20" << "20"
+        << MatchOutcome(outcome::NotANumber{"$1F"});
+    QTest::newRow("unreadable resistances unreported when no power passes")
+        << "30" << "200" << "300" << "$1" << "$2" << "$3" << MatchOutcome(outcome::NoRowPasses{});
+    QTest::newRow("cable read before coil")
+        << "30" << "200" << "1500" << "$1" << "$2" << "20" << MatchOutcome(outcome::NotANumber{"$2"});
+    QTest::newRow("coil read after cable")
+        << "30" << "200" << "1500" << "$1" << "20" << "20" << MatchOutcome(outcome::NotANumber{"$1"});
+    QTest::newRow("minimum current read before the division")
+        << "30" << "200" << "1500" << "0" << "-334" << "$5" << MatchOutcome(outcome::NotANumber{"$5"});
+
+    // Negative values take part as they are; only a zero loop resistance is an error.
+    QTest::newRow("loop resistance cancelled to zero")
+        << "30" << "200" << "1500" << "10" << "-346" << "0" << MatchOutcome(outcome::DivisionByZero{});
+    QTest::newRow("negative loop resistance delivers no current")
+        << "30" << "74,1" << "500" << "0" << "-1000" << "0" << MatchOutcome(outcome::NoRowPasses{});
+    QTest::newRow("lone comma reads as zero")
+        << "30" << "1000" << "5000" << "," << "," << ","
+        << rows({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+}
+
+void TestMatchDrivers::matches()
+{
+    QFETCH(QString, ui);
+    QFETCH(QString, ii);
+    QFETCH(QString, pi);
+    QFETCH(QString, coil);
+    QFETCH(QString, cable);
+    QFETCH(QString, minimum);
+    QFETCH(MatchOutcome, expected);
+    const std::string texts[] = {ui.toStdString(),   ii.toStdString(),    pi.toStdString(),
+                                 coil.toStdString(), cable.toStdString(), minimum.toStdString()};
+    QCOMPARE(MatchDrivers({texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]}), expected);
+}
+
+void TestMatchDrivers::deliveredCurrentEqualToTheMinimumPasses()
+{
+    // Row 1 delivers 20.5 / 307 * 1000 mA into coil 100 and cable 20; asking for exactly
+    // that keeps it, asking for the next double above drops it.
+    const double delivered = DeliveredCurrent(LoopResistance(100, 20, DriverTable[1].Resistance));
+    const std::string exact = exactText(delivered);
+    const std::string above = exactText(std::nextafter(delivered, 1000.0));
+    QCOMPARE(MatchDrivers({"30", "200", "1500", "100", "20", exact}), rows({1, 7, 13}));
+    QCOMPARE(MatchDrivers({"30", "200", "1500", "100", "20", above}), rows({7, 13}));
+}
+
+QTEST_GUILESS_MAIN(TestMatchDrivers)
+#include "tst_matchdrivers.moc"

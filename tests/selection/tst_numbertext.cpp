@@ -1,0 +1,111 @@
+#include "NumberText.h"
+
+#include <QTest>
+
+#include <clocale>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+using selection::ReadNumber;
+
+Q_DECLARE_METATYPE(std::optional<double>)
+
+class TestNumberText : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readsTheGrammar_data();
+    void readsTheGrammar();
+    void roundsLikeTheTableLiterals();
+    void ignoresTheProcessLocale();
+};
+
+void TestNumberText::readsTheGrammar_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<std::optional<double>>("expected");
+    const std::optional<double> none;
+
+    QTest::newRow("integer") << "30" << std::optional(30.0);
+    QTest::newRow("decimal comma") << "24,5" << std::optional(24.5);
+    QTest::newRow("negative") << "-5" << std::optional(-5.0);
+    QTest::newRow("explicit plus") << "+5" << std::optional(5.0);
+    QTest::newRow("blanks both sides") << "  12,5  " << std::optional(12.5);
+    QTest::newRow("no integer digits") << ",5" << std::optional(0.5);
+    QTest::newRow("no fraction digits") << "12," << std::optional(12.0);
+    QTest::newRow("lone comma reads as zero") << "," << std::optional(0.0);
+    QTest::newRow("signed lone comma") << "-," << std::optional(-0.0);
+    QTest::newRow("exponent") << "1,5E3" << std::optional(1500.0);
+    QTest::newRow("small exponent, signed") << "25e-1" << std::optional(2.5);
+    QTest::newRow("comma then exponent") << ",E5" << std::optional(0.0);
+    QTest::newRow("leading zeros") << "007" << std::optional(7.0);
+
+    QTest::newRow("empty") << "" << none;
+    QTest::newRow("only blanks") << "   " << none;
+    QTest::newRow("lone sign") << "-" << none;
+    QTest::newRow("sign before exponent only") << "+E5" << none;
+    QTest::newRow("full stop is not the separator") << "24.5" << none;
+    QTest::newRow("two commas") << "1,2,3" << none;
+    QTest::newRow("two signs") << "--5" << none;
+    QTest::newRow("blank after sign") << "- 5" << none;
+    QTest::newRow("exponent without digits") << "1E" << none;
+    QTest::newRow("exponent sign without digits") << "1E+" << none;
+    QTest::newRow("hexadecimal the entry check lets through") << "$1F" << none;
+    QTest::newRow("C hexadecimal") << "0x1F" << none;
+    QTest::newRow("tab is not a blank") << "\t5" << none;
+    QTest::newRow("letters after") << "5mA" << none;
+    QTest::newRow("infinity word") << "inf" << none;
+    QTest::newRow("beyond double") << "1E400" << none;
+}
+
+void TestNumberText::readsTheGrammar()
+{
+    QFETCH(QString, text);
+    QFETCH(std::optional<double>, expected);
+    const std::optional<double> read = ReadNumber(text.toStdString());
+    QCOMPARE(read.has_value(), expected.has_value());
+    if (read) {
+        QCOMPARE(*read, *expected);
+        QCOMPARE(std::signbit(*read), std::signbit(*expected));
+    }
+}
+
+void TestNumberText::roundsLikeTheTableLiterals()
+{
+    // A typed '74,1' must equal the table's 74.1, and '24,2' the voltage bound.
+    QCOMPARE(ReadNumber("74,1"), std::optional(74.1));
+    QCOMPARE(ReadNumber("24,2"), std::optional(24.2));
+    QCOMPARE(ReadNumber("518,7"), std::optional(518.7));
+    // Many digits still give the correctly rounded double.
+    QCOMPARE(ReadNumber("0,1000000000000000055511151231257827"), std::optional(0.1));
+    QCOMPARE(ReadNumber("2,2250738585072014E-308"), std::optional(2.2250738585072014e-308));
+}
+
+void TestNumberText::ignoresTheProcessLocale()
+{
+    // The window runs with the user's C locale set, so the reader must not consult it.
+    const char* const german[] = {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "German"};
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    const char* chosen = nullptr;
+    for (const char* name : german)
+        if (std::setlocale(LC_NUMERIC, name)) {
+            chosen = name;
+            break;
+        }
+    const std::optional<double> comma = ReadNumber("24,5");
+    const std::optional<double> dot = ReadNumber("24.5");
+    const std::optional<double> en = [] {
+        std::setlocale(LC_NUMERIC, "C");
+        return ReadNumber("24,5");
+    }();
+    std::setlocale(LC_NUMERIC, previous.c_str());
+    if (!chosen)
+        QSKIP("no German locale installed");
+    QCOMPARE(comma, std::optional(24.5));
+    QCOMPARE(dot, std::optional<double>());
+    QCOMPARE(en, std::optional(24.5));
+}
+
+QTEST_GUILESS_MAIN(TestNumberText)
+#include "tst_numbertext.moc"
