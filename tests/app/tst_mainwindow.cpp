@@ -1,0 +1,138 @@
+#include "ApplicationSetup.h"
+#include "ErrorNet.h"
+#include "PageControl.h"
+#include "RecordingMessages.h"
+#include "SelectorApplication.h"
+#include "TabStrip.h"
+#include "Unit1.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <stdexcept>
+
+namespace {
+
+// A control whose key handler fails the way an unforeseen fault would.
+class FailingField : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_F)
+            throw std::runtime_error("Floating point division by zero");
+        QLineEdit::keyPressEvent(event);
+    }
+};
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void titleAndPages();
+    void fontsArePixelSizes();
+    void opensOnTheStartPage();
+    void escapedErrorIsShownAndTheWindowGoesOn();
+
+private:
+    RecordingMessages* m_messages = nullptr;
+    TForm1* m_form = nullptr;
+};
+
+void TestMainWindow::init()
+{
+    m_messages = new RecordingMessages;
+    m_form = new TForm1(m_messages);
+    ErrorNet::setMessages(m_messages);
+}
+
+void TestMainWindow::cleanup()
+{
+    ErrorNet::setMessages(nullptr);
+    delete m_form;
+    delete m_messages;
+}
+
+void TestMainWindow::titleAndPages()
+{
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Orvane - DIN Rail Isolator Selection [v. 1.6]"));
+    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Orvane Isolator Selector"));
+    QVERIFY(QGuiApplication::applicationDisplayName() == QCoreApplication::applicationName());
+
+    auto* pages = m_form->findChild<PageControl*>(QStringLiteral("PageControl1"));
+    QVERIFY(pages);
+    QCOMPARE(pages->geometry(), QRect(0, 0, 625, 465));
+
+    const QStringList captions = {
+        QStringLiteral("Start"),          QStringLiteral("Analog In/Out"),
+        QStringLiteral("Digital Input"),  QStringLiteral("Digital Output"),
+        QStringLiteral("Signal Conditioners"), QStringLiteral("Temperature input"),
+        QStringLiteral("Trip amplifiers"), QStringLiteral("Power supply")};
+    const QStringList names = {
+        QStringLiteral("TabSheet1"), QStringLiteral("Tabsheet_AI"), QStringLiteral("TabSheet2"),
+        QStringLiteral("TabSheet3"), QStringLiteral("TabSheet4"),   QStringLiteral("TabSheet5"),
+        QStringLiteral("TabSheet6"), QStringLiteral("TabSheet7")};
+    QCOMPARE(pages->count(), 8);
+    m_form->show();
+    TabStrip* strip = pages->tabStrip();
+    for (int i = 0; i < 8; ++i) {
+        QCOMPARE(strip->tabText(i), captions.at(i));
+        QCOMPARE(pages->page(i)->objectName(), names.at(i));
+        QVERIFY2(strip->rect().contains(strip->tabRect(i)), qPrintable(captions.at(i)));
+    }
+}
+
+void TestMainWindow::fontsArePixelSizes()
+{
+    const QStringList substitutes = {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")};
+    auto* pages = m_form->findChild<PageControl*>(QStringLiteral("PageControl1"));
+    QVERIFY(substitutes.contains(QFontInfo(m_form->font()).family()));
+    QCOMPARE(m_form->font().pixelSize(), 11);
+    QCOMPARE(pages->font().pixelSize(), 9);
+    QCOMPARE(pages->page(3)->font().pixelSize(), 9);
+}
+
+void TestMainWindow::opensOnTheStartPage()
+{
+    auto* pages = m_form->findChild<PageControl*>(QStringLiteral("PageControl1"));
+    pages->setCurrentIndex(3);
+    m_form->show();
+    QCOMPARE(pages->currentIndex(), 0);
+    pages->setCurrentIndex(5);
+    m_form->hide();
+    m_form->show();
+    QCOMPARE(pages->currentIndex(), 0);
+}
+
+void TestMainWindow::escapedErrorIsShownAndTheWindowGoesOn()
+{
+    auto* pages = m_form->findChild<PageControl*>(QStringLiteral("PageControl1"));
+    auto* field = new FailingField(pages->page(0));
+    m_form->show();
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    field->setFocus();
+
+    QTest::keyClick(field, Qt::Key_F); // caught by the application's net
+    QTRY_COMPARE(m_messages->shown,
+                 QStringList(QStringLiteral("error: Floating point division by zero.")));
+
+    QTest::keyClicks(field, QStringLiteral("12"));
+    QCOMPARE(field->text(), QStringLiteral("12"));
+}
+
+int main(int argc, char* argv[])
+{
+    SelectorApplication application(argc, argv);
+    prepareApplication();
+    TestMainWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mainwindow.moc"

@@ -1,0 +1,457 @@
+#include "TabStrip.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyleOptionTab>
+#include <QStylePainter>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int CaptionPadding = 12; // pixels beside each caption, both sides together
+
+// One tab of the strip, as a screen reader sees it.
+class AccessibleTab final : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    AccessibleTab(TabStrip* strip, int index) : m_strip(strip), m_index(index) {}
+
+    bool isValid() const override { return m_strip && m_index < m_strip->count(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_strip->window()->windowHandle(); }
+    QAccessibleInterface* parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(m_strip);
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessible::Role role() const override { return QAccessible::PageTab; }
+
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? m_strip->tabText(m_index) : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.focusable = true;
+        s.selectable = true;
+        s.selected = m_strip->currentIndex() == m_index;
+        s.focused = s.selected && m_strip->hasFocus();
+        return s;
+    }
+
+    QRect rect() const override
+    {
+        const QRect r = m_strip->tabRect(m_index);
+        return QRect(m_strip->mapToGlobal(r.topLeft()), r.size());
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction())
+            m_strip->setCurrentIndex(m_index);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    TabStrip* m_strip;
+    int m_index;
+};
+
+// The strip as a tab list whose children are its tabs.
+class AccessibleTabStrip final : public QAccessibleWidget {
+public:
+    explicit AccessibleTabStrip(TabStrip* strip)
+        : QAccessibleWidget(strip, QAccessible::PageTabList)
+    {
+    }
+
+    ~AccessibleTabStrip() override
+    {
+        for (QAccessible::Id id : std::as_const(m_tabIds))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    int childCount() const override { return strip()->count(); }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index < 0 || index >= strip()->count())
+            return nullptr;
+        while (m_tabIds.size() <= index) {
+            auto* tab = new AccessibleTab(strip(), static_cast<int>(m_tabIds.size()));
+            m_tabIds.append(QAccessible::registerAccessibleInterface(tab));
+        }
+        return QAccessible::accessibleInterface(m_tabIds.at(index));
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        for (int i = 0; i < m_tabIds.size(); ++i)
+            if (QAccessible::accessibleInterface(m_tabIds.at(i)) == child)
+                return i;
+        return -1;
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        return child(strip()->tabAt(strip()->mapFromGlobal(QPoint(x, y))));
+    }
+
+    QAccessibleInterface* focusChild() const override
+    {
+        return strip()->hasFocus() ? child(strip()->currentIndex()) : nullptr;
+    }
+
+private:
+    TabStrip* strip() const { return static_cast<TabStrip*>(widget()); }
+    mutable QList<QAccessible::Id> m_tabIds;
+};
+
+QAccessibleInterface* accessibleTabStripFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("TabStrip") && object && object->isWidgetType())
+        return new AccessibleTabStrip(static_cast<TabStrip*>(object));
+    return nullptr;
+}
+
+} // namespace
+
+TabStrip::TabStrip(QWidget* parent) : QWidget(parent)
+{
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(accessibleTabStripFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_Hover);
+}
+
+void TabStrip::addTab(const QString& caption)
+{
+    m_captions.append(caption);
+    if (m_current < 0)
+        m_current = 0;
+    relayout();
+}
+
+void TabStrip::setCurrentIndex(int index)
+{
+    if (index < 0 || index >= count() || index == m_current)
+        return;
+    m_current = index;
+    relayout(); // the current tab's row comes to the front
+    notifyAccessibleFocus();
+    emit currentChanged(index);
+}
+
+QRect TabStrip::tabRect(int index) const
+{
+    return m_layout.tabRects.value(index);
+}
+
+int TabStrip::tabAt(const QPoint& position) const
+{
+    // The current tab is drawn raised over its neighbours, so it is hit first.
+    if (tabRect(m_current).contains(position))
+        return m_current;
+    for (int i = 0; i < count(); ++i)
+        if (tabRect(i).contains(position))
+            return i;
+    return -1;
+}
+
+int TabStrip::rowCount() const
+{
+    return static_cast<int>(m_layout.rows.size());
+}
+
+QSize TabStrip::tabSizeHint(int index) const
+{
+    QStyleOptionTab option;
+    option.initFrom(this);
+    option.text = m_captions.at(index);
+    option.shape = QTabBar::RoundedNorth;
+    // Classic tabs pad their caption by a few pixels only; the style's wider padding would
+    // push a page's tabs onto a second row and take height from every page.
+    const QFontMetrics metrics = fontMetrics();
+    const int verticalSpace = style()->pixelMetric(QStyle::PM_TabBarTabVSpace, &option, this);
+    const QSize contents(metrics.horizontalAdvance(option.text) + CaptionPadding,
+                         metrics.height() + verticalSpace);
+    return style()->sizeFromContents(QStyle::CT_TabBarTab, &option, contents, this);
+}
+
+TabStrip::Layout TabStrip::computeLayout(int width) const
+{
+    Layout layout;
+    if (count() == 0)
+        return layout;
+
+    QList<QSize> sizes;
+    for (int i = 0; i < count(); ++i) {
+        sizes.append(tabSizeHint(i));
+        layout.rowHeight = std::max(layout.rowHeight, sizes.last().height());
+    }
+
+    // Fill rows greedily, in tab order.
+    QList<int> row;
+    int rowWidth = 0;
+    for (int i = 0; i < count(); ++i) {
+        if (!row.isEmpty() && rowWidth + sizes.at(i).width() > width) {
+            layout.rows.append(row);
+            row.clear();
+            rowWidth = 0;
+        }
+        row.append(i);
+        rowWidth += sizes.at(i).width();
+    }
+    layout.rows.append(row);
+
+    // The row with the current tab is drawn at the bottom, next to the page; the rows after
+    // it follow upwards and the rows before it go to the back.
+    int currentRow = 0;
+    for (int r = 0; r < layout.rows.size(); ++r)
+        if (layout.rows.at(r).contains(m_current))
+            currentRow = r;
+
+    const int rows = static_cast<int>(layout.rows.size());
+    layout.tabRects.resize(count());
+    for (int r = 0; r < rows; ++r) {
+        const QList<int>& tabs = layout.rows.at(r);
+        const int distanceFromFront = (r - currentRow + rows) % rows;
+        const int top = (rows - 1 - distanceFromFront) * layout.rowHeight;
+
+        int natural = 0;
+        for (int i : tabs)
+            natural += sizes.at(i).width();
+        // Several rows are stretched to the full width; a single row keeps its natural widths.
+        const int extra = rows > 1 ? std::max(0, width - natural) : 0;
+
+        int x = 0;
+        int given = 0;
+        for (int k = 0; k < tabs.size(); ++k) {
+            const int i = tabs.at(k);
+            int w = sizes.at(i).width();
+            if (extra > 0) {
+                const int share = (k == tabs.size() - 1)
+                                      ? extra - given
+                                      : extra * sizes.at(i).width() / std::max(1, natural);
+                given += share;
+                w += share;
+            }
+            layout.tabRects[i] = QRect(x, top, w, layout.rowHeight);
+            x += w;
+        }
+    }
+    return layout;
+}
+
+void TabStrip::relayout()
+{
+    const int oldRows = rowCount();
+    m_layout = computeLayout(std::max(1, width()));
+    if (rowCount() != oldRows)
+        updateGeometry();
+    update();
+}
+
+int TabStrip::heightForWidth(int width) const
+{
+    const Layout layout = computeLayout(width);
+    return static_cast<int>(layout.rows.size()) * layout.rowHeight;
+}
+
+QSize TabStrip::sizeHint() const
+{
+    int natural = 0;
+    for (int i = 0; i < count(); ++i)
+        natural += tabSizeHint(i).width();
+    return QSize(natural, heightForWidth(std::max(1, width())));
+}
+
+QSize TabStrip::minimumSizeHint() const
+{
+    return QSize(0, heightForWidth(std::max(1, width())));
+}
+
+bool TabStrip::event(QEvent* event)
+{
+    if (event->type() == QEvent::HoverMove || event->type() == QEvent::HoverLeave)
+        update(); // the tab under the pointer is drawn hot
+    return QWidget::event(event);
+}
+
+void TabStrip::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    const int rows = rowCount();
+
+    auto optionFor = [&](int index, int row, int k) {
+        QStyleOptionTab option;
+        option.initFrom(this);
+        option.text = m_captions.at(index);
+        option.rect = tabRect(index);
+        option.shape = QTabBar::RoundedNorth;
+        option.row = 0;
+        const QList<int>& tabs = m_layout.rows.at(row);
+        if (tabs.size() == 1)
+            option.position = QStyleOptionTab::OnlyOneTab;
+        else if (k == 0)
+            option.position = QStyleOptionTab::Beginning;
+        else if (k == tabs.size() - 1)
+            option.position = QStyleOptionTab::End;
+        else
+            option.position = QStyleOptionTab::Middle;
+        option.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
+        if (index == m_current) {
+            option.state |= QStyle::State_Selected;
+            if (hasFocus())
+                option.state |= QStyle::State_HasFocus;
+        } else if (underMouse() && tabAt(mapFromGlobal(QCursor::pos())) == index) {
+            option.state |= QStyle::State_MouseOver;
+        }
+        const int currentPos = static_cast<int>(tabs.indexOf(m_current));
+        if (currentPos >= 0 && currentPos == k - 1)
+            option.selectedPosition = QStyleOptionTab::PreviousIsSelected;
+        else if (currentPos >= 0 && currentPos == k + 1)
+            option.selectedPosition = QStyleOptionTab::NextIsSelected;
+        return option;
+    };
+
+    // Back rows first, so that the front row and the current tab are drawn over them.
+    QList<int> rowOrder;
+    for (int r = 0; r < rows; ++r)
+        rowOrder.append(r);
+    std::sort(rowOrder.begin(), rowOrder.end(), [&](int a, int b) {
+        return m_layout.tabRects.at(m_layout.rows.at(a).first()).top() <
+               m_layout.tabRects.at(m_layout.rows.at(b).first()).top();
+    });
+
+    QStyleOptionTab currentOption;
+    bool haveCurrent = false;
+    for (int r : rowOrder) {
+        const QList<int>& tabs = m_layout.rows.at(r);
+        for (int k = 0; k < tabs.size(); ++k) {
+            const QStyleOptionTab option = optionFor(tabs.at(k), r, k);
+            if (tabs.at(k) == m_current) {
+                currentOption = option;
+                haveCurrent = true;
+                continue;
+            }
+            drawTab(painter, option);
+        }
+    }
+    if (haveCurrent)
+        drawTab(painter, currentOption);
+}
+
+void TabStrip::drawTab(QStylePainter& painter, const QStyleOptionTab& option) const
+{
+    // The style draws the tab's shape; the caption is centred here, because the style's own
+    // label keeps a wider margin than these narrow tabs have.
+    painter.drawControl(QStyle::CE_TabBarTabShape, option);
+    QRect textRect = option.rect;
+    if (!(option.state & QStyle::State_Selected))
+        textRect.translate(0, 1); // unselected tabs sit lower than the raised current one
+    painter.drawItemText(textRect, Qt::AlignCenter | Qt::TextShowMnemonic, option.palette,
+                         option.state & QStyle::State_Enabled, option.text, QPalette::WindowText);
+    if (option.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(option);
+        const int width = fontMetrics().horizontalAdvance(option.text) + 4;
+        focus.rect = QRect(0, 0, width, fontMetrics().height() + 2);
+        focus.rect.moveCenter(textRect.center());
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
+}
+
+void TabStrip::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    const int index = tabAt(event->position().toPoint());
+    if (index >= 0)
+        setCurrentIndex(index);
+}
+
+void TabStrip::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+        setCurrentIndex(m_current - 1);
+        break;
+    case Qt::Key_Right:
+        setCurrentIndex(m_current + 1);
+        break;
+    case Qt::Key_Home:
+        setCurrentIndex(0);
+        break;
+    case Qt::Key_End:
+        setCurrentIndex(count() - 1);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void TabStrip::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void TabStrip::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        relayout();
+    QWidget::changeEvent(event);
+}
+
+void TabStrip::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+    notifyAccessibleFocus();
+}
+
+void TabStrip::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+void TabStrip::notifyAccessibleFocus()
+{
+    if (!QAccessible::isActive() || m_current < 0)
+        return;
+    QAccessibleInterface* strip = QAccessible::queryAccessibleInterface(this);
+    if (!strip)
+        return;
+    if (QAccessibleInterface* tab = strip->child(m_current)) {
+        QAccessibleEvent selection(tab, QAccessible::Selection);
+        QAccessible::updateAccessibility(&selection);
+        if (hasFocus()) {
+            QAccessibleEvent focus(tab, QAccessible::Focus);
+            QAccessible::updateAccessibility(&focus);
+        }
+    }
+}
