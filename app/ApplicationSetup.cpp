@@ -1,9 +1,9 @@
 #include "ApplicationSetup.h"
 
+#include "PageParts.h"
 #include "ProgramInfo.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QStyleFactory>
 
 void prepareApplication()
@@ -14,7 +14,5 @@ void prepareApplication()
     QCoreApplication::setApplicationVersion(QStringLiteral("1.6"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
-    // The window's fonts are "MS Sans Serif"; Liberation Sans is its nearest free substitute.
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    PageParts::installFontSubstitutes();
 }

@@ -1,6 +1,8 @@
 #include "Unit1.h"
 
+#include "DigitalOutputPage.h"
 #include "PageControl.h"
+#include "PageParts.h"
 #include "ProgramInfo.h"
 #include "QtMessages.h"
 
@@ -20,16 +22,7 @@ QWidget* makeTabSheet(const char* name)
 {
     auto* sheet = new QWidget;
     sheet->setObjectName(QLatin1String(name));
-    sheet->setBackgroundRole(QPalette::Button);
-    sheet->setAutoFillBackground(true);
     return sheet;
-}
-
-QFont pixelFont(int pixels)
-{
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(pixels);
-    return font;
 }
 
 } // namespace
@@ -42,7 +35,7 @@ TForm1::TForm1(Messages* messages, QWidget* parent)
     , TabSheet1(makeTabSheet("TabSheet1"))
     , Tabsheet_AI(makeTabSheet("Tabsheet_AI"))
     , TabSheet2(makeTabSheet("TabSheet2"))
-    , TabSheet3(makeTabSheet("TabSheet3"))
+    , TabSheet3(new DigitalOutputPage(*m_messages, QString::fromUtf8(SiteBase)))
     , TabSheet4(makeTabSheet("TabSheet4"))
     , TabSheet5(makeTabSheet("TabSheet5"))
     , TabSheet6(makeTabSheet("TabSheet6"))
@@ -50,13 +43,13 @@ TForm1::TForm1(Messages* messages, QWidget* parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(MainWindowCaption));
-    setFont(pixelFont(11));
+    setFont(PageParts::pageFont(PageParts::CaptionFont)); // the window's default font
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
     resize(OuterSize.shrunkBy(TypicalFrame));
 
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->setFont(pixelFont(9)); // everything on the pages that sets no font of its own
+    PageControl1->setFont(PageParts::pageFont(PageParts::SmallFont)); // everything on the pages that sets no font of its own
     PageControl1->setGeometry(0, 0, 625, 465);
     PageControl1->addPage(TabSheet1, QStringLiteral("Start"));
     PageControl1->addPage(Tabsheet_AI, QStringLiteral("Analog In/Out"));

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class DigitalOutputPage;
 class Messages;
 class PageControl;
 
@@ -36,7 +37,7 @@ private:
     QWidget* const TabSheet1;
     QWidget* const Tabsheet_AI;
     QWidget* const TabSheet2;
-    QWidget* const TabSheet3;
+    DigitalOutputPage* const TabSheet3;
     QWidget* const TabSheet4;
     QWidget* const TabSheet5;
     QWidget* const TabSheet6;

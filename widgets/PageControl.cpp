@@ -60,6 +60,8 @@ PageControl::PageControl(QWidget* parent)
 
 void PageControl::addPage(QWidget* page, const QString& caption)
 {
+    page->setBackgroundRole(QPalette::Button); // pages are button face, like the window
+    page->setAutoFillBackground(true);
     m_pages->addWidget(page);
     m_tabs->addTab(caption);
 }

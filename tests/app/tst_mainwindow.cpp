@@ -86,6 +86,13 @@ void TestMainWindow::titleAndPages()
         QCOMPARE(pages->page(i)->objectName(), names.at(i));
         QVERIFY2(strip->rect().contains(strip->tabRect(i)), qPrintable(captions.at(i)));
     }
+    // Every page offers about 617 by 437 pixels, and everything on a page is fully visible.
+    for (int i = 0; i < 8; ++i) {
+        const QWidget* page = pages->page(i);
+        QVERIFY(page->width() >= 617 && page->height() >= 437);
+        for (const QWidget* child : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            QVERIFY2(page->rect().contains(child->geometry()), qPrintable(child->objectName()));
+    }
 }
 
 void TestMainWindow::fontsArePixelSizes()

@@ -1,0 +1,306 @@
+#include "DigitalOutputPage.h"
+
+#include "EntryCheck.h"
+#include "ErrorNet.h"
+#include "LinkLabel.h"
+#include "MatchDrivers.h"
+#include "Messages.h"
+#include "PageParts.h"
+#include "ResultsRow.h"
+#include "SelectGrid.h"
+#include "SvgPicture.h"
+
+#include <QDesktopServices>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QUrl>
+
+using namespace PageParts;
+
+namespace {
+
+// A field's caption and unit, which name it to the user (and to a screen reader).
+struct FieldLabels {
+    const char* captionName;
+    const char* caption;
+    QRect captionGeometry;
+    const char* unit;
+    QRect unitGeometry;
+    const char* hint;       // the hint of the field itself
+    bool hintOnLabels;      // the caption and the unit carry the hint too
+};
+
+// "[mW]" is 26 pixels wide in the substitute font, one more than a unit label's 25.
+constexpr int MilliwattUnitWidth = 27;
+
+// The column widths of the results grid, without grid lines, and its row height.
+const QList<int> ResultColumnWidths = {51, 66, 187, 88, 93, 82};
+constexpr int ResultRowHeight = 15;
+
+// The grid gives way so that the link line fits, fully visible, below it on the page.
+constexpr QRect GridGeometry(20, 191, 577, 226);
+constexpr QRect LinkGeometry(28, 191 + 226, 561, 17);
+
+const QString InvitationText = QStringLiteral("Click on rows to display link to online datasheet");
+const QString LinkText = QStringLiteral("Click here to view online data sheet for model ");
+const QString DataSheetQuery = QStringLiteral("?p=products.php&productname=");
+
+template <typename... Ts>
+struct Overloaded : Ts... {
+    using Ts::operator()...;
+};
+template <typename... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
+
+} // namespace
+
+DigitalOutputPage::DigitalOutputPage(Messages& messages, QString siteBase, QWidget* parent)
+    : QWidget(parent)
+    , m_messages(messages)
+    , m_siteBase(std::move(siteBase))
+    , DO_Ui(addValueField("DO_Ui", {248, 64, 60, 21}))
+    , DO_Ii(addValueField("DO_Ii", {248, 88, 60, 21}))
+    , DO_Pi(addValueField("DO_Pi", {248, 112, 60, 21}))
+    , DO_Solenoid_Res(addValueField("DO_Solenoid_Res", {464, 64, 60, 21}))
+    , DO_Cable_Res(addValueField("DO_Cable_Res", {464, 88, 60, 21}, QStringLiteral("20")))
+    , DO_Minimum_Current(addValueField("DO_Minimum_Current", {464, 112, 60, 21}))
+    , DO_Find(new QPushButton(QStringLiteral("Display models that suite this application"), this))
+    , Button2(new QPushButton(QStringLiteral("Display all available models"), this))
+    , StringGrid1(new SelectGrid(ResultColumnWidths, ResultRowHeight, this))
+    , Label_DO_Model_Link(new LinkLabel(this))
+{
+    setObjectName(QStringLiteral("TabSheet3"));
+    buildCaptions();
+
+    DO_Cable_Res->setToolTip(QStringLiteral("40 Ohm is default"));
+
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setGeometry(24, 104, 145, 25);
+    DO_Find->setObjectName(QStringLiteral("DO_Find"));
+    DO_Find->setGeometry(272, 144, 241, 25);
+
+    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    StringGrid1->setGeometry(GridGeometry);
+
+    Label_DO_Model_Link->setObjectName(QStringLiteral("Label_DO_Model_Link"));
+    Label_DO_Model_Link->setGeometry(LinkGeometry);
+    Label_DO_Model_Link->setAlignment(Qt::AlignCenter);
+    Label_DO_Model_Link->setTextFormat(Qt::PlainText);
+    setLinkState(LinkState::Empty);
+
+    setTabOrder(DO_Ui, DO_Ii);
+    setTabOrder(DO_Ii, DO_Pi);
+    setTabOrder(DO_Pi, DO_Solenoid_Res);
+    setTabOrder(DO_Solenoid_Res, DO_Cable_Res);
+    setTabOrder(DO_Cable_Res, DO_Minimum_Current);
+    setTabOrder(DO_Minimum_Current, DO_Find);
+    setTabOrder(DO_Find, StringGrid1);
+    setTabOrder(StringGrid1, Button2);
+
+    connect(DO_Find, &QPushButton::clicked, this, ErrorNet::guarded([this] { DO_FindClick(); }));
+    connect(Button2, &QPushButton::clicked, this, ErrorNet::guarded([this] { Button2Click(); }));
+    connect(StringGrid1, &SelectGrid::cellSelected, this,
+            ErrorNet::guarded([this](int row, int column) { StringGrid1SelectCell(row, column); }));
+    connect(Label_DO_Model_Link, &LinkLabel::clicked, this,
+            ErrorNet::guarded([this] { Label_DO_Model_LinkClick(); }));
+}
+
+QLineEdit* DigitalOutputPage::addValueField(const char* name, const QRect& geometry,
+                                            const QString& text)
+{
+    auto* field = new QLineEdit(text, this);
+    field->setObjectName(QLatin1String(name));
+    field->setGeometry(geometry);
+    field->installEventFilter(this);
+    return field;
+}
+
+void DigitalOutputPage::buildCaptions()
+{
+    addLabel(this, QStringLiteral("Digital Output"), {16, 8, 113, 25}, {CaptionFont, true});
+    QWidget* pictureBox = addWhiteBox(this, {32, 37, 57, 60});
+    auto* valve = new SvgPicture(QStringLiteral(":/pictures/solenoid-valve.svg"), pictureBox);
+    valve->setGeometry(QRect(40, 47, 41, 40).translated(-pictureBox->pos()));
+
+    addLabel(this, QStringLiteral("from Solenoid I.S. Certificate"), {216, 32, 137, 25});
+    addLabel(this, QStringLiteral("from Solenoid Data Sheet"), {424, 32, 129, 25});
+
+    const FieldLabels labels[] = {
+        {"Label_Ui", "Ui:", {195, 72, 49, 13}, "[V]", {312, 72, 25, 13}, "Max Open Circuit Voltage", true},
+        {"Label_Ii", "Ii:", {195, 96, 49, 13}, "[mA]", {312, 96, 25, 13}, "Max Short Circuit Current", true},
+        {"Label_Pi", "Pi:", {195, 119, 49, 13}, "[mW]", {312, 119, MilliwattUnitWidth, 13}, "Max Dissipated Power", true},
+        {"Label_Solenoid_Res", "Coil Resistance:", {344, 72, 113, 13}, "[Ohm]", {528, 72, 33, 13}, nullptr, false},
+        {"Label_Cable_Res", "Cable Resistance:", {344, 96, 113, 13}, "[Ohm]", {528, 96, 30, 13}, nullptr, false},
+        {"Label_Minimum_Current", "Min. Exciting Current:", {344, 120, 113, 13}, "[mA]", {528, 119, 25, 13}, nullptr, false},
+    };
+    QLineEdit* const fields[] = {DO_Ui, DO_Ii, DO_Pi, DO_Solenoid_Res, DO_Cable_Res, DO_Minimum_Current};
+
+    for (std::size_t i = 0; i < std::size(labels); ++i) {
+        const FieldLabels& l = labels[i];
+        QLabel* caption = addLabel(this, QString::fromLatin1(l.caption), l.captionGeometry,
+                                   {CaptionFont, false, Qt::AlignRight | Qt::AlignTop});
+        caption->setObjectName(QLatin1String(l.captionName));
+        caption->setBuddy(fields[i]); // names the field to a screen reader
+        QLabel* unit = addLabel(this, QString::fromLatin1(l.unit), l.unitGeometry, {CaptionFont});
+        unit->setObjectName(QLatin1String(l.captionName) + QStringLiteral("_Unit"));
+        if (l.hint) {
+            const QString hint = QString::fromLatin1(l.hint);
+            fields[i]->setToolTip(hint);
+            if (l.hintOnLabels) {
+                caption->setToolTip(hint);
+                unit->setToolTip(hint);
+            }
+        }
+    }
+}
+
+bool DigitalOutputPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        // Leaving the field for another control counts; the window losing activation, a
+        // box opening or the field's own context menu do not.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            if (auto* field = qobject_cast<QLineEdit*>(watched))
+                ErrorNet::guarded([this, field] { DO_UiChange(field); })();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DigitalOutputPage::DO_UiChange(QLineEdit* field)
+{
+    const selection::EntryCheckResult check = selection::CheckEntry(field->text().toStdString());
+    const QString text = QString::fromStdString(check.text);
+    if (field->text() != text)
+        field->setText(text);
+    if (!check.warn)
+        return;
+
+    // The warning waits for the event loop: a box opened inside the focus change would
+    // leave the control the user went to half-activated.
+    ++m_pendingWarnings;
+    QMetaObject::invokeMethod(
+        this, ErrorNet::guarded([this, target = QPointer<QLineEdit>(field)] { warnNotNumeric(target); }),
+        Qt::QueuedConnection);
+}
+
+void DigitalOutputPage::warnNotNumeric(QPointer<QLineEdit> field)
+{
+    struct Done {
+        int& pending;
+        ~Done() { --pending; }
+    } done{m_pendingWarnings};
+    m_messages.warning(QString::fromUtf8(selection::EntryCheckWarning.data(),
+                                         static_cast<qsizetype>(selection::EntryCheckWarning.size())));
+    if (field)
+        field->setText(QStringLiteral("0"));
+}
+
+void DigitalOutputPage::DO_FindClick()
+{
+    // The warning about the field just left takes this click, as its box would.
+    if (m_pendingWarnings > 0)
+        return;
+
+    const std::string texts[] = {DO_Ui->text().toStdString(),
+                                 DO_Ii->text().toStdString(),
+                                 DO_Pi->text().toStdString(),
+                                 DO_Solenoid_Res->text().toStdString(),
+                                 DO_Cable_Res->text().toStdString(),
+                                 DO_Minimum_Current->text().toStdString()};
+    const selection::MatchOutcome outcome =
+        selection::MatchDrivers({texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]});
+
+    namespace o = selection::outcome;
+    std::visit(
+        Overloaded{
+            [&](const o::ValueMissing&) {
+                m_messages.warning(QStringLiteral("Please fill in all fields"));
+            },
+            [&](const o::UiTooLow&) {
+                m_messages.warning(
+                    QStringLiteral("Safety Voltage Parameter (Ui) must be higher than 24,2V"));
+            },
+            [&](const o::NoRowPasses&) {
+                m_messages.information(
+                    QStringLiteral("No model corresponding to your parameters was found"));
+            },
+            [&](const o::NotANumber& unreadable) {
+                m_messages.error(QString::fromStdString(selection::NotANumberMessage(unreadable.text)));
+            },
+            [&](const o::DivisionByZero&) {
+                m_messages.error(QString::fromUtf8(selection::DivisionByZeroMessage.data(),
+                                                   static_cast<qsizetype>(selection::DivisionByZeroMessage.size())));
+            },
+            [&](const o::RowsPass& pass) { showRows(pass.rows); },
+        },
+        outcome);
+}
+
+void DigitalOutputPage::Button2Click()
+{
+    if (m_pendingWarnings > 0)
+        return;
+    selection::MatchList everyRow;
+    for (std::size_t r = 0; r < selection::DriverTable.size(); ++r)
+        everyRow.push_back(r);
+    showRows(everyRow);
+}
+
+void DigitalOutputPage::showRows(const selection::MatchList& rows)
+{
+    setLinkState(LinkState::Invitation);
+    // A shorter list moves the current cell up to the last row without selecting anything:
+    // the link line keeps inviting a click and the selected model stays.
+    StringGrid1->setDataRowCount(static_cast<int>(rows.size()));
+    const QStringList headers = ResultsRow::headers();
+    for (int c = 0; c < headers.size(); ++c)
+        StringGrid1->horizontalHeaderItem(c)->setText(headers.at(c));
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+        const QStringList cells = ResultsRow::cells(selection::DriverTable[rows[i]]);
+        for (int c = 0; c < cells.size(); ++c)
+            StringGrid1->setItem(i, c, new QTableWidgetItem(cells.at(c)));
+    }
+}
+
+void DigitalOutputPage::StringGrid1SelectCell(int row, int /*column*/)
+{
+    const QTableWidgetItem* model = StringGrid1->item(row, 0);
+    SelectedModel = model ? model->text() : QString();
+    setLinkState(LinkState::Link);
+}
+
+void DigitalOutputPage::Label_DO_Model_LinkClick()
+{
+    // The model codes come from the driver table, so the address needs no escaping; what
+    // the desktop makes of it is its own affair.
+    QDesktopServices::openUrl(QUrl(m_siteBase + DataSheetQuery + SelectedModel));
+}
+
+void DigitalOutputPage::setLinkState(LinkState state)
+{
+    QFont font = Label_DO_Model_Link->font();
+    font.setItalic(state == LinkState::Invitation);
+    font.setUnderline(state == LinkState::Link);
+    Label_DO_Model_Link->setFont(font);
+
+    QPalette palette = Label_DO_Model_Link->palette();
+    palette.setColor(QPalette::WindowText, state == LinkState::Link ? QColor(Qt::blue) : QColor(Qt::black));
+    Label_DO_Model_Link->setPalette(palette);
+    Label_DO_Model_Link->setCursor(state == LinkState::Link ? Qt::PointingHandCursor : Qt::ArrowCursor);
+
+    switch (state) {
+    case LinkState::Empty:
+        Label_DO_Model_Link->clear();
+        break;
+    case LinkState::Invitation:
+        Label_DO_Model_Link->setText(InvitationText);
+        break;
+    case LinkState::Link:
+        Label_DO_Model_Link->setText(LinkText + SelectedModel);
+        break;
+    }
+}

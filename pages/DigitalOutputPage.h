@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <initializer_list>
+
+class LinkLabel;
+class Messages;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class SelectGrid;
+
+namespace selection {
+class MatchList;
+}
+
+// The "Digital Output" page: the engineer types a solenoid valve's six values, lists every
+// driver configuration or only those that suit the valve, selects a row, and opens that
+// model's data sheet in the browser. The rule itself lives in selection/; this page binds
+// it to the fields and turns its outcomes into boxes or grid rows.
+class DigitalOutputPage : public QWidget {
+    Q_OBJECT
+
+public:
+    // `siteBase` is the maker's web site, to which the data-sheet address is appended.
+    DigitalOutputPage(Messages& messages, QString siteBase, QWidget* parent = nullptr);
+
+    // The model code of the row the user last selected; empty until then.
+    [[nodiscard]] const QString& selectedModel() const { return SelectedModel; }
+
+    // Entry check of a value field the focus has just left.
+    void DO_UiChange(QLineEdit* field);
+    // Lists the configurations that suit the typed values, or says why there are none.
+    void DO_FindClick();
+    // Lists every configuration.
+    void Button2Click();
+    // The user selected a cell of the results grid.
+    void StringGrid1SelectCell(int row, int column);
+    // Opens the data sheet of the selected model.
+    void Label_DO_Model_LinkClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum class LinkState { Empty, Invitation, Link };
+
+    QLineEdit* addValueField(const char* name, const QRect& geometry, const QString& text = {});
+    void buildCaptions();
+    void setLinkState(LinkState state);
+    void showRows(const selection::MatchList& rows);
+    void warnNotNumeric(QPointer<QLineEdit> field);
+
+    Messages& m_messages;
+    const QString m_siteBase;
+    QString SelectedModel;
+    int m_pendingWarnings = 0; // entry-check warnings queued but not yet shown
+
+    QLineEdit* const DO_Ui;
+    QLineEdit* const DO_Ii;
+    QLineEdit* const DO_Pi;
+    QLineEdit* const DO_Solenoid_Res;
+    QLineEdit* const DO_Cable_Res;
+    QLineEdit* const DO_Minimum_Current;
+    QPushButton* const DO_Find;
+    QPushButton* const Button2;
+    SelectGrid* const StringGrid1;
+    LinkLabel* const Label_DO_Model_Link;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "DriverTable.h"
+
+#include <QLocale>
+#include <QStringList>
+
+// The results grid's view of a driver configuration.
+namespace ResultsRow {
+
+// "Model", "Gas Group", "Description", "Max Power", "Max Current", "Resistance".
+[[nodiscard]] QStringList headers();
+
+// The six cells of a row: power and resistance as integers with their units, the current in
+// general form in the user's locale ("74.1 mA", "93 mA"; "74,1 mA" in German).
+[[nodiscard]] QStringList cells(const selection::TTableEntry& entry,
+                                const QLocale& locale = QLocale());
+
+} // namespace ResultsRow

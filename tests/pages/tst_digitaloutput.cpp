@@ -1,0 +1,458 @@
+#include "DigitalOutputPage.h"
+#include "PageParts.h"
+#include "RecordingMessages.h"
+#include "ResultsRow.h"
+#include "SelectGrid.h"
+
+#include <QAccessible>
+#include <QDesktopServices>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+const QString Site = QStringLiteral("https://www.orvane.example");
+const QString Invitation = QStringLiteral("Click on rows to display link to online datasheet");
+const QString LinkPrefix = QStringLiteral("Click here to view online data sheet for model ");
+
+// Receives the addresses the page hands to the desktop's browser.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public slots:
+    void open(const QUrl& url) { opened.append(url.toString()); }
+
+public:
+    QStringList opened;
+};
+
+} // namespace
+
+class TestDigitalOutput : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { PageParts::installFontSubstitutes(); }
+    void init();
+    void cleanup();
+
+    void controlsSitWhereTheLayoutSays_data();
+    void controlsSitWhereTheLayoutSays();
+    void keyboardOrderHintsAndNames();
+    void textsFitTheirControls();
+
+    void leavingAFieldChecksIt_data();
+    void leavingAFieldChecksIt();
+    void activationAndContextMenuDoNotCheck();
+    void clickThatLeftABadFieldOnlyWarns();
+
+    void listAllFillsEveryConfiguration();
+    void searchOutcomes_data();
+    void searchOutcomes();
+    void refillMovesTheCurrentCellWithoutSelecting();
+    void gridReportsUserSelectionsOnly();
+    void linkOpensTheDataSheet();
+    void ruleErrorsGoToTheErrorBox();
+    void maxCurrentInTheUsersLocale();
+
+private:
+    QLineEdit* field(const char* name) const { return m_page->findChild<QLineEdit*>(QLatin1String(name)); }
+    QLabel* link() const { return m_page->findChild<QLabel*>(QStringLiteral("Label_DO_Model_Link")); }
+    SelectGrid* grid() const { return m_page->findChild<SelectGrid*>(QStringLiteral("StringGrid1")); }
+    void click(const char* button)
+    {
+        QTest::mouseClick(m_page->findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
+    }
+    void pressCell(int row, int column, Qt::KeyboardModifiers modifiers = {})
+    {
+        const QPoint at = grid()->visualRect(grid()->model()->index(row, column)).center();
+        QTest::mousePress(grid()->viewport(), Qt::LeftButton, modifiers, at);
+        QTest::mouseRelease(grid()->viewport(), Qt::LeftButton, modifiers, at);
+    }
+    void setValues(const QStringList& values);
+    QStringList gridColumn(int column) const;
+
+    RecordingMessages* m_messages = nullptr;
+    DigitalOutputPage* m_page = nullptr;
+    UrlRecorder m_browser;
+};
+
+void TestDigitalOutput::init()
+{
+    m_messages = new RecordingMessages;
+    m_page = new DigitalOutputPage(*m_messages, Site);
+    m_page->setFont(PageParts::pageFont(PageParts::SmallFont)); // as the page control gives it
+    m_page->resize(617, 437);                                  // the client area of a page
+    m_page->show();
+    m_page->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_page));
+    m_browser.opened.clear();
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_browser, "open");
+}
+
+void TestDigitalOutput::cleanup()
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    delete m_page;
+    delete m_messages;
+}
+
+void TestDigitalOutput::setValues(const QStringList& values)
+{
+    const char* names[] = {"DO_Ui", "DO_Ii", "DO_Pi", "DO_Solenoid_Res", "DO_Cable_Res", "DO_Minimum_Current"};
+    for (int i = 0; i < 6; ++i)
+        field(names[i])->setText(values.at(i));
+}
+
+QStringList TestDigitalOutput::gridColumn(int column) const
+{
+    QStringList texts;
+    for (int r = 0; r < grid()->rowCount(); ++r)
+        texts.append(grid()->item(r, column) ? grid()->item(r, column)->text() : QString());
+    return texts;
+}
+
+void TestDigitalOutput::controlsSitWhereTheLayoutSays_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::newRow("Ui") << "DO_Ui" << QRect(248, 64, 60, 21);
+    QTest::newRow("Pi") << "DO_Pi" << QRect(248, 112, 60, 21);
+    QTest::newRow("cable") << "DO_Cable_Res" << QRect(464, 88, 60, 21);
+    QTest::newRow("minimum current") << "DO_Minimum_Current" << QRect(464, 112, 60, 21);
+    QTest::newRow("Ui caption") << "Label_Ui" << QRect(195, 72, 49, 13);
+    QTest::newRow("minimum current caption") << "Label_Minimum_Current" << QRect(344, 120, 113, 13);
+    QTest::newRow("list all") << "Button2" << QRect(24, 104, 145, 25);
+    QTest::newRow("search") << "DO_Find" << QRect(272, 144, 241, 25);
+}
+
+void TestDigitalOutput::controlsSitWhereTheLayoutSays()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    auto* control = m_page->findChild<QWidget*>(name);
+    QVERIFY(control);
+    QCOMPARE(control->geometry(), geometry);
+}
+
+void TestDigitalOutput::keyboardOrderHintsAndNames()
+{
+    const QStringList order = {QStringLiteral("DO_Ui"), QStringLiteral("DO_Ii"),
+                               QStringLiteral("DO_Pi"), QStringLiteral("DO_Solenoid_Res"),
+                               QStringLiteral("DO_Cable_Res"), QStringLiteral("DO_Minimum_Current"),
+                               QStringLiteral("DO_Find"), QStringLiteral("StringGrid1"),
+                               QStringLiteral("Button2")};
+    QCOMPARE(field("DO_Cable_Res")->text(), QStringLiteral("20"));
+    QCOMPARE(field("DO_Solenoid_Res")->text(), QString());
+
+    field("DO_Ui")->setFocus();
+    QStringList visited;
+    for (int i = 0; i < order.size(); ++i) {
+        visited.append(QApplication::focusWidget()->objectName());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(visited, order);
+    QCOMPARE(field("DO_Ii")->toolTip(), QStringLiteral("Max Short Circuit Current"));
+    QCOMPARE(m_page->findChild<QLabel*>(QStringLiteral("Label_Ii"))->toolTip(),
+             QStringLiteral("Max Short Circuit Current"));
+    QCOMPARE(field("DO_Cable_Res")->toolTip(), QStringLiteral("40 Ohm is default"));
+    QCOMPARE(m_page->findChild<QLabel*>(QStringLiteral("Label_Cable_Res"))->toolTip(), QString());
+
+    // A screen reader names each field by its caption and describes it by its hint.
+    QAccessibleInterface* ui = QAccessible::queryAccessibleInterface(field("DO_Ui"));
+    QCOMPARE(ui->text(QAccessible::Name), QStringLiteral("Ui:"));
+    QCOMPARE(ui->text(QAccessible::Description), QStringLiteral("Max Open Circuit Voltage"));
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid());
+    click("Button2");
+    QCOMPARE(table->tableInterface()->columnCount(), 6);
+    QStringList headers;
+    for (int i = 0; i < table->childCount(); ++i)
+        if (table->child(i)->role() == QAccessible::ColumnHeader)
+            headers.append(table->child(i)->text(QAccessible::Name));
+    QCOMPARE(headers, ResultsRow::headers());
+}
+
+void TestDigitalOutput::textsFitTheirControls()
+{
+    click("Button2");
+    click("DO_Find"); // gives the link line its longest text... or a warning; both are fine
+    pressCell(0, 0);
+    const QRect page = m_page->rect();
+    for (const QWidget* child : m_page->findChildren<QWidget*>()) {
+        if (child->parentWidget() == m_page)
+            QVERIFY2(page.contains(child->geometry()), qPrintable(child->objectName()));
+    }
+    for (const QLabel* label : m_page->findChildren<QLabel*>()) {
+        if (label->wordWrap() || label->text().isEmpty())
+            continue;
+        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
+                 qPrintable(label->text()));
+        QVERIFY2(label->fontMetrics().height() <= label->height() + 1, qPrintable(label->text()));
+    }
+    for (const QPushButton* button : m_page->findChildren<QPushButton*>())
+        QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) < button->width() - 8,
+                 qPrintable(button->text()));
+}
+
+void TestDigitalOutput::leavingAFieldChecksIt_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("whileWarning");
+    QTest::addColumn<QString>("settled");
+    QTest::addColumn<bool>("byMouse");
+
+    QTest::newRow("dot to comma, by Tab") << "24.5" << "" << "24,5" << false;
+    QTest::newRow("dot to comma, by a click") << "24.5" << "" << "24,5" << true;
+    QTest::newRow("empty becomes zero") << "" << "" << "0" << false;
+    QTest::newRow("second dot fails") << "1.2.3" << "1,2.3" << "0" << false;
+    QTest::newRow("letters fail, by a click") << "abc" << "abc" << "0" << true;
+    QTest::newRow("hexadecimal passes") << "$1F" << "" << "$1F" << false;
+}
+
+void TestDigitalOutput::leavingAFieldChecksIt()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, whileWarning);
+    QFETCH(QString, settled);
+    QFETCH(bool, byMouse);
+
+    QLineEdit* pi = field("DO_Pi");
+    pi->setFocus();
+    QTest::keyClicks(pi, typed);
+    if (byMouse)
+        QTest::mouseClick(field("DO_Cable_Res"), Qt::LeftButton);
+    else
+        QTest::keyClick(pi, Qt::Key_Tab);
+
+    if (!whileWarning.isEmpty())
+        QCOMPARE(pi->text(), whileWarning); // the box is queued, not yet shown
+    QTRY_COMPARE(pi->text(), settled);
+    const QStringList warned = {QStringLiteral("warning: Please insert only numeric values.")};
+    QCOMPARE(m_messages->shown, whileWarning.isEmpty() ? QStringList() : warned);
+    // The focus stays where the user moved it.
+    QCOMPARE(QApplication::focusWidget(), byMouse ? field("DO_Cable_Res") : field("DO_Solenoid_Res"));
+}
+
+void TestDigitalOutput::activationAndContextMenuDoNotCheck()
+{
+    QLineEdit* ui = field("DO_Ui");
+    ui->setFocus();
+    QTest::keyClicks(ui, QStringLiteral("abc"));
+    for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+        QFocusEvent out(QEvent::FocusOut, reason);
+        QApplication::sendEvent(ui, &out);
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(ui->text(), QStringLiteral("abc"));
+    QVERIFY(m_messages->shown.isEmpty());
+}
+
+void TestDigitalOutput::clickThatLeftABadFieldOnlyWarns()
+{
+    setValues({QStringLiteral("30"), QStringLiteral("200"), QStringLiteral("1500"),
+               QStringLiteral("100"), QStringLiteral("20"), QString()});
+    QLineEdit* minimum = field("DO_Minimum_Current");
+    minimum->setFocus();
+    QTest::keyClicks(minimum, QStringLiteral("2x"));
+    click("DO_Find");
+    QTRY_COMPARE(minimum->text(), QStringLiteral("0"));
+    QCOMPARE(m_messages->shown, QStringList(QStringLiteral("warning: Please insert only numeric values.")));
+    QCOMPARE(grid()->rowCount(), 1);
+}
+
+void TestDigitalOutput::listAllFillsEveryConfiguration()
+{
+    const QHeaderView* header = grid()->horizontalHeader();
+    QCOMPARE(grid()->rowCount(), 1); // the header and one data row
+    for (int c = 0; c < 6; ++c)
+        QCOMPARE(grid()->horizontalHeaderItem(c)->text(), QString());
+    QCOMPARE(link()->text(), QString());
+
+    click("Button2");
+    QCOMPARE(grid()->rowCount(), 17);
+    QCOMPARE(grid()->horizontalHeaderItem(4)->text(), QStringLiteral("Max Current"));
+    QStringList first;
+    for (int c = 0; c < 6; ++c)
+        first.append(grid()->item(0, c)->text());
+    QCOMPARE(first, (QStringList{QStringLiteral("KV506C"), QStringLiteral("IIC IIB IIA"),
+                                 QStringLiteral("4 separate channels"), QStringLiteral("499 mW"),
+                                 QStringLiteral("74.1 mA"), QStringLiteral("334 Ohm")}));
+    QCOMPARE(grid()->item(6, 4)->text(), QStringLiteral("93 mA"));
+    QCOMPARE(grid()->item(16, 2)->text(), QStringLiteral("10 channels in parallel (3 units)"));
+    QCOMPARE(link()->text(), Invitation);
+    QVERIFY(link()->font().italic() && !link()->font().underline());
+    QCOMPARE(header->sectionSize(2), 188);
+    QCOMPARE(grid()->rowHeight(0), 16);
+}
+
+void TestDigitalOutput::searchOutcomes_data()
+{
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("models"); // empty: the earlier results stay
+
+    const auto values = [](const char* ui, const char* ii, const char* pi, const char* coil,
+                           const char* cable, const char* minimum) {
+        return QStringList{QLatin1String(ui), QLatin1String(ii), QLatin1String(pi),
+                           QLatin1String(coil), QLatin1String(cable), QLatin1String(minimum)};
+    };
+    QTest::newRow("suitable rows")
+        << values("30", "200", "1500", "100", "20", "25") << QStringList()
+        << QStringList{QStringLiteral("KV506C"), QStringLiteral("KV528C"), QStringLiteral("KV537C"),
+                       QStringLiteral("KV537C")};
+    QTest::newRow("every row") << values("30", "1000", "5000", "0", "0", "0") << QStringList()
+                               << QStringList(17, QString());
+    QTest::newRow("value missing") << values("30", "200", "", "100", "20", "25")
+                                   << QStringList(QStringLiteral("warning: Please fill in all fields"))
+                                   << QStringList();
+    QTest::newRow("Ui too low")
+        << values("24,2", "200", "1500", "100", "20", "25")
+        << QStringList(QStringLiteral("warning: Safety Voltage Parameter (Ui) must be higher than 24,2V"))
+        << QStringList();
+    QTest::newRow("nothing suits")
+        << values("30", "10", "1500", "100", "20", "25")
+        << QStringList(QStringLiteral("information: No model corresponding to your parameters was found"))
+        << QStringList();
+}
+
+void TestDigitalOutput::searchOutcomes()
+{
+    QFETCH(QStringList, values);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, models);
+
+    // Earlier results, with a row selected.
+    click("Button2");
+    pressCell(6, 2);
+    QCOMPARE(m_page->selectedModel(), QStringLiteral("KV528C"));
+    const QStringList before = gridColumn(0);
+
+    setValues(values);
+    click("DO_Find");
+    QCOMPARE(m_messages->shown, shown);
+    QCOMPARE(m_page->selectedModel(), QStringLiteral("KV528C"));
+    if (models.isEmpty()) {
+        QCOMPARE(gridColumn(0), before);
+        QCOMPARE(link()->text(), LinkPrefix + QStringLiteral("KV528C"));
+        QVERIFY(link()->font().underline());
+    } else {
+        if (models.size() == 17)
+            models = before;
+        QCOMPARE(gridColumn(0), models);
+        QCOMPARE(link()->text(), Invitation);
+    }
+}
+
+void TestDigitalOutput::refillMovesTheCurrentCellWithoutSelecting()
+{
+    click("Button2");
+    pressCell(11, 3); // data row 12: KV537C, one output
+    QCOMPARE(m_page->selectedModel(), QStringLiteral("KV537C"));
+    QSignalSpy selected(grid(), &SelectGrid::cellSelected);
+
+    setValues({QStringLiteral("30"), QStringLiteral("200"), QStringLiteral("1500"),
+               QStringLiteral("100"), QStringLiteral("20"), QStringLiteral("25")});
+    click("DO_Find");
+    QCOMPARE(grid()->rowCount(), 4);
+    QCOMPARE(grid()->currentRow(), 3);
+    QVERIFY(grid()->item(3, 3)->isSelected());
+    QCOMPARE(selected.size(), 0);
+    QCOMPARE(link()->text(), Invitation);
+
+    // The link line invites a click, yet opens the model chosen before.
+    QTest::mouseClick(link(), Qt::LeftButton);
+    QCOMPARE(m_browser.opened,
+             QStringList(Site + QStringLiteral("?p=products.php&productname=KV537C")));
+}
+
+void TestDigitalOutput::gridReportsUserSelectionsOnly()
+{
+    click("Button2");
+    QSignalSpy selected(grid(), &SelectGrid::cellSelected);
+    pressCell(2, 1);
+    pressCell(2, 1);                      // the current cell again
+    pressCell(4, 0, Qt::ShiftModifier);   // no block selection, still a selection
+    pressCell(4, 0, Qt::ControlModifier); // never leaves no cell selected
+    QCOMPARE(selected.size(), 4);
+    QCOMPARE(grid()->selectedItems().size(), 1);
+
+    // Right presses and typed letters do not move the current cell.
+    QTest::mouseClick(grid()->viewport(), Qt::RightButton, {},
+                      grid()->visualRect(grid()->model()->index(8, 0)).center());
+    QTest::keyClick(grid(), Qt::Key_K);
+    QCOMPARE(grid()->currentRow(), 4);
+    QCOMPARE(selected.size(), 4);
+
+    // A drag reports each further cell once; arrow keys report each move.
+    const auto centre = [&](int row) { return grid()->visualRect(grid()->model()->index(row, 0)).center(); };
+    QTest::mousePress(grid()->viewport(), Qt::LeftButton, {}, centre(5));
+    QTest::mouseMove(grid()->viewport(), centre(5) + QPoint(2, 0));
+    QTest::mouseMove(grid()->viewport(), centre(6));
+    QTest::mouseMove(grid()->viewport(), centre(7));
+    QTest::mouseRelease(grid()->viewport(), Qt::LeftButton, {}, centre(7));
+    QCOMPARE(selected.size(), 7);
+    QTest::keyClick(grid(), Qt::Key_Down);
+    QTest::keyClick(grid(), Qt::Key_Up);
+    QCOMPARE(selected.size(), 9);
+    QCOMPARE(selected.last(), (QList<QVariant>{7, 0}));
+    QCOMPARE(m_page->selectedModel(), QStringLiteral("KV528C"));
+}
+
+void TestDigitalOutput::linkOpensTheDataSheet()
+{
+    // Before any selection the address ends with an empty model code.
+    QTest::mouseClick(link(), Qt::LeftButton);
+    // Right after start the one data row is empty; selecting it gives the link state anyway.
+    pressCell(0, 0);
+    QCOMPARE(link()->text(), LinkPrefix);
+    QCOMPARE(link()->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    QVERIFY(link()->font().underline() && !link()->font().italic());
+    click("Button2");
+    pressCell(0, 5);
+    QTest::mouseClick(link(), Qt::LeftButton);
+    QCOMPARE(m_browser.opened,
+             (QStringList{Site + QStringLiteral("?p=products.php&productname="),
+                          Site + QStringLiteral("?p=products.php&productname=KV506C")}));
+}
+
+void TestDigitalOutput::ruleErrorsGoToTheErrorBox()
+{
+    setValues({QStringLiteral("30"), QStringLiteral("200"), QStringLiteral("0x1F"),
+               QStringLiteral("100"), QStringLiteral("20"), QStringLiteral("20")});
+    click("DO_Find");
+    setValues({QStringLiteral("30"), QStringLiteral("200"), QStringLiteral("1500"),
+               QStringLiteral("10"), QStringLiteral("-346"), QStringLiteral("0")});
+    click("DO_Find");
+    QCOMPARE(m_messages->shown,
+             (QStringList{QStringLiteral("error: '0x1F' is not a valid floating point value."),
+                          QStringLiteral("error: Floating point division by zero.")}));
+    QCOMPARE(grid()->rowCount(), 1);
+    QCOMPARE(link()->text(), QString());
+
+    // The page goes on working.
+    field("DO_Cable_Res")->setText(QStringLiteral("20"));
+    click("DO_Find");
+    QCOMPARE(grid()->rowCount(), 7);
+}
+
+void TestDigitalOutput::maxCurrentInTheUsersLocale()
+{
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    QCOMPARE(ResultsRow::cells(selection::DriverTable[0], german).at(4), QStringLiteral("74,1 mA"));
+    QCOMPARE(ResultsRow::cells(selection::DriverTable[0], english).at(4), QStringLiteral("74.1 mA"));
+    QCOMPARE(ResultsRow::cells(selection::DriverTable[6], german).at(4), QStringLiteral("93 mA"));
+    // No group separator, and at most 15 significant digits.
+    selection::TTableEntry large = selection::DriverTable[0];
+    large.MaxCurrent = 1234.5;
+    QCOMPARE(ResultsRow::cells(large, german).at(4), QStringLiteral("1234,5 mA"));
+    large.MaxCurrent = 0.1 + 0.2;
+    QCOMPARE(ResultsRow::cells(large, english).at(4), QStringLiteral("0.3 mA"));
+}
+
+QTEST_MAIN(TestDigitalOutput)
+#include "tst_digitaloutput.moc"

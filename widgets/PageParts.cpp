@@ -1,0 +1,46 @@
+#include "PageParts.h"
+
+#include <QFont>
+#include <QLabel>
+
+namespace PageParts {
+
+void installFontSubstitutes()
+{
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+}
+
+QFont pageFont(int pixelSize, bool bold)
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+QLabel* addLabel(QWidget* parent, const QString& text, const QRect& geometry, TextStyle style)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setGeometry(geometry);
+    label->setAlignment(style.alignment);
+    label->setWordWrap(style.wrap);
+    if (style.pixelSize > 0 || style.bold)
+        label->setFont(pageFont(style.pixelSize > 0 ? style.pixelSize : SmallFont, style.bold));
+    return label;
+}
+
+QWidget* addWhiteBox(QWidget* parent, const QRect& geometry)
+{
+    auto* box = new QWidget(parent);
+    box->setGeometry(geometry);
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    box->setPalette(palette);
+    box->setBackgroundRole(QPalette::Window); // not the button face it would inherit
+    box->setAutoFillBackground(true);
+    return box;
+}
+
+} // namespace PageParts
