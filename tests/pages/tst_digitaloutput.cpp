@@ -1,5 +1,6 @@
 #include "DigitalOutputPage.h"
 #include "PageParts.h"
+#include "QtMessages.h"
 #include "RecordingMessages.h"
 #include "ResultsRow.h"
 #include "SelectGrid.h"
@@ -9,6 +10,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -48,6 +51,7 @@ private slots:
     void leavingAFieldChecksIt_data();
     void leavingAFieldChecksIt();
     void activationAndContextMenuDoNotCheck();
+    void realWarningBoxOpensOnce();
     void clickThatLeftABadFieldOnlyWarns();
 
     void listAllFillsEveryConfiguration();
@@ -249,6 +253,37 @@ void TestDigitalOutput::activationAndContextMenuDoNotCheck()
     QCoreApplication::processEvents();
     QCOMPARE(ui->text(), QStringLiteral("abc"));
     QVERIFY(m_messages->shown.isEmpty());
+}
+
+void TestDigitalOutput::realWarningBoxOpensOnce()
+{
+    // With real boxes: the field the user went to loses the focus to the box, and must not
+    // open a second box of its own.
+    QtMessages boxes(m_page, QStringLiteral("Orvane Isolator Selector"));
+    DigitalOutputPage page(boxes, Site);
+    page.show();
+    page.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+    auto* ui = page.findChild<QLineEdit*>(QStringLiteral("DO_Ui"));
+    ui->setFocus();
+    QTest::keyClicks(ui, QStringLiteral("abc"));
+
+    QStringList seen;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            seen.append(box->windowTitle() + QStringLiteral(": ") + box->text());
+            QCOMPARE(ui->text(), QStringLiteral("abc")); // replaced once the box is closed
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    poll.start(10);
+    QTest::keyClick(ui, Qt::Key_Tab);
+    QTRY_COMPARE(ui->text(), QStringLiteral("0"));
+    QTest::qWait(100); // room for a second box, which must not come
+    poll.stop();
+    QCOMPARE(seen, QStringList(QStringLiteral("Warning: Please insert only numeric values.")));
+    QCOMPARE(page.findChild<QLineEdit*>(QStringLiteral("DO_Ii"))->text(), QString());
 }
 
 void TestDigitalOutput::clickThatLeftABadFieldOnlyWarns()
