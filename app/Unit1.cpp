@@ -1,10 +1,13 @@
 #include "Unit1.h"
 
+#include "CatalogueTreePage.h"
 #include "DigitalOutputPage.h"
 #include "PageControl.h"
 #include "PageParts.h"
 #include "ProgramInfo.h"
 #include "QtMessages.h"
+#include "TemperatureInputPage.h"
+#include "TripAmplifiersPage.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -33,13 +36,13 @@ TForm1::TForm1(Messages* messages, QWidget* parent)
     , m_messages(messages ? messages : m_ownMessages.get())
     , PageControl1(new PageControl(this))
     , TabSheet1(makeTabSheet("TabSheet1"))
-    , Tabsheet_AI(makeTabSheet("Tabsheet_AI"))
-    , TabSheet2(makeTabSheet("TabSheet2"))
+    , Tabsheet_AI(new CatalogueTreePage(CatalogueTreePage::AnalogInOut))
+    , TabSheet2(new CatalogueTreePage(CatalogueTreePage::DigitalInput))
     , TabSheet3(new DigitalOutputPage(*m_messages, QString::fromUtf8(SiteBase)))
-    , TabSheet4(makeTabSheet("TabSheet4"))
-    , TabSheet5(makeTabSheet("TabSheet5"))
-    , TabSheet6(makeTabSheet("TabSheet6"))
-    , TabSheet7(makeTabSheet("TabSheet7"))
+    , TabSheet4(new CatalogueTreePage(CatalogueTreePage::SignalConditioners))
+    , TabSheet5(new TemperatureInputPage)
+    , TabSheet6(new TripAmplifiersPage)
+    , TabSheet7(new CatalogueTreePage(CatalogueTreePage::PowerSupply))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(MainWindowCaption));
@@ -66,6 +69,14 @@ TForm1::~TForm1() = default;
 void TForm1::FormShow()
 {
     PageControl1->setCurrentIndex(0);
+    fill_grids();
+    TabSheet5->selectFirstSensor();
+}
+
+void TForm1::fill_grids()
+{
+    TabSheet6->fillGrid();
+    TabSheet5->fillGrid();
 }
 
 void TForm1::showEvent(QShowEvent* event)

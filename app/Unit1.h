@@ -4,9 +4,12 @@
 
 #include <memory>
 
+class CatalogueTreePage;
 class DigitalOutputPage;
 class Messages;
 class PageControl;
+class TemperatureInputPage;
+class TripAmplifiersPage;
 
 // The main window: eight tabbed pages of fixed contents. It only builds the pages and turns
 // to the Start page when shown; each page does its own work.
@@ -20,8 +23,12 @@ public:
 
     [[nodiscard]] Messages& messages() const { return *m_messages; }
 
-    // Runs each time the window is shown by the program (not when the desktop restores it).
+    // Runs each time the window is shown by the program (not when the desktop restores it):
+    // the Start page comes to the front, the comparison grids are filled and the first
+    // sensor type is shown, all before the user sees any of it.
     void FormShow();
+    // Writes the two comparison tables.
+    void fill_grids();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -35,11 +42,11 @@ private:
 
     PageControl* const PageControl1;
     QWidget* const TabSheet1;
-    QWidget* const Tabsheet_AI;
-    QWidget* const TabSheet2;
+    CatalogueTreePage* const Tabsheet_AI;
+    CatalogueTreePage* const TabSheet2;
     DigitalOutputPage* const TabSheet3;
-    QWidget* const TabSheet4;
-    QWidget* const TabSheet5;
-    QWidget* const TabSheet6;
-    QWidget* const TabSheet7;
+    CatalogueTreePage* const TabSheet4;
+    TemperatureInputPage* const TabSheet5;
+    TripAmplifiersPage* const TabSheet6;
+    CatalogueTreePage* const TabSheet7;
 };

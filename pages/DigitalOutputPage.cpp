@@ -8,7 +8,6 @@
 #include "PageParts.h"
 #include "ResultsRow.h"
 #include "SelectGrid.h"
-#include "SvgPicture.h"
 
 #include <QDesktopServices>
 #include <QFocusEvent>
@@ -120,9 +119,8 @@ QLineEdit* DigitalOutputPage::addValueField(const char* name, const QRect& geome
 void DigitalOutputPage::buildCaptions()
 {
     addLabel(this, QStringLiteral("Digital Output"), {16, 8, 113, 25}, {CaptionFont, true});
-    QWidget* pictureBox = addWhiteBox(this, {32, 37, 57, 60});
-    auto* valve = new SvgPicture(QStringLiteral(":/pictures/solenoid-valve.svg"), pictureBox);
-    valve->setGeometry(QRect(40, 47, 41, 40).translated(-pictureBox->pos()));
+    // The picture sits at 40, 47 on the page, inside its box at 32, 37.
+    addPictureBox(this, {32, 37, 57, 60}, {{":/pictures/solenoid-valve.svg", {8, 10, 41, 40}}});
 
     addLabel(this, QStringLiteral("from Solenoid I.S. Certificate"), {216, 32, 137, 25});
     addLabel(this, QStringLiteral("from Solenoid Data Sheet"), {424, 32, 129, 25});

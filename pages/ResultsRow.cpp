@@ -1,13 +1,8 @@
 #include "ResultsRow.h"
 
-namespace {
+#include "PageParts.h"
 
-QString fromView(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
+using PageParts::text;
 
 QStringList ResultsRow::headers()
 {
@@ -21,9 +16,9 @@ QStringList ResultsRow::cells(const selection::TTableEntry& entry, const QLocale
     // General form: at most 15 significant digits, no trailing zeros, no group separator.
     QLocale numbers = locale;
     numbers.setNumberOptions(QLocale::OmitGroupSeparator);
-    return {fromView(entry.Model),
-            fromView(entry.GasGroup),
-            fromView(entry.Description),
+    return {text(entry.Model),
+            text(entry.GasGroup),
+            text(entry.Description),
             QString::number(entry.MaxPower) + QStringLiteral(" mW"),
             numbers.toString(entry.MaxCurrent, 'g', 15) + QStringLiteral(" mA"),
             QString::number(entry.Resistance) + QStringLiteral(" Ohm")};

@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QLabel>
 
+#include "SvgPicture.h"
+
 namespace PageParts {
 
 void installFontSubstitutes()
@@ -41,6 +43,15 @@ QWidget* addWhiteBox(QWidget* parent, const QRect& geometry)
     box->setBackgroundRole(QPalette::Window); // not the button face it would inherit
     box->setAutoFillBackground(true);
     return box;
+}
+
+QWidget* addPictureBox(QWidget* parent, const QRect& box,
+                       std::initializer_list<std::pair<const char*, QRect>> pictures)
+{
+    QWidget* white = addWhiteBox(parent, box);
+    for (const auto& [resource, geometry] : pictures)
+        (new SvgPicture(QLatin1String(resource), white))->setGeometry(geometry);
+    return white;
 }
 
 } // namespace PageParts

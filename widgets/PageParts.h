@@ -4,6 +4,10 @@
 #include <QRect>
 #include <QString>
 
+#include <initializer_list>
+#include <string_view>
+#include <utility>
+
 class QLabel;
 class QWidget;
 
@@ -26,6 +30,16 @@ QLabel* addLabel(QWidget* parent, const QString& text, const QRect& geometry, Te
 
 // A white box, the background of a symbol picture.
 QWidget* addWhiteBox(QWidget* parent, const QRect& geometry);
+
+// A white box at `box` holding SVG pictures, each at its rectangle inside the box.
+QWidget* addPictureBox(QWidget* parent, const QRect& box,
+                       std::initializer_list<std::pair<const char*, QRect>> pictures);
+
+// A catalogue text (UTF-8) as a QString.
+[[nodiscard]] inline QString text(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
 
 // Makes "MS Sans Serif" resolve to its nearest free substitute, Liberation Sans (DejaVu Sans
 // behind it). Call before any widget is built.

@@ -1,36 +1,14 @@
 #include "SelectGrid.h"
 
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 SelectGrid::SelectGrid(const QList<int>& columnWidths, int rowHeight, QWidget* parent)
-    : QTableWidget(1, static_cast<int>(columnWidths.size()), parent)
+    : TextGrid(columnWidths, rowHeight, 1, parent)
 {
-    setHorizontalHeaderLabels(QStringList(static_cast<int>(columnWidths.size()), QString()));
-    verticalHeader()->hide();
-    // Qt counts the grid line into a row's and a column's size.
-    verticalHeader()->setMinimumSectionSize(1);
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(rowHeight + 1);
-    QHeaderView* header = horizontalHeader();
-    header->setMinimumSectionSize(1);
-    header->setSectionResizeMode(QHeaderView::Fixed);
-    header->setSectionsClickable(false);
-    header->setHighlightSections(false);
-    header->setFixedHeight(rowHeight + 1);
-    for (int c = 0; c < columnWidths.size(); ++c)
-        setColumnWidth(c, columnWidths.at(c) + 1);
-
-    setShowGrid(true);
-    setWordWrap(false);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setTabKeyNavigation(false); // Tab leaves the grid
-    setCurrentCell(0, 0);
 }
 
 void SelectGrid::setDataRowCount(int rows)
@@ -45,7 +23,7 @@ void SelectGrid::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return; // other buttons neither move the current cell nor select
-    QTableWidget::mousePressEvent(event);
+    TextGrid::mousePressEvent(event);
     const QModelIndex pressed = indexAt(event->position().toPoint());
     if (pressed.isValid() && pressed == current())
         emit cellSelected(pressed.row(), pressed.column());
@@ -54,11 +32,11 @@ void SelectGrid::mousePressEvent(QMouseEvent* event)
 void SelectGrid::mouseMoveEvent(QMouseEvent* event)
 {
     if (!(event->buttons() & Qt::LeftButton)) {
-        QTableWidget::mouseMoveEvent(event);
+        TextGrid::mouseMoveEvent(event);
         return;
     }
     const QModelIndex before = current();
-    QTableWidget::mouseMoveEvent(event);
+    TextGrid::mouseMoveEvent(event);
     if (current().isValid() && current() != before)
         emit cellSelected(current().row(), current().column());
 }
@@ -73,7 +51,7 @@ void SelectGrid::mouseDoubleClickEvent(QMouseEvent* event)
 void SelectGrid::keyPressEvent(QKeyEvent* event)
 {
     const QModelIndex before = current();
-    QTableWidget::keyPressEvent(event);
+    TextGrid::keyPressEvent(event);
     if (current().isValid() && current() != before)
         emit cellSelected(current().row(), current().column());
 }
@@ -82,7 +60,7 @@ QItemSelectionModel::SelectionFlags SelectGrid::selectionCommand(const QModelInd
                                                                  const QEvent* event) const
 {
     // A Ctrl+click on the selected cell would leave no cell selected.
-    QItemSelectionModel::SelectionFlags flags = QTableWidget::selectionCommand(index, event);
+    QItemSelectionModel::SelectionFlags flags = TextGrid::selectionCommand(index, event);
     if (flags & QItemSelectionModel::Deselect || flags & QItemSelectionModel::Toggle)
         flags = QItemSelectionModel::ClearAndSelect;
     return flags;

@@ -1,17 +1,18 @@
 #pragma once
 
-#include <QTableWidget>
+#include "TextGrid.h"
 
 // A read-only text grid with a fixed header row whose one signal, cellSelected, reports the
 // cells the user selects: every left press on a cell (the current one too, with or without
 // Shift), each further cell the pointer enters while the button is held, and each keyboard
 // move to another cell. Changes made by code (a refill that moves the current cell) report
 // nothing. One cell is selected at a time.
-class SelectGrid : public QTableWidget {
+class SelectGrid : public TextGrid {
     Q_OBJECT
 
 public:
     // `columnWidths` and `rowHeight` are the cell sizes without the one-pixel grid line.
+    // It starts with one data row.
     SelectGrid(const QList<int>& columnWidths, int rowHeight, QWidget* parent = nullptr);
 
     // Sets the number of data rows; the current cell stays, or moves up to the last row.

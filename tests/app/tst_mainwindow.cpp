@@ -4,8 +4,10 @@
 #include "RecordingMessages.h"
 #include "SelectorApplication.h"
 #include "TabStrip.h"
+#include "TextGrid.h"
 #include "Unit1.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 
@@ -38,6 +40,7 @@ private slots:
     void titleAndPages();
     void fontsArePixelSizes();
     void opensOnTheStartPage();
+    void gridsAndSensorsAreReadyBeforeTheFirstLook();
     void escapedErrorIsShownAndTheWindowGoesOn();
 
 private:
@@ -115,6 +118,22 @@ void TestMainWindow::opensOnTheStartPage()
     m_form->hide();
     m_form->show();
     QCOMPARE(pages->currentIndex(), 0);
+}
+
+void TestMainWindow::gridsAndSensorsAreReadyBeforeTheFirstLook()
+{
+    auto* trip = m_form->findChild<TextGrid*>(QStringLiteral("StringGrid3"));
+    auto* temperature = m_form->findChild<TextGrid*>(QStringLiteral("StringGrid4"));
+    auto* sensors = m_form->findChild<QComboBox*>(QStringLiteral("Sensors"));
+    QCOMPARE(trip->cellText(0, 0), QString());
+    QCOMPARE(temperature->cellText(1, 1), QString());
+    QCOMPARE(sensors->currentIndex(), -1);
+
+    m_form->show();
+    QCOMPARE(trip->cellText(0, 0), QStringLiteral("Input"));
+    QCOMPARE(trip->cellText(1, 0), QStringLiteral("Pulse-Frequency 0-50KHz"));
+    QCOMPARE(temperature->cellText(1, 1), QStringLiteral("V-mA output"));
+    QCOMPARE(sensors->currentText(), QStringLiteral("TC B"));
 }
 
 void TestMainWindow::escapedErrorIsShownAndTheWindowGoesOn()

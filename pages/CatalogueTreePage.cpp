@@ -1,0 +1,77 @@
+#include "CatalogueTreePage.h"
+
+#include "CatalogueTree.h"
+#include "CatalogueTrees.h"
+#include "PageParts.h"
+#include "SvgPicture.h"
+
+#include <QLabel>
+
+using namespace PageParts;
+
+namespace {
+
+constexpr Qt::Alignment CentredWrapped = Qt::AlignHCenter | Qt::AlignTop;
+
+// Builds the tree from its lines: each line's parent is the nearest line above it that is
+// one level up.
+void fill(CatalogueTree* tree, catalogue::Tree lines)
+{
+    QList<QTreeWidgetItem*> parents; // the last node seen at each depth
+    for (const catalogue::TreeLine& line : lines) {
+        parents.resize(line.depth);
+        QTreeWidgetItem* parent = line.depth > 0 ? parents.at(line.depth - 1) : nullptr;
+        parents.append(tree->addNode(parent, text(line.text)));
+    }
+}
+
+} // namespace
+
+const CatalogueTreePage::Layout CatalogueTreePage::AnalogInOut = {
+    "Tabsheet_AI", "TreeView1", "Analog Input and Output", {4, 8, 96, 30}, CentredWrapped,
+    {8, 44, 88, 170},
+    {{":/pictures/two-wire-transmitter.svg", {12, 10, 64, 64}},
+     {":/pictures/analog-output.svg", {12, 94, 64, 64}}},
+    catalogue::AnalogInOutTree, {104, 0, 510, 435}};
+
+const CatalogueTreePage::Layout CatalogueTreePage::DigitalInput = {
+    "TabSheet2", "TreeView2", "Digital Input", {4, 8, 96, 30}, CentredWrapped,
+    {8, 44, 88, 88},
+    {{":/pictures/switch-contact.svg", {12, 12, 64, 64}}},
+    catalogue::DigitalInputTree, {104, 0, 511, 435}};
+
+const CatalogueTreePage::Layout CatalogueTreePage::SignalConditioners = {
+    "TabSheet4", "TreeView3", "Signal Converters and Trip Amplifiers", {8, 8, 601, 20},
+    Qt::AlignLeft | Qt::AlignTop,
+    {8, 40, 88, 88},
+    {{":/pictures/signal-converter.svg", {12, 12, 64, 64}}},
+    catalogue::SignalConditionersTree, {104, 32, 509, 359},
+    catalogue::ProgrammableFootnote.data(), {104, 393, 509, 42}};
+
+const CatalogueTreePage::Layout CatalogueTreePage::PowerSupply = {
+    "TabSheet7", "TreeView4", "Power supply", {4, 8, 96, 30}, CentredWrapped,
+    {}, {},
+    catalogue::PowerSupplyTree, {104, 0, 508, 434}};
+
+CatalogueTreePage::CatalogueTreePage(const Layout& layout, QWidget* parent)
+    : QWidget(parent)
+    , m_tree(new CatalogueTree(this))
+{
+    setObjectName(QLatin1String(layout.pageName));
+
+    addLabel(this, QString::fromLatin1(layout.caption), layout.captionGeometry,
+             {CaptionFont, true, layout.captionAlignment, true});
+    if (!layout.pictureBox.isNull()) {
+        QWidget* box = addWhiteBox(this, layout.pictureBox);
+        for (const Picture& picture : layout.pictures)
+            (new SvgPicture(QLatin1String(picture.resource), box))->setGeometry(picture.geometry);
+    }
+
+    m_tree->setObjectName(QLatin1String(layout.treeName));
+    m_tree->setGeometry(layout.treeGeometry);
+    fill(m_tree, layout.tree);
+
+    if (layout.footnote)
+        addLabel(this, QString::fromLatin1(layout.footnote), layout.footnoteGeometry,
+                 {CaptionFont, false, Qt::AlignLeft | Qt::AlignTop, true});
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "CatalogueTypes.h"
+
+#include <QList>
+#include <QRect>
+#include <QWidget>
+
+class CatalogueTree;
+
+// A catalogue page that arranges isolators in a tree (signal, wiring, function, channels):
+// a bold caption and symbol pictures on the left, the tree filling the rest. The tree is
+// data; nothing reacts to it but the tree itself (expanding, collapsing, the highlight).
+class CatalogueTreePage : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Picture {
+        const char* resource; // an SVG of resources/
+        QRect geometry;       // inside the white box
+    };
+    struct Layout {
+        const char* pageName;
+        const char* treeName;
+        const char* caption;
+        QRect captionGeometry;
+        Qt::Alignment captionAlignment;
+        QRect pictureBox; // null: no pictures
+        QList<Picture> pictures;
+        catalogue::Tree tree;
+        QRect treeGeometry;
+        const char* footnote = nullptr;
+        QRect footnoteGeometry = {};
+    };
+
+    explicit CatalogueTreePage(const Layout& layout, QWidget* parent = nullptr);
+
+    [[nodiscard]] CatalogueTree* tree() const { return m_tree; }
+
+    // The four tree pages of the window.
+    static const Layout AnalogInOut;
+    static const Layout DigitalInput;
+    static const Layout SignalConditioners;
+    static const Layout PowerSupply;
+
+private:
+    CatalogueTree* const m_tree;
+};

@@ -1,0 +1,63 @@
+#include "TemperatureInputPage.h"
+
+#include "AutoDropComboBox.h"
+#include "ComparisonGrid.h"
+#include "ComparisonGrids.h"
+#include "PageParts.h"
+
+#include <QLabel>
+
+using namespace PageParts;
+
+namespace {
+
+constexpr int SensorItemHeight = 13; // pixels, an entry of the open list
+
+} // namespace
+
+TemperatureInputPage::TemperatureInputPage(QWidget* parent)
+    : QWidget(parent)
+    , Sensors(new AutoDropComboBox(SensorItemHeight, this))
+    , StringGrid4(ComparisonGrid::create(this, "StringGrid4", catalogue::TemperatureColumnWidths,
+                                     catalogue::TemperatureRows, {10, 104, 599, 97}))
+{
+    setObjectName(QStringLiteral("TabSheet5"));
+    addLabel(this, QStringLiteral("Universal Temperature Converters and Trip Amplifiers"),
+             {10, 8, 599, 20}, {CaptionFont, true});
+    addPictureBox(this, {10, 30, 88, 68}, {{":/pictures/thermocouple.svg", {16, 2, 64, 64}}});
+
+    addLabel(this, QStringLiteral("Notes:"), {10, 212, 100, 14}, {CaptionFont});
+    addLabel(this,
+             QStringLiteral("- when using a Thermocouple Input, user must order Option 47 (Cold "
+                            "Junction Compensator);"),
+             {10, 232, 599, 12});
+    // The sensor list stands directly to the right of the note that introduces it.
+    const QString familyNote =
+        QStringLiteral("- KV8** family of Isolators support the following types of Input Sensors: ");
+    const int familyWidth = QFontMetrics(pageFont(SmallFont)).horizontalAdvance(familyNote) + 2;
+    QLabel* family = addLabel(this, familyNote, {10, 257, familyWidth, 12}, {SmallFont});
+    addLabel(this,
+             QStringLiteral("- functionalities of all the above Isolators are fully programmable "
+                            "either using a Pocket Portable Configurator TQ51 or by Personal "
+                            "Computer, installing TQ51K Software (free of charge), and TQ53 Adapter."),
+             {10, 282, 599, 30}, {CaptionFont, false, Qt::AlignLeft | Qt::AlignTop, true});
+
+    Sensors->setObjectName(QStringLiteral("Sensors"));
+    Sensors->setGeometry(family->geometry().right() + 1, 252, 177, 21);
+    for (std::string_view sensor : catalogue::TemperatureSensors)
+        Sensors->addItem(text(sensor));
+    Sensors->setCurrentIndex(-1); // until the window is shown
+    family->setBuddy(Sensors);
+
+    setTabOrder(Sensors, StringGrid4);
+}
+
+void TemperatureInputPage::fillGrid()
+{
+    ComparisonGrid::write(StringGrid4, catalogue::TemperatureGrid);
+}
+
+void TemperatureInputPage::selectFirstSensor()
+{
+    Sensors->setCurrentIndex(0);
+}

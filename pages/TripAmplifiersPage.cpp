@@ -1,0 +1,30 @@
+#include "TripAmplifiersPage.h"
+
+#include "CatalogueTrees.h"
+#include "ComparisonGrid.h"
+#include "ComparisonGrids.h"
+#include "PageParts.h"
+
+using namespace PageParts;
+
+TripAmplifiersPage::TripAmplifiersPage(QWidget* parent)
+    : QWidget(parent)
+    , StringGrid3(ComparisonGrid::create(this, "StringGrid3", catalogue::TripAmplifiersColumnWidths,
+                                     catalogue::TripAmplifiersRows, {8, 128, 601, 105}))
+{
+    setObjectName(QStringLiteral("TabSheet6"));
+    addLabel(this, QStringLiteral("Frequency / Temperature / Analog / 4-20 mA  Trip Amplifiers"),
+             {8, 8, 601, 20}, {CaptionFont, true});
+    addPictureBox(this, {8, 32, 160, 88},
+                {{":/pictures/frequency-input.svg", {12, 12, 64, 64}},
+                 {":/pictures/trip-amplifier.svg", {84, 12, 64, 64}}});
+    addLabel(this, text(catalogue::ProgrammableFootnote), {8, 242, 601, 30},
+             {CaptionFont, false, Qt::AlignLeft | Qt::AlignTop, true});
+    addLabel(this, QStringLiteral("(**) Voltage input must be specifically requested by customer."),
+             {8, 278, 601, 16}, {CaptionFont});
+}
+
+void TripAmplifiersPage::fillGrid()
+{
+    ComparisonGrid::write(StringGrid3, catalogue::TripAmplifiersGrid);
+}
