@@ -14,7 +14,7 @@ build: deps
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
-	$(BUILD_DIR)/app/orvane-selector
+	$(BUILD_DIR)/bin/orvane-selector
 
 test: build
 	cd $(BUILD_DIR) && env $(TEST_ENV) ctest --output-on-failure -j $(JOBS)

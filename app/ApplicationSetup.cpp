@@ -15,4 +15,6 @@ void prepareApplication()
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
     PageParts::installFontSubstitutes();
+    // The window's font for everything, boxes included; the system's font is never loaded.
+    QApplication::setFont(PageParts::pageFont(PageParts::CaptionFont));
 }

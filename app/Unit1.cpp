@@ -6,9 +6,12 @@
 #include "PageParts.h"
 #include "ProgramInfo.h"
 #include "QtMessages.h"
+#include "StartPage.h"
 #include "TemperatureInputPage.h"
 #include "TripAmplifiersPage.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
@@ -21,11 +24,15 @@ namespace {
 constexpr QSize OuterSize(638, 501);
 constexpr QMargins TypicalFrame(4, 23, 4, 4);
 
-QWidget* makeTabSheet(const char* name)
+// The page control, with the font of everything on the pages that sets none of its own. It is
+// set up before the pages are built, so that they are built in their final font.
+PageControl* makePageControl(QWidget* form)
 {
-    auto* sheet = new QWidget;
-    sheet->setObjectName(QLatin1String(name));
-    return sheet;
+    auto* pages = new PageControl(form);
+    pages->setObjectName(QStringLiteral("PageControl1"));
+    pages->setFont(PageParts::pageFont(PageParts::SmallFont));
+    pages->setGeometry(0, 0, 625, 465);
+    return pages;
 }
 
 } // namespace
@@ -34,15 +41,18 @@ TForm1::TForm1(Messages* messages, QWidget* parent)
     : QWidget(parent)
     , m_ownMessages(messages ? nullptr : std::make_unique<QtMessages>(this, QString::fromUtf8(ApplicationTitle)))
     , m_messages(messages ? messages : m_ownMessages.get())
-    , PageControl1(new PageControl(this))
-    , TabSheet1(makeTabSheet("TabSheet1"))
-    , Tabsheet_AI(new CatalogueTreePage(CatalogueTreePage::AnalogInOut))
-    , TabSheet2(new CatalogueTreePage(CatalogueTreePage::DigitalInput))
-    , TabSheet3(new DigitalOutputPage(*m_messages, QString::fromUtf8(SiteBase)))
-    , TabSheet4(new CatalogueTreePage(CatalogueTreePage::SignalConditioners))
-    , TabSheet5(new TemperatureInputPage)
-    , TabSheet6(new TripAmplifiersPage)
-    , TabSheet7(new CatalogueTreePage(CatalogueTreePage::PowerSupply))
+    , PageControl1(makePageControl(this))
+    , TabSheet1(new StartPage(QString::fromUtf8(SiteBase),
+                              QDir(QCoreApplication::applicationDirPath())
+                                  .filePath(QString::fromUtf8(WebViewPluginFromProgram)),
+                              PageControl1->pageParent()))
+    , Tabsheet_AI(new CatalogueTreePage(CatalogueTreePage::AnalogInOut, PageControl1->pageParent()))
+    , TabSheet2(new CatalogueTreePage(CatalogueTreePage::DigitalInput, PageControl1->pageParent()))
+    , TabSheet3(new DigitalOutputPage(*m_messages, QString::fromUtf8(SiteBase), PageControl1->pageParent()))
+    , TabSheet4(new CatalogueTreePage(CatalogueTreePage::SignalConditioners, PageControl1->pageParent()))
+    , TabSheet5(new TemperatureInputPage(PageControl1->pageParent()))
+    , TabSheet6(new TripAmplifiersPage(PageControl1->pageParent()))
+    , TabSheet7(new CatalogueTreePage(CatalogueTreePage::PowerSupply, PageControl1->pageParent()))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(MainWindowCaption));
@@ -51,9 +61,6 @@ TForm1::TForm1(Messages* messages, QWidget* parent)
     setAutoFillBackground(true);
     resize(OuterSize.shrunkBy(TypicalFrame));
 
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->setFont(PageParts::pageFont(PageParts::SmallFont)); // everything on the pages that sets no font of its own
-    PageControl1->setGeometry(0, 0, 625, 465);
     PageControl1->addPage(TabSheet1, QStringLiteral("Start"));
     PageControl1->addPage(Tabsheet_AI, QStringLiteral("Analog In/Out"));
     PageControl1->addPage(TabSheet2, QStringLiteral("Digital Input"));

@@ -8,6 +8,7 @@ class CatalogueTreePage;
 class DigitalOutputPage;
 class Messages;
 class PageControl;
+class StartPage;
 class TemperatureInputPage;
 class TripAmplifiersPage;
 
@@ -41,7 +42,7 @@ private:
     bool m_placed = false;
 
     PageControl* const PageControl1;
-    QWidget* const TabSheet1;
+    StartPage* const TabSheet1;
     CatalogueTreePage* const Tabsheet_AI;
     CatalogueTreePage* const TabSheet2;
     DigitalOutputPage* const TabSheet3;

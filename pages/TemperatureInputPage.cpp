@@ -31,11 +31,11 @@ TemperatureInputPage::TemperatureInputPage(QWidget* parent)
              QStringLiteral("- when using a Thermocouple Input, user must order Option 47 (Cold "
                             "Junction Compensator);"),
              {10, 232, 599, 12});
-    // The sensor list stands directly to the right of the note that introduces it.
-    const QString familyNote =
-        QStringLiteral("- KV8** family of Isolators support the following types of Input Sensors: ");
-    const int familyWidth = QFontMetrics(pageFont(SmallFont)).horizontalAdvance(familyNote) + 2;
-    QLabel* family = addLabel(this, familyNote, {10, 257, familyWidth, 12}, {SmallFont});
+    // The sensor list stands directly to the right of the note that introduces it, which is
+    // 294 pixels wide in the pages' font.
+    QLabel* family = addLabel(
+        this, QStringLiteral("- KV8** family of Isolators support the following types of Input Sensors: "),
+        {10, 257, 296, 12});
     addLabel(this,
              QStringLiteral("- functionalities of all the above Isolators are fully programmable "
                             "either using a Pocket Portable Configurator TQ51 or by Personal "

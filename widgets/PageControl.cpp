@@ -58,6 +58,11 @@ PageControl::PageControl(QWidget* parent)
     connect(previous, &QShortcut::activated, this, [this] { turnPage(-1); });
 }
 
+QWidget* PageControl::pageParent() const
+{
+    return m_pages;
+}
+
 void PageControl::addPage(QWidget* page, const QString& caption)
 {
     page->setBackgroundRole(QPalette::Button); // pages are button face, like the window

@@ -14,6 +14,8 @@ class PageControl : public QWidget {
 public:
     explicit PageControl(QWidget* parent = nullptr);
 
+    // The parent to build pages in, so they are built in the page control's font.
+    [[nodiscard]] QWidget* pageParent() const;
     void addPage(QWidget* page, const QString& caption);
     [[nodiscard]] int count() const;
     [[nodiscard]] int currentIndex() const;

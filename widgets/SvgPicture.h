@@ -1,20 +1,30 @@
 #pragma once
 
-#include <QSvgRenderer>
+#include <QString>
 #include <QWidget>
 
+#include <memory>
+
+class QSvgRenderer;
+
 // A picture drawn from an SVG resource, scaled to the widget: crisp at any screen scale.
+// The drawing is read when the picture is first painted, so hidden pages cost nothing.
 class SvgPicture : public QWidget {
     Q_OBJECT
 
 public:
-    explicit SvgPicture(const QString& resource, QWidget* parent = nullptr);
+    explicit SvgPicture(QString resource, QWidget* parent = nullptr);
+    ~SvgPicture() override;
 
-    [[nodiscard]] bool isLoaded() const { return m_renderer.isValid(); }
+    // Whether the drawing can be read (reads it if not yet done).
+    [[nodiscard]] bool isLoaded();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QSvgRenderer m_renderer;
+    QSvgRenderer& renderer();
+
+    QString m_resource;
+    std::unique_ptr<QSvgRenderer> m_renderer;
 };

@@ -147,6 +147,7 @@ TabStrip::TabStrip(QWidget* parent) : QWidget(parent)
 void TabStrip::addTab(const QString& caption)
 {
     m_captions.append(caption);
+    m_tabSizes.clear();
     if (m_current < 0)
         m_current = 0;
     relayout();
@@ -198,17 +199,25 @@ QSize TabStrip::tabSizeHint(int index) const
     return style()->sizeFromContents(QStyle::CT_TabBarTab, &option, contents, this);
 }
 
+const QList<QSize>& TabStrip::tabSizes() const
+{
+    if (m_tabSizes.size() != count()) {
+        m_tabSizes.clear();
+        for (int i = 0; i < count(); ++i)
+            m_tabSizes.append(tabSizeHint(i));
+    }
+    return m_tabSizes;
+}
+
 TabStrip::Layout TabStrip::computeLayout(int width) const
 {
     Layout layout;
     if (count() == 0)
         return layout;
 
-    QList<QSize> sizes;
-    for (int i = 0; i < count(); ++i) {
-        sizes.append(tabSizeHint(i));
-        layout.rowHeight = std::max(layout.rowHeight, sizes.last().height());
-    }
+    const QList<QSize>& sizes = tabSizes();
+    for (const QSize& size : sizes)
+        layout.rowHeight = std::max(layout.rowHeight, size.height());
 
     // Fill rows greedily, in tab order.
     QList<int> row;
@@ -281,8 +290,8 @@ int TabStrip::heightForWidth(int width) const
 QSize TabStrip::sizeHint() const
 {
     int natural = 0;
-    for (int i = 0; i < count(); ++i)
-        natural += tabSizeHint(i).width();
+    for (const QSize& size : tabSizes())
+        natural += size.width();
     return QSize(natural, heightForWidth(std::max(1, width())));
 }
 
@@ -421,8 +430,10 @@ void TabStrip::resizeEvent(QResizeEvent* event)
 
 void TabStrip::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_tabSizes.clear();
         relayout();
+    }
     QWidget::changeEvent(event);
 }
 

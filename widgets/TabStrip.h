@@ -56,6 +56,7 @@ private:
     };
 
     [[nodiscard]] QSize tabSizeHint(int index) const;
+    [[nodiscard]] const QList<QSize>& tabSizes() const; // cached: measuring loads glyphs
     [[nodiscard]] Layout computeLayout(int width) const;
     void relayout();
     void drawTab(QStylePainter& painter, const QStyleOptionTab& option) const;
@@ -64,4 +65,5 @@ private:
     QStringList m_captions;
     int m_current = -1;
     Layout m_layout;
+    mutable QList<QSize> m_tabSizes;
 };

@@ -1,0 +1,103 @@
+#include "StartPage.h"
+
+#include "ErrorNet.h"
+#include "PageParts.h"
+#include "WebViewPlugin.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPluginLoader>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+using namespace PageParts;
+
+namespace {
+
+// The program's version 1.6 without the dot, as the update address carries it.
+const QString VersionText = QStringLiteral("16");
+const QString UpdatePath = QStringLiteral("/software/updates/index.php?from=selector&myversion=");
+
+} // namespace
+
+StartPage::StartPage(QString siteBase, QString webViewPlugin, QWidget* parent)
+    : QWidget(parent)
+    , m_siteBase(std::move(siteBase))
+    , m_webViewPlugin(std::move(webViewPlugin))
+    , GroupBox1(new QGroupBox(QStringLiteral(" Update  "), this))
+    , WebBrowser1(addWhiteBox(GroupBox1, {16, 21, 177, 73}))
+    , Button3(new QPushButton(QStringLiteral("Check\nVersion"), GroupBox1))
+{
+    setObjectName(QStringLiteral("TabSheet1"));
+    constexpr TextStyle wrapped{CaptionFont, false, Qt::AlignLeft | Qt::AlignTop, true};
+
+    addLabel(this, QStringLiteral("Orvane quick DIN Rail Isolator Selection"), {24, 32, 521, 25},
+             {17, true, Qt::AlignHCenter | Qt::AlignTop});
+    addLabel(this, QStringLiteral("version 1.6 Release date: January, 13 2006"), {336, 64, 233, 25},
+             {CaptionFont});
+    addLabel(this,
+             QStringLiteral("This program is given out free of charge from the Orvane web site: ") + m_siteBase,
+             {32, 112, 289, 33}, wrapped);
+    addLabel(this,
+             QStringLiteral("You may pass the program on, free of charge and unchanged. The data it "
+                            "shows apply to Orvane isolators of the current catalogue only: check "
+                            "every selection against the product's data sheet and certificate."),
+             {32, 160, 289, 89}, wrapped);
+    addPictureBox(this, {357, 104, 201, 161}, {{":/pictures/isolator-module.svg", {0, 0, 201, 161}}});
+
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setGeometry(16, 288, 553, 105);
+    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    auto* viewLayout = new QVBoxLayout(WebBrowser1);
+    viewLayout->setContentsMargins(0, 0, 0, 0);
+
+    Button3->setObjectName(QStringLiteral("Button3"));
+    Button3->setGeometry(200, 21, 65, 73);
+    Button3->setAccessibleName(QStringLiteral("Check Version"));
+    addLabel(GroupBox1,
+             QStringLiteral("This software is often updated, due to a continuous improvement and "
+                            "enlargement of Orvane Isolators offer. Be sure to check if you have "
+                            "installed the latest version. Simply press the button \"Check\" on the "
+                            "left.  A connection to the internet is required."),
+             {280, 25, 257, 69}, {SmallFont, false, Qt::AlignLeft | Qt::AlignTop, true});
+
+    connect(Button3, &QPushButton::clicked, this, ErrorNet::guarded([this] { Button3Click(); }));
+}
+
+QString StartPage::updateAddress() const
+{
+    return m_siteBase + UpdatePath + VersionText;
+}
+
+void StartPage::Button3Click()
+{
+    if (WebView* view = webView())
+        view->navigate(QUrl(updateAddress()));
+}
+
+WebView* StartPage::webView()
+{
+    if (m_view || m_viewProblem)
+        return m_view;
+
+    QPluginLoader loader(m_webViewPlugin);
+    auto* factory = qobject_cast<WebViewFactory*>(loader.instance());
+    if (!factory) {
+        // Said in plain words in the view's own area; everything else goes on working.
+        m_viewProblem = addLabel(WebBrowser1,
+                                 QStringLiteral("The web view could not be loaded: ") + loader.errorString() +
+                                     QStringLiteral(" (") + m_webViewPlugin + QStringLiteral(")"),
+                                 WebBrowser1->rect(), {SmallFont, false, Qt::AlignLeft | Qt::AlignTop, true});
+        m_viewProblem->setObjectName(QStringLiteral("WebBrowser1Problem"));
+        m_viewProblem->setToolTip(m_viewProblem->text());
+        WebBrowser1->layout()->addWidget(m_viewProblem);
+        m_viewProblem->show();
+        return nullptr;
+    }
+    m_view = factory->createView(WebBrowser1);
+    m_view->setLoadFinishedHandler([this](bool ok) { emit updatePageLoaded(ok); });
+    WebBrowser1->layout()->addWidget(m_view->widget());
+    m_view->widget()->show();
+    return m_view;
+}
