@@ -91,8 +91,10 @@ void TestMainWindow::titleAndPages()
     }
     // Every page offers about 617 by 437 pixels, and everything on a page is fully visible.
     for (int i = 0; i < 8; ++i) {
+        pages->setCurrentIndex(i);
         const QWidget* page = pages->page(i);
-        QVERIFY(page->width() >= 617 && page->height() >= 437);
+        QTRY_VERIFY(page->isVisible());
+        QVERIFY2(page->width() >= 617 && page->height() >= 437, qPrintable(page->objectName()));
         for (const QWidget* child : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             QVERIFY2(page->rect().contains(child->geometry()), qPrintable(child->objectName()));
     }
