@@ -54,10 +54,21 @@ const CatalogueTreePage::Layout CatalogueTreePage::PowerSupply = {
     catalogue::PowerSupplyTree, {104, 0, 508, 434}};
 
 CatalogueTreePage::CatalogueTreePage(const Layout& layout, QWidget* parent)
-    : QWidget(parent)
-    , m_tree(new CatalogueTree(this))
+    : LazyPage(parent)
+    , m_layout(layout)
 {
     setObjectName(QLatin1String(layout.pageName));
+}
+
+CatalogueTree* CatalogueTreePage::tree()
+{
+    ensureBuilt();
+    return m_tree;
+}
+
+void CatalogueTreePage::build()
+{
+    const Layout& layout = m_layout;
 
     addLabel(this, QString::fromLatin1(layout.caption), layout.captionGeometry,
              {CaptionFont, true, layout.captionAlignment, true});
@@ -67,6 +78,7 @@ CatalogueTreePage::CatalogueTreePage(const Layout& layout, QWidget* parent)
             (new SvgPicture(QLatin1String(picture.resource), box))->setGeometry(picture.geometry);
     }
 
+    m_tree = new CatalogueTree(this);
     m_tree->setObjectName(QLatin1String(layout.treeName));
     m_tree->setGeometry(layout.treeGeometry);
     fill(m_tree, layout.tree);

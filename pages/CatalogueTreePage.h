@@ -4,14 +4,14 @@
 
 #include <QList>
 #include <QRect>
-#include <QWidget>
+#include "LazyPage.h"
 
 class CatalogueTree;
 
 // A catalogue page that arranges isolators in a tree (signal, wiring, function, channels):
 // a bold caption and symbol pictures on the left, the tree filling the rest. The tree is
 // data; nothing reacts to it but the tree itself (expanding, collapsing, the highlight).
-class CatalogueTreePage : public QWidget {
+class CatalogueTreePage : public LazyPage {
     Q_OBJECT
 
 public:
@@ -35,7 +35,8 @@ public:
 
     explicit CatalogueTreePage(const Layout& layout, QWidget* parent = nullptr);
 
-    [[nodiscard]] CatalogueTree* tree() const { return m_tree; }
+    // The page's tree (building the page if need be).
+    [[nodiscard]] CatalogueTree* tree();
 
     // The four tree pages of the window.
     static const Layout AnalogInOut;
@@ -43,6 +44,10 @@ public:
     static const Layout SignalConditioners;
     static const Layout PowerSupply;
 
+protected:
+    void build() override;
+
 private:
-    CatalogueTree* const m_tree;
+    const Layout& m_layout;
+    CatalogueTree* m_tree = nullptr;
 };

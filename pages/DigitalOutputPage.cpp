@@ -56,21 +56,25 @@ Overloaded(Ts...) -> Overloaded<Ts...>;
 } // namespace
 
 DigitalOutputPage::DigitalOutputPage(Messages& messages, QString siteBase, QWidget* parent)
-    : QWidget(parent)
+    : LazyPage(parent)
     , m_messages(messages)
     , m_siteBase(std::move(siteBase))
-    , DO_Ui(addValueField("DO_Ui", {248, 64, 60, 21}))
-    , DO_Ii(addValueField("DO_Ii", {248, 88, 60, 21}))
-    , DO_Pi(addValueField("DO_Pi", {248, 112, 60, 21}))
-    , DO_Solenoid_Res(addValueField("DO_Solenoid_Res", {464, 64, 60, 21}))
-    , DO_Cable_Res(addValueField("DO_Cable_Res", {464, 88, 60, 21}, QStringLiteral("20")))
-    , DO_Minimum_Current(addValueField("DO_Minimum_Current", {464, 112, 60, 21}))
-    , DO_Find(new QPushButton(QStringLiteral("Display models that suite this application"), this))
-    , Button2(new QPushButton(QStringLiteral("Display all available models"), this))
-    , StringGrid1(new SelectGrid(ResultColumnWidths, ResultRowHeight, this))
-    , Label_DO_Model_Link(new LinkLabel(this))
 {
     setObjectName(QStringLiteral("TabSheet3"));
+}
+
+void DigitalOutputPage::build()
+{
+    DO_Ui = addValueField("DO_Ui", {248, 64, 60, 21});
+    DO_Ii = addValueField("DO_Ii", {248, 88, 60, 21});
+    DO_Pi = addValueField("DO_Pi", {248, 112, 60, 21});
+    DO_Solenoid_Res = addValueField("DO_Solenoid_Res", {464, 64, 60, 21});
+    DO_Cable_Res = addValueField("DO_Cable_Res", {464, 88, 60, 21}, QStringLiteral("20"));
+    DO_Minimum_Current = addValueField("DO_Minimum_Current", {464, 112, 60, 21});
+    DO_Find = new QPushButton(QStringLiteral("Display models that suite this application"), this);
+    Button2 = new QPushButton(QStringLiteral("Display all available models"), this);
+    StringGrid1 = new SelectGrid(ResultColumnWidths, ResultRowHeight, this);
+    Label_DO_Model_Link = new LinkLabel(this);
     buildCaptions();
 
     DO_Cable_Res->setToolTip(QStringLiteral("40 Ohm is default"));

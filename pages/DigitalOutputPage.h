@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QPointer>
-#include <QWidget>
+#include "LazyPage.h"
 
 #include <initializer_list>
 
@@ -20,7 +20,7 @@ class MatchList;
 // driver configuration or only those that suit the valve, selects a row, and opens that
 // model's data sheet in the browser. The rule itself lives in selection/; this page binds
 // it to the fields and turns its outcomes into boxes or grid rows.
-class DigitalOutputPage : public QWidget {
+class DigitalOutputPage : public LazyPage {
     Q_OBJECT
 
 public:
@@ -42,6 +42,7 @@ public:
     void Label_DO_Model_LinkClick();
 
 protected:
+    void build() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -58,14 +59,14 @@ private:
     QString SelectedModel;
     int m_pendingWarnings = 0; // entry-check warnings queued but not yet shown
 
-    QLineEdit* const DO_Ui;
-    QLineEdit* const DO_Ii;
-    QLineEdit* const DO_Pi;
-    QLineEdit* const DO_Solenoid_Res;
-    QLineEdit* const DO_Cable_Res;
-    QLineEdit* const DO_Minimum_Current;
-    QPushButton* const DO_Find;
-    QPushButton* const Button2;
-    SelectGrid* const StringGrid1;
-    LinkLabel* const Label_DO_Model_Link;
+    QLineEdit* DO_Ui = nullptr;
+    QLineEdit* DO_Ii = nullptr;
+    QLineEdit* DO_Pi = nullptr;
+    QLineEdit* DO_Solenoid_Res = nullptr;
+    QLineEdit* DO_Cable_Res = nullptr;
+    QLineEdit* DO_Minimum_Current = nullptr;
+    QPushButton* DO_Find = nullptr;
+    QPushButton* Button2 = nullptr;
+    SelectGrid* StringGrid1 = nullptr;
+    LinkLabel* Label_DO_Model_Link = nullptr;
 };

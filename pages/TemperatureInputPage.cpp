@@ -15,13 +15,16 @@ constexpr int SensorItemHeight = 13; // pixels, an entry of the open list
 
 } // namespace
 
-TemperatureInputPage::TemperatureInputPage(QWidget* parent)
-    : QWidget(parent)
-    , Sensors(new AutoDropComboBox(SensorItemHeight, this))
-    , StringGrid4(ComparisonGrid::create(this, "StringGrid4", catalogue::TemperatureColumnWidths,
-                                     catalogue::TemperatureRows, {10, 104, 599, 97}))
+TemperatureInputPage::TemperatureInputPage(QWidget* parent) : LazyPage(parent)
 {
     setObjectName(QStringLiteral("TabSheet5"));
+}
+
+void TemperatureInputPage::build()
+{
+    Sensors = new AutoDropComboBox(SensorItemHeight, this);
+    StringGrid4 = ComparisonGrid::create(this, "StringGrid4", catalogue::TemperatureColumnWidths,
+                                         catalogue::TemperatureRows, {10, 104, 599, 97});
     addLabel(this, QStringLiteral("Universal Temperature Converters and Trip Amplifiers"),
              {10, 8, 599, 20}, {CaptionFont, true});
     addPictureBox(this, {10, 30, 88, 68}, {{":/pictures/thermocouple.svg", {16, 2, 64, 64}}});
@@ -46,18 +49,26 @@ TemperatureInputPage::TemperatureInputPage(QWidget* parent)
     Sensors->setGeometry(family->geometry().right() + 1, 252, 177, 21);
     for (std::string_view sensor : catalogue::TemperatureSensors)
         Sensors->addItem(text(sensor));
-    Sensors->setCurrentIndex(-1); // until the window is shown
+    Sensors->setCurrentIndex(m_firstSensorSelected ? 0 : -1); // none until the window is shown
     family->setBuddy(Sensors);
+    if (m_filled)
+        ComparisonGrid::write(StringGrid4, catalogue::TemperatureGrid);
 
     setTabOrder(Sensors, StringGrid4);
 }
 
+// An unbuilt page applies these when it is built, before anyone can see it.
+
 void TemperatureInputPage::fillGrid()
 {
-    ComparisonGrid::write(StringGrid4, catalogue::TemperatureGrid);
+    m_filled = true;
+    if (StringGrid4)
+        ComparisonGrid::write(StringGrid4, catalogue::TemperatureGrid);
 }
 
 void TemperatureInputPage::selectFirstSensor()
 {
-    Sensors->setCurrentIndex(0);
+    m_firstSensorSelected = true;
+    if (Sensors)
+        Sensors->setCurrentIndex(0);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "LazyPage.h"
 
 class AutoDropComboBox;
 class TextGrid;
@@ -8,7 +8,7 @@ class TextGrid;
 // The "Temperature input" page: the universal temperature converters compared in a small
 // table, with notes and the list of input sensors they accept. The list only informs:
 // choosing a sensor changes nothing.
-class TemperatureInputPage : public QWidget {
+class TemperatureInputPage : public LazyPage {
     Q_OBJECT
 
 public:
@@ -19,7 +19,12 @@ public:
     // Shows the first sensor type of the list.
     void selectFirstSensor();
 
+protected:
+    void build() override;
+
 private:
-    AutoDropComboBox* const Sensors;
-    TextGrid* const StringGrid4;
+    bool m_filled = false;
+    bool m_firstSensorSelected = false;
+    AutoDropComboBox* Sensors = nullptr;
+    TextGrid* StringGrid4 = nullptr;
 };

@@ -7,12 +7,17 @@
 
 using namespace PageParts;
 
-TripAmplifiersPage::TripAmplifiersPage(QWidget* parent)
-    : QWidget(parent)
-    , StringGrid3(ComparisonGrid::create(this, "StringGrid3", catalogue::TripAmplifiersColumnWidths,
-                                     catalogue::TripAmplifiersRows, {8, 128, 601, 105}))
+TripAmplifiersPage::TripAmplifiersPage(QWidget* parent) : LazyPage(parent)
 {
     setObjectName(QStringLiteral("TabSheet6"));
+}
+
+void TripAmplifiersPage::build()
+{
+    StringGrid3 = ComparisonGrid::create(this, "StringGrid3", catalogue::TripAmplifiersColumnWidths,
+                                         catalogue::TripAmplifiersRows, {8, 128, 601, 105});
+    if (m_filled)
+        ComparisonGrid::write(StringGrid3, catalogue::TripAmplifiersGrid);
     addLabel(this, QStringLiteral("Frequency / Temperature / Analog / 4-20 mA  Trip Amplifiers"),
              {8, 8, 601, 20}, {CaptionFont, true});
     addPictureBox(this, {8, 32, 160, 88},
@@ -26,5 +31,8 @@ TripAmplifiersPage::TripAmplifiersPage(QWidget* parent)
 
 void TripAmplifiersPage::fillGrid()
 {
-    ComparisonGrid::write(StringGrid3, catalogue::TripAmplifiersGrid);
+    // An unbuilt page writes its cells when it is built, before anyone can see them.
+    m_filled = true;
+    if (StringGrid3)
+        ComparisonGrid::write(StringGrid3, catalogue::TripAmplifiersGrid);
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QWidget>
+#include "LazyPage.h"
 
 class TextGrid;
 
 // The "Trip amplifiers" page: a small table comparing the programmable trip amplifiers, with
 // its footnotes. The table stays empty until the window fills it when first shown.
-class TripAmplifiersPage : public QWidget {
+class TripAmplifiersPage : public LazyPage {
     Q_OBJECT
 
 public:
@@ -15,6 +15,10 @@ public:
     // Writes the header and data rows of the table, cell by cell.
     void fillGrid();
 
+protected:
+    void build() override;
+
 private:
-    TextGrid* const StringGrid3;
+    bool m_filled = false;
+    TextGrid* StringGrid3 = nullptr;
 };

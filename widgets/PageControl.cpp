@@ -1,5 +1,6 @@
 #include "PageControl.h"
 
+#include "LazyPage.h"
 #include "TabStrip.h"
 
 #include <QPainter>
@@ -44,6 +45,8 @@ PageControl::PageControl(QWidget* parent)
     layout->addWidget(m_pages, 1);
 
     connect(m_tabs, &TabStrip::currentChanged, this, [this](int index) {
+        if (auto* lazy = qobject_cast<LazyPage*>(m_pages->widget(index)))
+            lazy->ensureBuilt(); // before it is shown, so it appears complete
         m_pages->setCurrentIndex(index);
         emit currentChanged(index);
     });

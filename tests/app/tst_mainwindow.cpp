@@ -1,5 +1,6 @@
 #include "ApplicationSetup.h"
 #include "ErrorNet.h"
+#include "LazyPage.h"
 #include "PageControl.h"
 #include "RecordingMessages.h"
 #include "SelectorApplication.h"
@@ -124,18 +125,24 @@ void TestMainWindow::opensOnTheStartPage()
 
 void TestMainWindow::gridsAndSensorsAreReadyBeforeTheFirstLook()
 {
-    auto* trip = m_form->findChild<TextGrid*>(QStringLiteral("StringGrid3"));
-    auto* temperature = m_form->findChild<TextGrid*>(QStringLiteral("StringGrid4"));
-    auto* sensors = m_form->findChild<QComboBox*>(QStringLiteral("Sensors"));
-    QCOMPARE(trip->cellText(0, 0), QString());
-    QCOMPARE(temperature->cellText(1, 1), QString());
-    QCOMPARE(sensors->currentIndex(), -1);
+    auto* pages = m_form->findChild<PageControl*>(QStringLiteral("PageControl1"));
+    // Pages other than the Start page are built when first opened, so start-up stays light.
+    for (int i = 1; i < 8; ++i)
+        QVERIFY(!qobject_cast<LazyPage*>(pages->page(i))->isBuilt());
 
     m_form->show();
+    pages->setCurrentIndex(6);
+    auto* trip = m_form->findChild<TextGrid*>(QStringLiteral("StringGrid3"));
+    QVERIFY(trip && trip->isVisible());
     QCOMPARE(trip->cellText(0, 0), QStringLiteral("Input"));
     QCOMPARE(trip->cellText(1, 0), QStringLiteral("Pulse-Frequency 0-50KHz"));
+
+    pages->setCurrentIndex(5);
+    auto* temperature = m_form->findChild<TextGrid*>(QStringLiteral("StringGrid4"));
+    auto* sensors = m_form->findChild<QComboBox*>(QStringLiteral("Sensors"));
     QCOMPARE(temperature->cellText(1, 1), QStringLiteral("V-mA output"));
     QCOMPARE(sensors->currentText(), QStringLiteral("TC B"));
+    QVERIFY(sensors->isVisible());
 }
 
 void TestMainWindow::escapedErrorIsShownAndTheWindowGoesOn()

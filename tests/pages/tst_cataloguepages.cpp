@@ -170,6 +170,8 @@ void TestCataloguePages::highlightCoversTheTextOnlyWhileFocused()
 void TestCataloguePages::gridsStayEmptyUntilFilled()
 {
     TripAmplifiersPage trip;
+    QVERIFY(!trip.isBuilt()); // built when first needed
+    trip.ensureBuilt();
     auto* grid = trip.findChild<TextGrid*>(QStringLiteral("StringGrid3"));
     QCOMPARE(grid->rowCount() + 1, 6);
     QCOMPARE(grid->cellText(0, 0), QString());
@@ -185,9 +187,11 @@ void TestCataloguePages::gridsStayEmptyUntilFilled()
     QCOMPARE(grid->currentRow(), 0);
     QCOMPARE(grid->currentColumn(), 0);
 
+    // Filled while not yet built: the cells are there once it is.
     TemperatureInputPage temperature;
-    auto* grid4 = temperature.findChild<TextGrid*>(QStringLiteral("StringGrid4"));
     temperature.fillGrid();
+    temperature.ensureBuilt();
+    auto* grid4 = temperature.findChild<TextGrid*>(QStringLiteral("StringGrid4"));
     QCOMPARE(grid4->cellText(1, 4), QStringLiteral("Fully programmable"));
     QCOMPARE(grid4->cellText(2, 3), QStringLiteral("-"));
     for (int c = 0; c < grid4->columnCount(); ++c)
