@@ -1,5 +1,8 @@
 #include "WebEngineViewPlugin.h"
 
+#include <QLoggingCategory>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -63,12 +66,28 @@ QWebEngineProfile* memoryOnlyProfile()
     return profile;
 }
 
-} // namespace
-
-WebView* WebEngineViewPlugin::createView(QWidget* parent)
+// Prepares the engine before its first use.
+void prepareEngine()
 {
     // The engine's sandbox refuses to run as root; only then is it turned off.
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The engine arrives after the application started, so Qt has no OpenGL context for it
+    // to share (asking for one at start would load the graphics driver into every run). The
+    // small view is composed in software instead, which needs none.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    // Qt WebEngine 6.4 logs the shared OpenGL context it starts with, and crashes doing so
+    // when there is none; that log is turned off.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+}
+
+} // namespace
+
+WebView* WebEngineViewPlugin::createView(QWidget* parent)
+{
+    static const bool prepared = (prepareEngine(), true);
+    Q_UNUSED(prepared);
     return new EngineView(memoryOnlyProfile(), parent);
 }
