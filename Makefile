@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 # Qt WebEngine refuses to start as root unless its sandbox is off; only then is it turned off.
 TEST_ENV := QT_QPA_PLATFORM=offscreen $(if $(filter 0,$(shell id -u)),QTWEBENGINE_DISABLE_SANDBOX=1)
 
-.PHONY: run test build deps
+.PHONY: run test build deps deb
 
 deps:
 	@scripts/install-deps
@@ -18,3 +18,6 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && env $(TEST_ENV) ctest --output-on-failure -j $(JOBS)
+
+deb: build
+	cd $(BUILD_DIR) && cpack -G DEB

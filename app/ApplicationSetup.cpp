@@ -12,6 +12,8 @@ void prepareApplication()
     // window title, and the titles are the program's own.
     QCoreApplication::setApplicationName(QString::fromUtf8(ApplicationTitle));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.6"));
+    // Lets the desktop match the window to its entry (and icon).
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(DesktopFileName));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
     PageParts::installFontSubstitutes();

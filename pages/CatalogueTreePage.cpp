@@ -81,6 +81,7 @@ void CatalogueTreePage::build()
     m_tree = new CatalogueTree(this);
     m_tree->setObjectName(QLatin1String(layout.treeName));
     m_tree->setGeometry(layout.treeGeometry);
+    m_tree->setAccessibleName(QString::fromLatin1(layout.caption));
     fill(m_tree, layout.tree);
 
     if (layout.footnote)

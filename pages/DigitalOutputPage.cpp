@@ -101,6 +101,8 @@ void DigitalOutputPage::build()
     setTabOrder(DO_Minimum_Current, DO_Find);
     setTabOrder(DO_Find, StringGrid1);
     setTabOrder(StringGrid1, Button2);
+    setTabOrder(Button2, Label_DO_Model_Link); // the keyboard reaches the data sheet too
+    StringGrid1->setAccessibleName(QStringLiteral("Suitable models"));
 
     connect(DO_Find, &QPushButton::clicked, this, ErrorNet::guarded([this] { DO_FindClick(); }));
     connect(Button2, &QPushButton::clicked, this, ErrorNet::guarded([this] { Button2Click(); }));

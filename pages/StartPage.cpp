@@ -49,6 +49,7 @@ StartPage::StartPage(QString siteBase, QString webViewPlugin, QWidget* parent)
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     GroupBox1->setGeometry(16, 288, 553, 105);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    WebBrowser1->setAccessibleName(QStringLiteral("Update page"));
     auto* viewLayout = new QVBoxLayout(WebBrowser1);
     viewLayout->setContentsMargins(0, 0, 0, 0);
 

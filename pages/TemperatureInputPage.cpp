@@ -25,6 +25,7 @@ void TemperatureInputPage::build()
     Sensors = new AutoDropComboBox(SensorItemHeight, this);
     StringGrid4 = ComparisonGrid::create(this, "StringGrid4", catalogue::TemperatureColumnWidths,
                                          catalogue::TemperatureRows, {10, 104, 599, 97});
+    StringGrid4->setAccessibleName(QStringLiteral("Universal temperature converters"));
     addLabel(this, QStringLiteral("Universal Temperature Converters and Trip Amplifiers"),
              {10, 8, 599, 20}, {CaptionFont, true});
     addPictureBox(this, {10, 30, 88, 68}, {{":/pictures/thermocouple.svg", {16, 2, 64, 64}}});

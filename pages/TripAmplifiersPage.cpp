@@ -16,6 +16,7 @@ void TripAmplifiersPage::build()
 {
     StringGrid3 = ComparisonGrid::create(this, "StringGrid3", catalogue::TripAmplifiersColumnWidths,
                                          catalogue::TripAmplifiersRows, {8, 128, 601, 105});
+    StringGrid3->setAccessibleName(QStringLiteral("Trip amplifiers"));
     if (m_filled)
         ComparisonGrid::write(StringGrid3, catalogue::TripAmplifiersGrid);
     addLabel(this, QStringLiteral("Frequency / Temperature / Analog / 4-20 mA  Trip Amplifiers"),

@@ -1,6 +1,14 @@
 #include "LinkLabel.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
+
+LinkLabel::LinkLabel(QWidget* parent) : QLabel(parent)
+{
+    setFocusPolicy(Qt::TabFocus);
+}
 
 void LinkLabel::mousePressEvent(QMouseEvent* event)
 {
@@ -16,4 +24,31 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event)
     QLabel::mouseReleaseEvent(event);
     if (click)
         emit clicked();
+}
+
+void LinkLabel::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        emit clicked();
+        break;
+    default:
+        QLabel::keyPressEvent(event);
+    }
+}
+
+void LinkLabel::paintEvent(QPaintEvent* event)
+{
+    QLabel::paintEvent(event);
+    if (!hasFocus() || text().isEmpty())
+        return;
+    QStylePainter painter(this);
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    const int width = fontMetrics().horizontalAdvance(text()) + 6;
+    focus.rect = QRect(0, 0, std::min(width, this->width()), height());
+    focus.rect.moveCenter(rect().center());
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
 }

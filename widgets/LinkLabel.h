@@ -2,12 +2,14 @@
 
 #include <QLabel>
 
-// A label that reacts to a click (a left press and release over it), whatever it shows.
+// A label that reacts to a click (a left press and release over it), whatever it shows. It
+// can also take the keyboard focus and is then activated with Return, Enter or Space, so the
+// keyboard reaches what the mouse does.
 class LinkLabel : public QLabel {
     Q_OBJECT
 
 public:
-    using QLabel::QLabel;
+    explicit LinkLabel(QWidget* parent = nullptr);
 
 signals:
     void clicked();
@@ -15,6 +17,8 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     bool m_pressed = false;

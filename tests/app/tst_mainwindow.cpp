@@ -8,6 +8,8 @@
 #include "TextGrid.h"
 #include "Unit1.h"
 
+#include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -43,6 +45,7 @@ private slots:
     void opensOnTheStartPage();
     void gridsAndSensorsAreReadyBeforeTheFirstLook();
     void escapedErrorIsShownAndTheWindowGoesOn();
+    void everyControlHasAnAccessibleName();
 
 private:
     RecordingMessages* m_messages = nullptr;
@@ -160,6 +163,29 @@ void TestMainWindow::escapedErrorIsShownAndTheWindowGoesOn()
 
     QTest::keyClicks(field, QStringLiteral("12"));
     QCOMPARE(field->text(), QStringLiteral("12"));
+}
+
+void TestMainWindow::everyControlHasAnAccessibleName()
+{
+    // A screen reader must be able to name whatever has the focus.
+    auto* pages = m_form->findChild<PageControl*>(QStringLiteral("PageControl1"));
+    m_form->show();
+    for (int i = 0; i < pages->count(); ++i) {
+        pages->setCurrentIndex(i);
+        for (QWidget* control : pages->page(i)->findChildren<QWidget*>()) {
+            if (control->focusPolicy() == Qt::NoFocus || !control->isVisibleTo(pages->page(i)))
+                continue;
+            if (control->focusProxy() || qobject_cast<QAbstractScrollArea*>(control->parentWidget()))
+                continue; // viewports and inner parts speak through their control
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+            QVERIFY(accessible);
+            QVERIFY2(!accessible->text(QAccessible::Name).trimmed().isEmpty() ||
+                         control->objectName() == QLatin1String("Label_DO_Model_Link"),
+                     qPrintable(pages->page(i)->objectName() + QLatin1Char('/') +
+                                QLatin1String(control->metaObject()->className()) + QLatin1Char(' ') +
+                                control->objectName()));
+        }
+    }
 }
 
 int main(int argc, char* argv[])

@@ -149,7 +149,7 @@ void TestDigitalOutput::keyboardOrderHintsAndNames()
                                QStringLiteral("DO_Pi"), QStringLiteral("DO_Solenoid_Res"),
                                QStringLiteral("DO_Cable_Res"), QStringLiteral("DO_Minimum_Current"),
                                QStringLiteral("DO_Find"), QStringLiteral("StringGrid1"),
-                               QStringLiteral("Button2")};
+                               QStringLiteral("Button2"), QStringLiteral("Label_DO_Model_Link")};
     QCOMPARE(field("DO_Cable_Res")->text(), QStringLiteral("20"));
     QCOMPARE(field("DO_Solenoid_Res")->text(), QString());
 
@@ -439,6 +439,12 @@ void TestDigitalOutput::gridReportsUserSelectionsOnly()
 
 void TestDigitalOutput::linkOpensTheDataSheet()
 {
+    // From the keyboard as well as with the mouse.
+    link()->setFocus();
+    QTest::keyClick(link(), Qt::Key_Return);
+    QCOMPARE(m_browser.opened.size(), 1);
+    m_browser.opened.clear();
+
     // Before any selection the address ends with an empty model code.
     QTest::mouseClick(link(), Qt::LeftButton);
     // Right after start the one data row is empty; selecting it gives the link state anyway.

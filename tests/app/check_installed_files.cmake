@@ -1,0 +1,35 @@
+# Installs the build into a staging folder as a package would (prefix /usr), then checks the
+# files a desktop needs with desktop-file-validate and appstreamcli.
+file(REMOVE_RECURSE ${STAGE})
+set(ENV{DESTDIR} ${STAGE})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix /usr
+                OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+
+set(usr ${STAGE}/usr)
+foreach(path
+        bin/orvane-selector
+        share/applications/example.orvane.selector.desktop
+        share/metainfo/example.orvane.selector.metainfo.xml
+        share/icons/hicolor/scalable/apps/example.orvane.selector.svg
+        share/icons/hicolor/48x48/apps/example.orvane.selector.png
+        share/icons/hicolor/256x256/apps/example.orvane.selector.png)
+    if(NOT EXISTS ${usr}/${path})
+        message(FATAL_ERROR "not installed: /usr/${path}")
+    endif()
+endforeach()
+# The program finds its web-view plugin by the same relative path as in the build tree.
+file(GLOB plugin ${usr}/bin/${PLUGIN_FROM_PROGRAM}/liborvane_webview.so)
+if(NOT plugin)
+    message(FATAL_ERROR "the web-view plugin is not at bin/${PLUGIN_FROM_PROGRAM}")
+endif()
+
+find_program(DESKTOP_FILE_VALIDATE desktop-file-validate REQUIRED)
+find_program(APPSTREAMCLI appstreamcli REQUIRED)
+execute_process(COMMAND ${DESKTOP_FILE_VALIDATE} ${usr}/share/applications/example.orvane.selector.desktop
+                COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND ${APPSTREAMCLI} validate --no-net ${usr}/share/metainfo/example.orvane.selector.metainfo.xml
+                COMMAND_ERROR_IS_FATAL ANY)
+file(GLOB_RECURSE installed RELATIVE ${STAGE} ${STAGE}/*)
+list(SORT installed)
+string(REPLACE ";" "\n  " installed "${installed}")
+message(STATUS "installed:\n  ${installed}")
