@@ -58,7 +58,7 @@ MatchOutcome MatchDrivers(const DriverQuery& query)
     LazyNumber ui(query.Ui);
     if (!ui.read())
         return ui.unreadable();
-    if (*ui <= VoltageBound)
+    if (!UiAboveBound(*ui))
         return outcome::UiTooLow{};
 
     LazyNumber ii(query.Ii);
@@ -72,13 +72,13 @@ MatchOutcome MatchDrivers(const DriverQuery& query)
 
         if (!ii.read())
             return ii.unreadable();
-        if (row.MaxCurrent > *ii)
-            continue; // equal currents pass
+        if (!CurrentWithinIi(row, *ii))
+            continue;
 
         if (!pi.read())
             return pi.unreadable();
-        if (row.MaxPower >= *pi)
-            continue; // the row's power must stay strictly below Pi
+        if (!PowerBelowPi(row, *pi))
+            continue;
 
         if (!cable.read())
             return cable.unreadable();
@@ -90,11 +90,9 @@ MatchOutcome MatchDrivers(const DriverQuery& query)
             return minimumCurrent.unreadable();
         if (loop == 0)
             return outcome::DivisionByZero{};
-        if (DeliveredCurrent(loop) < *minimumCurrent)
-            continue; // delivering exactly the minimum is enough
-
-        // Above 22 mA a single output is not offered; at exactly 22 it still is.
-        if (*minimumCurrent > HighCurrentThreshold && row.Channels == 1)
+        if (!DeliversMinimum(DeliveredCurrent(loop), *minimumCurrent))
+            continue;
+        if (!OutputCountAllowed(row, *minimumCurrent))
             continue;
 
         matches.push_back(r);

@@ -71,6 +71,30 @@ inline constexpr double HighCurrentThreshold = 22;   // mA; above it no single o
     return LoopVoltage / loopResistance * MilliampsPerAmp;
 }
 
+// The tests of the rule, each as it passes. The search and the explanation of a search both
+// use these, so they cannot disagree.
+[[nodiscard]] inline bool UiAboveBound(double ui)
+{
+    return ui > VoltageBound; // 24.2 itself is refused
+}
+[[nodiscard]] inline bool CurrentWithinIi(const TTableEntry& row, double ii)
+{
+    return !(row.MaxCurrent > ii); // equal currents pass
+}
+[[nodiscard]] inline bool PowerBelowPi(const TTableEntry& row, double pi)
+{
+    return !(row.MaxPower >= pi); // the row's power must stay strictly below Pi
+}
+[[nodiscard]] inline bool DeliversMinimum(double delivered, double minimum)
+{
+    return !(delivered < minimum); // delivering exactly the minimum is enough
+}
+[[nodiscard]] inline bool OutputCountAllowed(const TTableEntry& row, double minimum)
+{
+    // Above 22 mA a single output is not offered; at exactly 22 it still is.
+    return !(minimum > HighCurrentThreshold && row.Channels == 1);
+}
+
 // The outcomes of the rule: exactly one ends every search.
 namespace outcome {
 struct ValueMissing {

@@ -1,4 +1,5 @@
 #include "MatchDrivers.h"
+#include "RowJudgement.h"
 
 #include <QTest>
 
@@ -60,6 +61,8 @@ private slots:
     void matches_data();
     void matches();
     void deliveredCurrentEqualToTheMinimumPasses();
+    void judgementAgreesWithTheSearch();
+    void largestCableResistanceIsTheBoundary();
 };
 
 void TestMatchDrivers::tableHoldsTheCatalogue()
@@ -179,6 +182,53 @@ void TestMatchDrivers::deliveredCurrentEqualToTheMinimumPasses()
     const std::string above = exactText(std::nextafter(delivered, 1000.0));
     QCOMPARE(MatchDrivers({"30", "200", "1500", "100", "20", exact}), rows({1, 7, 13}));
     QCOMPARE(MatchDrivers({"30", "200", "1500", "100", "20", above}), rows({7, 13}));
+}
+
+void TestMatchDrivers::judgementAgreesWithTheSearch()
+{
+    // Over a grid of values around every boundary, a row passes the judgement exactly when
+    // the search lists it.
+    const double iis[] = {50, 74, 74.1, 93, 200, 1000};
+    const double pis[] = {333, 334, 499, 500, 1500, 5000};
+    const double coils[] = {0, 100, 250};
+    const double cables[] = {0, 20, 40};
+    const double minimums[] = {0, 20, 22, 22.5, 45, 70};
+    int checked = 0;
+    for (double ii : iis)
+        for (double pi : pis)
+            for (double coil : coils)
+                for (double cable : cables)
+                    for (double minimum : minimums) {
+                        const std::string texts[] = {"30", exactText(ii), exactText(pi), exactText(coil),
+                                                     exactText(cable), exactText(minimum)};
+                        const MatchOutcome searched =
+                            MatchDrivers({texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]});
+                        MatchList judged;
+                        for (std::size_t r = 0; r < DriverTable.size(); ++r)
+                            if (JudgeRow(DriverTable[r], {30, ii, pi, coil, cable, minimum}).result == RowTest::Passed)
+                                judged.push_back(r);
+                        QCOMPARE(searched, judged.empty() ? MatchOutcome(outcome::NoRowPasses{})
+                                                          : MatchOutcome(outcome::RowsPass{judged}));
+                        ++checked;
+                    }
+    QCOMPARE(checked, 6 * 6 * 3 * 3 * 6);
+    QCOMPARE(JudgeRow(DriverTable[0], {24.2, 200, 1500, 0, 0, 0}).result, RowTest::UiTooLow);
+    QCOMPARE(JudgeRow(DriverTable[0], {30, 200, 1500, 10, -346, 0}).result, RowTest::ZeroLoop);
+}
+
+void TestMatchDrivers::largestCableResistanceIsTheBoundary()
+{
+    for (std::size_t r = 0; r < DriverTable.size(); ++r)
+        for (double minimum : {20.0, 22.0, 45.0, 0.1}) {
+            const double coil = 100;
+            const double cable = LargestCableResistance(DriverTable[r], coil, minimum);
+            const auto delivers = [&](double c) {
+                return DeliveredCurrent(LoopResistance(coil, c, DriverTable[r].Resistance)) >= minimum;
+            };
+            QVERIFY(delivers(cable));
+            QVERIFY(!delivers(std::nextafter(cable, 1e300)));
+        }
+    QVERIFY(std::isinf(LargestCableResistance(DriverTable[0], 100, 0)));
 }
 
 QTEST_GUILESS_MAIN(TestMatchDrivers)
