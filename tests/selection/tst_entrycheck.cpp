@@ -43,6 +43,10 @@ void TestEntryCheck::checksTypedText_data()
     // The comma is probed as a digit, so the digits on both sides count together.
     QTest::newRow("probe too large") << "123456789,1" << "123456789,1" << true;
     QTest::newRow("probe fits") << "12345678,9" << "12345678,9" << false;
+    QTest::newRow("nine digits and a comma overflow") << "99999999,9" << "99999999,9" << true;
+    QTest::newRow("eight digits and a dot") << "999999.99" << "999999,99" << false;
+    QTest::newRow("nine digits and a dot overflow") << "9999999.99" << "9999999,99" << true;
+    QTest::newRow("two dots") << "1..2" << "1,.2" << true;
     QTest::newRow("dollar hex") << "$1F" << "$1F" << false;
     QTest::newRow("0x hex") << "0x1F" << "0x1F" << false;
     QTest::newRow("x hex, upper") << "X1f" << "X1f" << false;

@@ -1,0 +1,225 @@
+#include "BatchOutput.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace cli {
+
+namespace {
+
+constexpr std::size_t FlushSize = 1 << 16;
+
+std::string configurations(const ValveResult& result)
+{
+    std::string list;
+    for (std::size_t row : result.rows) {
+        if (!list.empty())
+            list += ' ';
+        list += configurationName(row);
+    }
+    return list;
+}
+
+void appendNumber(std::string& out, std::size_t number)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    out.append(digits, end);
+}
+
+class CsvOutput final : public BatchOutput {
+public:
+    using BatchOutput::BatchOutput;
+    void begin() override
+    {
+        m_buffer += "line,tag,outcome,message,configurations";
+        m_buffer += m_explain ? ",explanation\n" : "\n";
+    }
+    void write(const ValveRow& row) override
+    {
+        appendNumber(m_buffer, row.line);
+        m_buffer += ',';
+        appendCsvField(m_buffer, row.tag);
+        m_buffer += ',';
+        m_buffer += row.result->outcome;
+        m_buffer += ',';
+        if (row.result->outcome == "none")
+            m_buffer += row.result->message(); // known to need no quoting, and the most common
+        else
+            appendCsvField(m_buffer, row.result->message());
+        m_buffer += ',';
+        // Configuration names hold no delimiter or quote: no quoting needed.
+        for (std::size_t i = 0; i < row.result->rows.size(); ++i) {
+            if (i > 0)
+                m_buffer += ' ';
+            m_buffer += configurationName(row.result->rows[i]);
+        }
+        if (m_explain) {
+            m_buffer += ',';
+            std::string explanation;
+            if (row.result->explainable)
+                for (std::size_t r = 0; r < selection::DriverTable.size(); ++r) {
+                    if (r > 0)
+                        explanation += "; ";
+                    explanation += configurationName(r) + ": " + explainRow(r, row.result->values);
+                }
+            appendCsvField(m_buffer, explanation);
+        }
+        m_buffer += '\n';
+    }
+};
+
+class JsonOutput final : public BatchOutput {
+public:
+    using BatchOutput::BatchOutput;
+    void write(const ValveRow& row) override
+    {
+        m_buffer += "{\"line\":";
+        m_buffer += std::to_string(row.line);
+        m_buffer += ",\"tag\":";
+        appendJsonString(m_buffer, row.tag);
+        m_buffer += ",\"outcome\":\"";
+        m_buffer += row.result->outcome;
+        m_buffer += "\",\"message\":";
+        appendJsonString(m_buffer, row.result->message());
+        m_buffer += ",\"configurations\":[";
+        bool first = true;
+        for (std::size_t r : row.result->rows) {
+            if (!first)
+                m_buffer += ',';
+            first = false;
+            appendJsonString(m_buffer, configurationName(r));
+        }
+        m_buffer += ']';
+        if (m_explain && row.result->explainable) {
+            m_buffer += ",\"explanation\":{";
+            for (std::size_t r = 0; r < selection::DriverTable.size(); ++r) {
+                if (r > 0)
+                    m_buffer += ',';
+                appendJsonString(m_buffer, configurationName(r));
+                m_buffer += ':';
+                appendJsonString(m_buffer, explainRow(r, row.result->values));
+            }
+            m_buffer += '}';
+        }
+        m_buffer += "}\n";
+    }
+};
+
+class TableOutput final : public BatchOutput {
+public:
+    using BatchOutput::BatchOutput;
+    void begin() override { m_buffer += pad("LINE", 7) + pad("TAG", 17) + pad("OUTCOME", 17) + "CONFIGURATIONS / MESSAGE\n"; }
+    void write(const ValveRow& row) override
+    {
+        m_buffer += pad(std::to_string(row.line), 7);
+        m_buffer += pad(std::string(row.tag), 17);
+        m_buffer += pad(std::string(row.result->outcome), 17);
+        if (row.result->rows.empty())
+            m_buffer += row.result->message();
+        else
+            m_buffer += configurations(*row.result);
+        m_buffer += '\n';
+        if (m_explain && row.result->explainable)
+            for (std::size_t r = 0; r < selection::DriverTable.size(); ++r)
+                m_buffer += "       " + pad(configurationName(r), 11) + explainRow(r, row.result->values) + '\n';
+    }
+
+private:
+    static std::string pad(std::string text, std::size_t width)
+    {
+        if (text.size() < width)
+            text.append(width - text.size(), ' ');
+        else
+            text += ' ';
+        return text;
+    }
+};
+
+} // namespace
+
+BatchOutput::BatchOutput(std::FILE* out, bool explain)
+    : m_explain(explain)
+    , m_out(out)
+{
+    m_buffer.reserve(2 * FlushSize);
+}
+
+void BatchOutput::add(const ValveRow& row)
+{
+    write(row);
+    if (m_buffer.size() >= FlushSize)
+        flush();
+}
+
+BatchOutput::~BatchOutput() = default;
+
+void BatchOutput::flush()
+{
+    std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_out);
+    m_buffer.clear();
+}
+
+std::unique_ptr<BatchOutput> BatchOutput::create(Format format, std::FILE* out, bool explain)
+{
+    switch (format) {
+    case Format::Json:
+        return std::unique_ptr<BatchOutput>(new JsonOutput(out, explain));
+    case Format::Table:
+        return std::unique_ptr<BatchOutput>(new TableOutput(out, explain));
+    case Format::Csv:
+        break;
+    }
+    return std::unique_ptr<BatchOutput>(new CsvOutput(out, explain));
+}
+
+void appendCsvField(std::string& out, std::string_view text)
+{
+    static constexpr auto special = [] {
+        std::array<bool, 256> table{};
+        for (unsigned char c : {',', ';', '"', '\r', '\n'})
+            table[c] = true;
+        return table;
+    }();
+    bool plain = true;
+    for (unsigned char c : text)
+        plain &= !special[c];
+    if (plain) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+void appendJsonString(std::string& out, std::string_view text)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    out += '"';
+    for (unsigned char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                out += "\\u00";
+                out += hex[c >> 4];
+                out += hex[c & 15];
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    out += '"';
+}
+
+} // namespace cli

@@ -1,0 +1,173 @@
+#include "ValveCheck.h"
+
+#include "EntryCheck.h"
+#include "NumberText.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace cli {
+
+namespace {
+
+using selection::MatchOutcome;
+namespace o = selection::outcome;
+
+template <typename... Ts>
+struct Overloaded : Ts... {
+    using Ts::operator()...;
+};
+template <typename... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
+
+ValveResult error(std::string_view outcome, std::string message, int valueIndex = -1)
+{
+    ValveResult result;
+    result.verdict = ValveResult::Verdict::Error;
+    result.outcome = outcome;
+    result.ownMessage = std::move(message);
+    result.valueIndex = valueIndex;
+    return result;
+}
+
+} // namespace
+
+std::string formatNumber(double value)
+{
+    char buffer[64];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15).ptr;
+    return std::string(buffer, end);
+}
+
+std::string formatFigure(double value)
+{
+    if (std::isinf(value))
+        return value > 0 ? "unlimited" : "-unlimited";
+    char buffer[64];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1).ptr;
+    std::string text(buffer, end);
+    if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0)
+        text.resize(text.size() - 2);
+    if (text == "-0")
+        text = "0";
+    return text;
+}
+
+ValveResult checkValve(const std::array<std::string_view, 6>& texts, bool explainable)
+{
+    std::array<std::string, 6> normalised;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (texts[i].empty())
+            return error("value-missing", "Please fill in all fields (" + std::string(ValueNames[i]) + " is empty)",
+                         static_cast<int>(i));
+        selection::EntryCheckResult check = selection::CheckEntry(texts[i]);
+        if (check.warn)
+            return error("bad-value", std::string(ValueNames[i]) + " '" + std::string(texts[i]) +
+                                          "': " + std::string(selection::EntryCheckWarning),
+                         static_cast<int>(i));
+        normalised[i] = std::move(check.text);
+    }
+
+    const MatchOutcome outcome = selection::MatchDrivers(
+        {normalised[0], normalised[1], normalised[2], normalised[3], normalised[4], normalised[5]});
+
+    ValveResult result = std::visit(
+        Overloaded{
+            [](const o::ValueMissing&) { return error("value-missing", "Please fill in all fields"); },
+            [](const o::UiTooLow&) {
+                ValveResult r;
+                r.verdict = ValveResult::Verdict::None;
+                r.outcome = "ui-too-low";
+                r.fixedMessage = "Safety Voltage Parameter (Ui) must be higher than 24,2V";
+                return r;
+            },
+            [&](const o::NotANumber& n) {
+                int index = -1;
+                for (std::size_t i = 0; i < normalised.size() && index < 0; ++i)
+                    if (normalised[i] == n.text)
+                        index = static_cast<int>(i);
+                return error("not-a-number", selection::NotANumberMessage(n.text), index);
+            },
+            [](const o::DivisionByZero&) {
+                return error("division-by-zero", std::string(selection::DivisionByZeroMessage));
+            },
+            [](const o::NoRowPasses&) {
+                ValveResult r;
+                r.verdict = ValveResult::Verdict::None;
+                r.outcome = "none";
+                r.fixedMessage = "No model corresponding to your parameters was found";
+                return r;
+            },
+            [](const o::RowsPass& pass) {
+                ValveResult r;
+                r.verdict = ValveResult::Verdict::Suitable;
+                r.outcome = "suitable";
+                r.rows = pass.rows;
+                return r;
+            },
+        },
+        outcome);
+
+    // Every row can be explained once all six values read as numbers.
+    std::array<double, 6> read{};
+    bool allRead = explainable && result.outcome != "division-by-zero";
+    for (std::size_t i = 0; allRead && i < normalised.size(); ++i) {
+        const auto value = selection::ReadNumber(normalised[i]);
+        allRead = value.has_value();
+        read[i] = value.value_or(0);
+    }
+    if (allRead) {
+        result.explainable = true;
+        result.values = {read[0], read[1], read[2], read[3], read[4], read[5]};
+    }
+    return result;
+}
+
+const std::string& configurationName(std::size_t row)
+{
+    static const std::array<std::string, selection::DriverTableRowCount> names = [] {
+        std::array<std::string, selection::DriverTableRowCount> all;
+        for (std::size_t r = 0; r < all.size(); ++r)
+            all[r] = std::string(selection::DriverTable[r].Model) + "/" +
+                     std::to_string(selection::DriverTable[r].Channels);
+        return all;
+    }();
+    return names[row];
+}
+
+std::string explainRow(std::size_t row, const selection::ValveValues& v)
+{
+    using selection::RowTest;
+    const selection::TTableEntry& entry = selection::DriverTable[row];
+    const selection::RowJudgement judgement = selection::JudgeRow(entry, v);
+    switch (judgement.result) {
+    case RowTest::UiTooLow:
+        return "Ui " + formatNumber(v.Ui) + " V not above 24.2 V";
+    case RowTest::Current:
+        return "max current " + formatNumber(entry.MaxCurrent) + " mA > Ii " + formatNumber(v.Ii) + " mA";
+    case RowTest::Power:
+        return "max power " + formatNumber(entry.MaxPower) + " mW \u2265 Pi " + formatNumber(v.Pi) + " mW";
+    case RowTest::ZeroLoop:
+        return "loop resistance 0 \u03a9: division by zero";
+    case RowTest::ExcitingCurrent:
+        return "delivers " + formatFigure(judgement.deliveredCurrent) + " mA < " +
+               formatNumber(v.MinimumCurrent) + " mA needed (loop " +
+               formatFigure(judgement.loopResistance) + " \u03a9)";
+    case RowTest::SingleOutput:
+        return "single output not offered above 22 mA";
+    case RowTest::Passed:
+        break;
+    }
+    const double margin = judgement.deliveredCurrent - v.MinimumCurrent;
+    std::string text = "passed: delivers " + formatFigure(judgement.deliveredCurrent) + " mA (loop " +
+                       formatFigure(judgement.loopResistance) + " \u03a9), margin " + formatFigure(margin) + " mA";
+    if (v.MinimumCurrent > 0)
+        text += " (" + formatFigure(margin / v.MinimumCurrent * 100) + " %)";
+    // Rounded down, so that the figure shown still delivers the minimum.
+    const double cable = selection::LargestCableResistance(entry, v.CoilResistance, v.MinimumCurrent);
+    text += ", cable up to " + formatFigure(std::isfinite(cable) ? std::floor(cable * 10) / 10 : cable) + " \u03a9";
+    return text;
+}
+
+} // namespace cli

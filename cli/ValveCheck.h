@@ -1,0 +1,52 @@
+#pragma once
+
+#include "MatchDrivers.h"
+#include "RowJudgement.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace cli {
+
+// The six values in the rule's order, with the names the command line and the index use.
+inline constexpr std::array<std::string_view, 6> ValueNames = {"ui", "ii", "pi", "coil", "cable",
+                                                               "min_current"};
+
+// What the rule says of one valve, in the words of the window.
+struct ValveResult {
+    enum class Verdict { Suitable, None, Error };
+
+    Verdict verdict = Verdict::Error;
+    std::string_view outcome; // suitable, none, ui-too-low, value-missing, not-a-number,
+                              // division-by-zero, bad-value, bad-row
+    std::string_view fixedMessage; // one of the window's own messages, or:
+    std::string ownMessage;        // what is wrong with the input
+    // The window's message, or what is wrong with the input.
+    [[nodiscard]] std::string_view message() const { return ownMessage.empty() ? fixedMessage : ownMessage; }
+    int valueIndex = -1;      // the value (ValueNames order) an error is about, if one
+    selection::MatchList rows;
+    bool explainable = false;       // all six values read: every row can be judged
+    selection::ValveValues values{}; // when explainable
+};
+
+// Checks one valve from its six value texts (in ValueNames order): each is put through the
+// window's entry check ("," or "." as decimal separator), and a text it would refuse is an
+// error naming the value (never silently "0"), as is an empty text. Then the rule decides.
+// With `explainable`, the values are also read for explaining every row.
+[[nodiscard]] ValveResult checkValve(const std::array<std::string_view, 6>& texts, bool explainable = true);
+
+// A configuration as the command line names it: model and outputs joined, "KV506C/2".
+[[nodiscard]] const std::string& configurationName(std::size_t row);
+
+// Why a row passes or fails, with the rule's figures, for --explain:
+// "max current 74.1 mA > Ii 50 mA", or for a row that passes its delivered current, margin
+// and largest cable resistance.
+[[nodiscard]] std::string explainRow(std::size_t row, const selection::ValveValues& values);
+
+// A number as the window writes it: at most 15 significant digits, no trailing zeros.
+[[nodiscard]] std::string formatNumber(double value);
+// A computed figure, to one decimal, without a trailing ".0".
+[[nodiscard]] std::string formatFigure(double value);
+
+} // namespace cli
