@@ -8,6 +8,8 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix /usr
 set(usr ${STAGE}/usr)
 foreach(path
         bin/orvane-selector
+        bin/orvane-select
+        share/man/man1/orvane-select.1
         share/applications/example.orvane.selector.desktop
         share/metainfo/example.orvane.selector.metainfo.xml
         share/icons/hicolor/scalable/apps/example.orvane.selector.svg
