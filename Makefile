@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 # Qt WebEngine refuses to start as root unless its sandbox is off; only then is it turned off.
 TEST_ENV := QT_QPA_PLATFORM=offscreen $(if $(filter 0,$(shell id -u)),QTWEBENGINE_DISABLE_SANDBOX=1)
 
-.PHONY: run test build deps deb
+.PHONY: run test build deps deb test-sanitizers fuzz
 
 deps:
 	@scripts/install-deps
@@ -21,3 +21,19 @@ test: build
 
 deb: build
 	cd $(BUILD_DIR) && cpack -G DEB
+
+# The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+SANITIZER_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:fast_unwind_on_malloc=0 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/sanitizers/lsan.supp
+test-sanitizers: deps
+	cmake -S . -B build-sanitizers -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_SANITIZE=ON
+	cmake --build build-sanitizers -j $(JOBS)
+	cd build-sanitizers && env $(TEST_ENV) $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
+
+# The fuzz targets, built with clang, each for FUZZ_SECONDS from the seed corpora.
+FUZZ_SECONDS ?= 25
+fuzz: deps
+	CXX=clang++ cmake -S fuzz -B build-fuzz -DCMAKE_BUILD_TYPE=Release
+	cmake --build build-fuzz -j $(JOBS)
+	scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS)
