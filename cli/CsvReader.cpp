@@ -155,7 +155,7 @@ bool CsvReader::read(CsvRecord& record)
     const std::size_t start = m_position;
     std::size_t consumedBefore = 0; // bytes of this record dropped from the buffer by a refill
 
-    enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted };
+    enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted, ReturnAfterQuote };
     State state = State::FieldStart;
     bool done = false;
     std::size_t recordStart = start;
@@ -253,7 +253,7 @@ bool CsvReader::read(CsvRecord& record)
                 ++m_line;
                 done = true;
             } else if (c == '\r') {
-                // CRLF after a closing quote: the LF ends the record.
+                state = State::ReturnAfterQuote; // a CRLF ends the record; a lone CR is text
             } else {
                 if (record.problem == CsvRecord::Problem::None) {
                     record.problem = CsvRecord::Problem::MisplacedQuote;
@@ -262,6 +262,21 @@ bool CsvReader::read(CsvRecord& record)
                 m_fieldText.push_back(c);
                 state = State::Unquoted;
             }
+            break;
+        case State::ReturnAfterQuote:
+            if (c == '\n') {
+                finishField();
+                ++m_line;
+                done = true;
+                break;
+            }
+            if (record.problem == CsvRecord::Problem::None) {
+                record.problem = CsvRecord::Problem::MisplacedQuote;
+                record.problemField = m_fieldEnds.size() + 1;
+            }
+            m_fieldText.push_back('\r');
+            --m_position; // read this byte again, as text after the quote
+            state = State::Unquoted;
             break;
         }
     }
