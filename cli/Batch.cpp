@@ -24,23 +24,6 @@ std::string lowerTrimmed(std::string_view text)
     return lower;
 }
 
-// The header's delimiter: the one of "," and ";" it uses more often outside quotes.
-char findDelimiter(std::string_view header)
-{
-    std::size_t commas = 0;
-    std::size_t semicolons = 0;
-    bool quoted = false;
-    for (char c : header) {
-        if (c == '"')
-            quoted = !quoted;
-        else if (!quoted && c == ',')
-            ++commas;
-        else if (!quoted && c == ';')
-            ++semicolons;
-    }
-    return semicolons > commas ? ';' : ',';
-}
-
 std::string where(std::size_t line, std::size_t column)
 {
     std::string text = "line " + std::to_string(line);
@@ -59,6 +42,22 @@ ValveResult badRow(std::string message)
 }
 
 } // namespace
+
+char findDelimiter(std::string_view header)
+{
+    std::size_t commas = 0;
+    std::size_t semicolons = 0;
+    bool quoted = false;
+    for (char c : header) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && c == ',')
+            ++commas;
+        else if (!quoted && c == ';')
+            ++semicolons;
+    }
+    return semicolons > commas ? ';' : ',';
+}
 
 std::variant<BatchSummary, BatchFailure> runBatch(std::FILE* input, BatchOutput& output, bool explain)
 {

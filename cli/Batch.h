@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace cli {
@@ -19,6 +20,10 @@ struct BatchSummary {
 struct BatchFailure {
     std::string message;
 };
+
+// The delimiter of an index: the one of "," and ";" its header line uses more often outside
+// quotes.
+[[nodiscard]] char findDelimiter(std::string_view header);
 
 // Checks every valve of an instrument index, streaming: a CSV file whose header names the
 // columns tag, ui, ii, pi, coil, cable and min_current (any order and case; others ignored),

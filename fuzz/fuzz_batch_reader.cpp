@@ -49,22 +49,12 @@ std::size_t countRecords(std::string_view input, char delimiter)
     return records == 0 ? 0 : records - 1; // the first is the header
 }
 
+// The delimiter as the reader finds it: the property is about where records end.
 char delimiterOf(std::string_view input)
 {
     if (input.substr(0, 3) == "\xEF\xBB\xBF")
         input.remove_prefix(3);
-    const std::string_view header = input.substr(0, input.find('\n'));
-    std::size_t commas = 0, semicolons = 0;
-    bool quoted = false;
-    for (char c : header) {
-        if (c == '"')
-            quoted = !quoted;
-        else if (!quoted && c == ',')
-            ++commas;
-        else if (!quoted && c == ';')
-            ++semicolons;
-    }
-    return semicolons > commas ? ';' : ',';
+    return cli::findDelimiter(input.substr(0, input.find('\n')));
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "CatalogueTree.h"
 #include "CatalogueTrees.h"
 #include "PageParts.h"
-#include "SvgPicture.h"
 
 #include <QLabel>
 
@@ -72,11 +71,8 @@ void CatalogueTreePage::build()
 
     addLabel(this, QString::fromLatin1(layout.caption), layout.captionGeometry,
              {CaptionFont, true, layout.captionAlignment, true});
-    if (!layout.pictureBox.isNull()) {
-        QWidget* box = addWhiteBox(this, layout.pictureBox);
-        for (const Picture& picture : layout.pictures)
-            (new SvgPicture(QLatin1String(picture.resource), box))->setGeometry(picture.geometry);
-    }
+    if (!layout.pictureBox.isNull())
+        addPictureBox(this, layout.pictureBox, layout.pictures);
 
     m_tree = new CatalogueTree(this);
     m_tree->setObjectName(QLatin1String(layout.treeName));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CatalogueTypes.h"
+#include "PageParts.h"
 
 #include <QList>
 #include <QRect>
@@ -15,10 +16,6 @@ class CatalogueTreePage : public LazyPage {
     Q_OBJECT
 
 public:
-    struct Picture {
-        const char* resource; // an SVG of resources/
-        QRect geometry;       // inside the white box
-    };
     struct Layout {
         const char* pageName;
         const char* treeName;
@@ -26,7 +23,7 @@ public:
         QRect captionGeometry;
         Qt::Alignment captionAlignment;
         QRect pictureBox; // null: no pictures
-        QList<Picture> pictures;
+        QList<PageParts::Picture> pictures;
         catalogue::Tree tree;
         QRect treeGeometry;
         const char* footnote = nullptr;

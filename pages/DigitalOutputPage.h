@@ -3,11 +3,8 @@
 #include <QPointer>
 #include "LazyPage.h"
 
-#include <initializer_list>
-
 class LinkLabel;
 class Messages;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class SelectGrid;

@@ -1,7 +1,6 @@
 #include "ErrorNet.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 

@@ -45,12 +45,11 @@ QWidget* addWhiteBox(QWidget* parent, const QRect& geometry)
     return box;
 }
 
-QWidget* addPictureBox(QWidget* parent, const QRect& box,
-                       std::initializer_list<std::pair<const char*, QRect>> pictures)
+QWidget* addPictureBox(QWidget* parent, const QRect& box, std::span<const Picture> pictures)
 {
     QWidget* white = addWhiteBox(parent, box);
-    for (const auto& [resource, geometry] : pictures)
-        (new SvgPicture(QLatin1String(resource), white))->setGeometry(geometry);
+    for (const Picture& picture : pictures)
+        (new SvgPicture(QLatin1String(picture.resource), white))->setGeometry(picture.geometry);
     return white;
 }
 

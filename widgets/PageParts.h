@@ -5,8 +5,8 @@
 #include <QString>
 
 #include <initializer_list>
+#include <span>
 #include <string_view>
-#include <utility>
 
 class QLabel;
 class QWidget;
@@ -31,9 +31,18 @@ QLabel* addLabel(QWidget* parent, const QString& text, const QRect& geometry, Te
 // A white box, the background of a symbol picture.
 QWidget* addWhiteBox(QWidget* parent, const QRect& geometry);
 
-// A white box at `box` holding SVG pictures, each at its rectangle inside the box.
-QWidget* addPictureBox(QWidget* parent, const QRect& box,
-                       std::initializer_list<std::pair<const char*, QRect>> pictures);
+// An SVG picture of the resources, at its rectangle inside its white box.
+struct Picture {
+    const char* resource;
+    QRect geometry;
+};
+
+// A white box at `box` holding SVG pictures.
+QWidget* addPictureBox(QWidget* parent, const QRect& box, std::span<const Picture> pictures);
+inline QWidget* addPictureBox(QWidget* parent, const QRect& box, std::initializer_list<Picture> pictures)
+{
+    return addPictureBox(parent, box, std::span<const Picture>(pictures.begin(), pictures.size()));
+}
 
 // A catalogue text (UTF-8) as a QString.
 [[nodiscard]] inline QString text(std::string_view utf8)
