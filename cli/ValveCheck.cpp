@@ -69,8 +69,20 @@ ValveResult checkValve(const std::array<std::string_view, 6>& texts, bool explai
         normalised[i] = std::move(check.text);
     }
 
-    const MatchOutcome outcome = selection::MatchDrivers(
-        {normalised[0], normalised[1], normalised[2], normalised[3], normalised[4], normalised[5]});
+    // Values that all read go straight to the rule; otherwise the rule reads the texts itself,
+    // so that the text it reports is the one it meets first.
+    std::array<double, 6> read{};
+    bool allRead = true;
+    for (std::size_t i = 0; allRead && i < normalised.size(); ++i) {
+        const auto value = selection::ReadNumber(normalised[i]);
+        allRead = value.has_value();
+        read[i] = value.value_or(0);
+    }
+    const selection::ValveValues values{read[0], read[1], read[2], read[3], read[4], read[5]};
+    const MatchOutcome outcome =
+        allRead ? selection::MatchValues(values)
+                : selection::MatchDrivers({normalised[0], normalised[1], normalised[2], normalised[3],
+                                           normalised[4], normalised[5]});
 
     ValveResult result = std::visit(
         Overloaded{
@@ -110,16 +122,9 @@ ValveResult checkValve(const std::array<std::string_view, 6>& texts, bool explai
         outcome);
 
     // Every row can be explained once all six values read as numbers.
-    std::array<double, 6> read{};
-    bool allRead = explainable && result.outcome != "division-by-zero";
-    for (std::size_t i = 0; allRead && i < normalised.size(); ++i) {
-        const auto value = selection::ReadNumber(normalised[i]);
-        allRead = value.has_value();
-        read[i] = value.value_or(0);
-    }
-    if (allRead) {
+    if (explainable && allRead && result.outcome != "division-by-zero") {
         result.explainable = true;
-        result.values = {read[0], read[1], read[2], read[3], read[4], read[5]};
+        result.values = values;
     }
     return result;
 }

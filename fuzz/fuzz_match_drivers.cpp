@@ -53,13 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (judgement.result == selection::RowTest::Passed)
             judged.push_back(r);
     }
+    if (selection::MatchValues(valve) != outcome)
+        std::abort(); // the rule on read values disagrees with the rule on texts
     if (zeroLoop)
         return std::holds_alternative<selection::outcome::DivisionByZero>(outcome) ? 0 : (std::abort(), 0);
     if (!selection::UiAboveBound(values[0]))
         return std::holds_alternative<selection::outcome::UiTooLow>(outcome) ? 0 : (std::abort(), 0);
     const selection::MatchOutcome expected = judged.empty() ? selection::MatchOutcome(selection::outcome::NoRowPasses{})
                                                             : selection::MatchOutcome(selection::outcome::RowsPass{judged});
-    if (outcome != expected)
+    if (outcome != expected || selection::MatchValues(valve) != outcome)
         std::abort();
     return 0;
 }

@@ -34,6 +34,27 @@ RowJudgement JudgeRow(const TTableEntry& row, const ValveValues& values)
     return judgement;
 }
 
+MatchOutcome MatchValues(const ValveValues& values)
+{
+    MatchList matches;
+    for (std::size_t r = 0; r < DriverTable.size(); ++r) {
+        switch (JudgeRow(DriverTable[r], values).result) {
+        case RowTest::UiTooLow:
+            return outcome::UiTooLow{};
+        case RowTest::ZeroLoop:
+            return outcome::DivisionByZero{};
+        case RowTest::Passed:
+            matches.push_back(r);
+            break;
+        default:
+            break;
+        }
+    }
+    if (matches.empty())
+        return outcome::NoRowPasses{};
+    return outcome::RowsPass{matches};
+}
+
 double LargestCableResistance(const TTableEntry& row, double coil, double minimum)
 {
     constexpr double infinity = std::numeric_limits<double>::infinity();

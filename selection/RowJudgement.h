@@ -36,6 +36,10 @@ struct RowJudgement {
 // row passes here exactly when MatchDrivers lists it.
 [[nodiscard]] RowJudgement JudgeRow(const TTableEntry& row, const ValveValues& values);
 
+// The rule on values already read: the same outcome MatchDrivers gives for texts that all
+// read as these values (reading can then fail nowhere, so the order of reading is moot).
+[[nodiscard]] MatchOutcome MatchValues(const ValveValues& values);
+
 // The largest cable resistance at which the row still delivers the minimum current, by the
 // rule's arithmetic (the next larger double would fail); +infinity when any cable will do.
 [[nodiscard]] double LargestCableResistance(const TTableEntry& row, double coilResistance,

@@ -209,11 +209,14 @@ void TestMatchDrivers::judgementAgreesWithTheSearch()
                                 judged.push_back(r);
                         QCOMPARE(searched, judged.empty() ? MatchOutcome(outcome::NoRowPasses{})
                                                           : MatchOutcome(outcome::RowsPass{judged}));
+                        QCOMPARE(MatchValues({30, ii, pi, coil, cable, minimum}), searched);
                         ++checked;
                     }
     QCOMPARE(checked, 6 * 6 * 3 * 3 * 6);
     QCOMPARE(JudgeRow(DriverTable[0], {24.2, 200, 1500, 0, 0, 0}).result, RowTest::UiTooLow);
     QCOMPARE(JudgeRow(DriverTable[0], {30, 200, 1500, 10, -346, 0}).result, RowTest::ZeroLoop);
+    QCOMPARE(MatchValues({30, 200, 1500, 10, -346, 0}), MatchOutcome(outcome::DivisionByZero{}));
+    QCOMPARE(MatchValues({24.2, 200, 1500, 100, 20, 20}), MatchOutcome(outcome::UiTooLow{}));
 }
 
 void TestMatchDrivers::largestCableResistanceIsTheBoundary()
