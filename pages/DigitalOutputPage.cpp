@@ -205,6 +205,7 @@ void DigitalOutputPage::warnNotNumeric(QPointer<QLineEdit> field)
 
 void DigitalOutputPage::DO_FindClick()
 {
+    ensureBuilt(); // the handlers work on the page's controls, which exist once it is built
     // The warning about the field just left takes this click, as its box would.
     if (m_pendingWarnings > 0)
         return;
@@ -246,6 +247,7 @@ void DigitalOutputPage::DO_FindClick()
 
 void DigitalOutputPage::Button2Click()
 {
+    ensureBuilt();
     if (m_pendingWarnings > 0)
         return;
     selection::MatchList everyRow;
@@ -272,6 +274,7 @@ void DigitalOutputPage::showRows(const selection::MatchList& rows)
 
 void DigitalOutputPage::StringGrid1SelectCell(int row, int /*column*/)
 {
+    ensureBuilt();
     const QTableWidgetItem* model = StringGrid1->item(row, 0);
     SelectedModel = model ? model->text() : QString();
     setLinkState(LinkState::Link);
