@@ -103,7 +103,7 @@ void TestNumberText::ignoresTheProcessLocale()
     if (!chosen)
         QSKIP("no German locale installed");
     QCOMPARE(comma, std::optional(24.5));
-    QCOMPARE(dot, std::optional<double>());
+    QVERIFY(!dot.has_value());
     QCOMPARE(en, std::optional(24.5));
 }
 
