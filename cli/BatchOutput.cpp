@@ -3,6 +3,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 
 namespace cli {
 
@@ -10,15 +12,22 @@ namespace {
 
 constexpr std::size_t FlushSize = 1 << 16;
 
-std::string configurations(const ValveResult& result)
+// The names of the suitable configurations, space-separated. An index holds few distinct
+// lists, so each is composed once and remembered by the set of rows it names.
+const std::string& configurations(const ValveResult& result)
 {
-    std::string list;
-    for (std::size_t row : result.rows) {
-        if (!list.empty())
-            list += ' ';
-        list += configurationName(row);
-    }
-    return list;
+    static std::unordered_map<std::uint32_t, std::string> lists;
+    std::uint32_t key = 0;
+    for (std::size_t row : result.rows)
+        key |= std::uint32_t{1} << row;
+    auto [entry, added] = lists.try_emplace(key);
+    if (added)
+        for (std::size_t row : result.rows) {
+            if (!entry->second.empty())
+                entry->second += ' ';
+            entry->second += configurationName(row);
+        }
+    return entry->second;
 }
 
 void appendNumber(std::string& out, std::size_t number)
@@ -49,12 +58,7 @@ public:
         else
             appendCsvField(m_buffer, row.result->message());
         m_buffer += ',';
-        // Configuration names hold no delimiter or quote: no quoting needed.
-        for (std::size_t i = 0; i < row.result->rows.size(); ++i) {
-            if (i > 0)
-                m_buffer += ' ';
-            m_buffer += configurationName(row.result->rows[i]);
-        }
+        m_buffer += configurations(*row.result); // names hold no delimiter or quote
         if (m_explain) {
             m_buffer += ',';
             std::string explanation;
@@ -189,12 +193,15 @@ void appendCsvField(std::string& out, std::string_view text)
         out += text;
         return;
     }
+    // Quoted, with each quote doubled; the runs between quotes are copied whole.
     out += '"';
-    for (char c : text) {
-        if (c == '"')
-            out += '"';
-        out += c;
+    std::size_t start = 0;
+    for (std::size_t quote = text.find('"'); quote != std::string_view::npos; quote = text.find('"', quote + 1)) {
+        out.append(text.data() + start, quote + 1 - start);
+        out += '"';
+        start = quote + 1;
     }
+    out.append(text.data() + start, text.size() - start);
     out += '"';
 }
 

@@ -98,7 +98,7 @@ void TestMonkey::randomUseLeavesTheWindowWorking()
     for (int i = 0; i < events; ++i) {
         if (!QApplication::activeModalWidget() && !form.isActiveWindow()) {
             form.activateWindow(); // as a desktop would after a box closes
-            QTest::qWaitForWindowActive(&form, 200);
+            (void)QTest::qWaitForWindowActive(&form, 200); // a box may still be closing: go on
         }
         const int kind = std::uniform_int_distribution<int>(0, 99)(random);
         QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &form;
