@@ -31,6 +31,16 @@ ValveResult error(std::string_view outcome, std::string message, int valueIndex 
     return result;
 }
 
+// No configuration suits the valve, in the window's words.
+ValveResult noneFound(std::string_view outcome, std::string_view message)
+{
+    ValveResult result;
+    result.verdict = ValveResult::Verdict::None;
+    result.outcome = outcome;
+    result.fixedMessage = message;
+    return result;
+}
+
 } // namespace
 
 std::string formatNumber(double value)
@@ -88,11 +98,7 @@ ValveResult checkValve(const std::array<std::string_view, 6>& texts, bool explai
         Overloaded{
             [](const o::ValueMissing&) { return error("value-missing", "Please fill in all fields"); },
             [](const o::UiTooLow&) {
-                ValveResult r;
-                r.verdict = ValveResult::Verdict::None;
-                r.outcome = "ui-too-low";
-                r.fixedMessage = "Safety Voltage Parameter (Ui) must be higher than 24,2V";
-                return r;
+                return noneFound("ui-too-low", "Safety Voltage Parameter (Ui) must be higher than 24,2V");
             },
             [&](const o::NotANumber& n) {
                 int index = -1;
@@ -105,11 +111,7 @@ ValveResult checkValve(const std::array<std::string_view, 6>& texts, bool explai
                 return error("division-by-zero", std::string(selection::DivisionByZeroMessage));
             },
             [](const o::NoRowPasses&) {
-                ValveResult r;
-                r.verdict = ValveResult::Verdict::None;
-                r.outcome = "none";
-                r.fixedMessage = "No model corresponding to your parameters was found";
-                return r;
+                return noneFound("none", "No model corresponding to your parameters was found");
             },
             [](const o::RowsPass& pass) {
                 ValveResult r;
