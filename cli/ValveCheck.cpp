@@ -64,8 +64,34 @@ std::string formatFigure(double value)
     return text;
 }
 
+namespace {
+
+// The rule's outcome in the window's words; `texts` (when given) locate an unreadable value.
+ValveResult decide(const selection::MatchOutcome& outcome, const std::array<std::string, 6>* texts = nullptr);
+
+} // namespace
+
 ValveResult checkValve(const std::array<std::string_view, 6>& texts, bool explainable)
 {
+    // The common road: six texts the entry check passes and the rule reads, decided on their
+    // values. Anything else takes the full road below, which names what is wrong.
+    std::array<double, 6> quick{};
+    bool allQuick = true;
+    for (std::size_t i = 0; allQuick && i < texts.size(); ++i) {
+        const std::optional<double> value = texts[i].empty() ? std::nullopt : selection::ReadEnteredNumber(texts[i]);
+        allQuick = value.has_value();
+        quick[i] = value.value_or(0);
+    }
+    if (allQuick) {
+        const selection::ValveValues values{quick[0], quick[1], quick[2], quick[3], quick[4], quick[5]};
+        ValveResult result = decide(selection::MatchValues(values));
+        if (explainable && result.outcome != "division-by-zero") {
+            result.explainable = true;
+            result.values = values;
+        }
+        return result;
+    }
+
     std::array<std::string, 6> normalised;
     for (std::size_t i = 0; i < texts.size(); ++i) {
         if (texts[i].empty())
@@ -79,22 +105,18 @@ ValveResult checkValve(const std::array<std::string_view, 6>& texts, bool explai
         normalised[i] = std::move(check.text);
     }
 
-    // Values that all read go straight to the rule; otherwise the rule reads the texts itself,
-    // so that the text it reports is the one it meets first.
-    std::array<double, 6> read{};
-    bool allRead = true;
-    for (std::size_t i = 0; allRead && i < normalised.size(); ++i) {
-        const auto value = selection::ReadNumber(normalised[i]);
-        allRead = value.has_value();
-        read[i] = value.value_or(0);
-    }
-    const selection::ValveValues values{read[0], read[1], read[2], read[3], read[4], read[5]};
-    const MatchOutcome outcome =
-        allRead ? selection::MatchValues(values)
-                : selection::MatchDrivers({normalised[0], normalised[1], normalised[2], normalised[3],
-                                           normalised[4], normalised[5]});
+    // Some value does not read: the rule reads the texts itself, and reports the first it
+    // cannot read.
+    return decide(selection::MatchDrivers({normalised[0], normalised[1], normalised[2], normalised[3],
+                                           normalised[4], normalised[5]}),
+                  &normalised);
+}
 
-    ValveResult result = std::visit(
+namespace {
+
+ValveResult decide(const selection::MatchOutcome& outcome, const std::array<std::string, 6>* texts)
+{
+    return std::visit(
         Overloaded{
             [](const o::ValueMissing&) { return error("value-missing", "Please fill in all fields"); },
             [](const o::UiTooLow&) {
@@ -102,8 +124,8 @@ ValveResult checkValve(const std::array<std::string_view, 6>& texts, bool explai
             },
             [&](const o::NotANumber& n) {
                 int index = -1;
-                for (std::size_t i = 0; i < normalised.size() && index < 0; ++i)
-                    if (normalised[i] == n.text)
+                for (std::size_t i = 0; texts && i < texts->size() && index < 0; ++i)
+                    if ((*texts)[i] == n.text)
                         index = static_cast<int>(i);
                 return error("not-a-number", selection::NotANumberMessage(n.text), index);
             },
@@ -122,14 +144,9 @@ ValveResult checkValve(const std::array<std::string_view, 6>& texts, bool explai
             },
         },
         outcome);
-
-    // Every row can be explained once all six values read as numbers.
-    if (explainable && allRead && result.outcome != "division-by-zero") {
-        result.explainable = true;
-        result.values = values;
-    }
-    return result;
 }
+
+} // namespace
 
 const std::string& configurationName(std::size_t row)
 {

@@ -1,6 +1,9 @@
 // The entry check's result is either "0" after a warning, or a text that a second check
-// leaves as it is, without warning.
+// leaves as it is, without warning; and the quick road to a typed value agrees with it.
 #include "EntryCheck.h"
+#include "NumberText.h"
+
+#include <cstring>
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     const selection::EntryCheckResult second = selection::CheckEntry(settled);
     if (second.warn || second.text != settled)
+        std::abort();
+    // The quick road to the value agrees with the check followed by the reader.
+    const std::optional<double> entered = selection::ReadEnteredNumber(typed);
+    const std::optional<double> expected = first.warn ? std::nullopt : selection::ReadNumber(first.text);
+    if (entered.has_value() != expected.has_value() || (entered && std::memcmp(&*entered, &*expected, sizeof(double)) != 0))
         std::abort();
     return 0;
 }

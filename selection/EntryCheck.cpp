@@ -68,4 +68,21 @@ EntryCheckResult CheckEntry(std::string_view typed)
     return result;
 }
 
+std::optional<double> ReadEnteredNumber(std::string_view typed)
+{
+    if (isShortPlainNumber(typed)) {
+        // At most nine characters: the check's "." to "," in a buffer of its own.
+        char text[16];
+        typed.copy(text, typed.size());
+        for (std::size_t i = 0; i < typed.size(); ++i)
+            if (text[i] == '.')
+                text[i] = ',';
+        return ReadNumber(std::string_view(text, typed.size()));
+    }
+    const EntryCheckResult check = CheckEntry(typed);
+    if (check.warn)
+        return std::nullopt;
+    return ReadNumber(check.text);
+}
+
 } // namespace selection

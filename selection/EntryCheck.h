@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,10 @@ inline constexpr std::string_view EntryCheckWarning = "Please insert only numeri
 // with its comma turned into a digit, so it lets through a few texts the rule cannot read
 // (the hexadecimal forms "$1F", "0x1F"); the rule reports those when it reads them.
 [[nodiscard]] EntryCheckResult CheckEntry(std::string_view text);
+
+// The number a typed text stands for once the entry check has let it through, read as the
+// rule reads it: ReadNumber(CheckEntry(typed).text), or nullopt when the check refuses the
+// text or the rule cannot read what it leaves. Short plain numbers take a quick road there.
+[[nodiscard]] std::optional<double> ReadEnteredNumber(std::string_view typed);
 
 } // namespace selection
