@@ -16,7 +16,6 @@ void prepareApplication()
     QGuiApplication::setDesktopFileName(QString::fromUtf8(DesktopFileName));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
-    PageParts::installFontSubstitutes();
     // The window's font for everything, boxes included; the system's font is never loaded.
     QApplication::setFont(PageParts::pageFont(PageParts::CaptionFont));
 }

@@ -7,15 +7,13 @@
 
 namespace PageParts {
 
-void installFontSubstitutes()
-{
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-}
-
 QFont pageFont(int pixelSize, bool bold)
 {
-    QFont font(QStringLiteral("MS Sans Serif"));
+    // The pages are laid out for "MS Sans Serif", which Linux never has: its metric stand-in
+    // Liberation Sans is asked for by name (then DejaVu Sans). Asking for the missing family
+    // and substituting would make fontconfig sort all its fallbacks at every start.
+    QFont font;
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     return font;

@@ -50,11 +50,7 @@ inline QWidget* addPictureBox(QWidget* parent, const QRect& box, std::initialize
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-// Makes "MS Sans Serif" resolve to its nearest free substitute, Liberation Sans (DejaVu Sans
-// behind it). Call before any widget is built.
-void installFontSubstitutes();
-
-// The pages' font at a pixel size.
+// The pages' font at a pixel size: "MS Sans Serif"'s stand-in, Liberation Sans.
 [[nodiscard]] QFont pageFont(int pixelSize, bool bold = false);
 
 } // namespace PageParts

@@ -50,7 +50,6 @@ class TestCataloguePages : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { PageParts::installFontSubstitutes(); }
     void treesStartCollapsed_data();
     void treesStartCollapsed();
     void nodeTextsAreExact();

@@ -39,7 +39,6 @@ class TestDigitalOutput : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { PageParts::installFontSubstitutes(); }
     void init();
     void cleanup();
 

@@ -53,7 +53,6 @@ class TestStartPage : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { PageParts::installFontSubstitutes(); }
     void checkVersionLoadsTheUpdatePageEachTime();
     void missingPluginIsSaidInTheViewsArea();
 };
