@@ -16,6 +16,9 @@ QFont pageFont(int pixelSize, bool bold)
     font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     font.setPixelSize(pixelSize);
     font.setBold(bold);
+    // Fitted to the pixel grid, as the classic bitmap font was: crisp at 9 and 11 pixels,
+    // and each glyph drawn once rather than at several sub-pixel offsets.
+    font.setHintingPreference(QFont::PreferFullHinting);
     return font;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QHoverEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyleOptionTab>
@@ -302,8 +303,16 @@ QSize TabStrip::minimumSizeHint() const
 
 bool TabStrip::event(QEvent* event)
 {
-    if (event->type() == QEvent::HoverMove || event->type() == QEvent::HoverLeave)
-        update(); // the tab under the pointer is drawn hot
+    // The tab under the pointer is drawn hot.
+    int hovered = m_hovered;
+    if (event->type() == QEvent::HoverMove || event->type() == QEvent::HoverEnter)
+        hovered = tabAt(static_cast<QHoverEvent*>(event)->position().toPoint());
+    else if (event->type() == QEvent::HoverLeave)
+        hovered = -1;
+    if (hovered != m_hovered) {
+        m_hovered = hovered;
+        update();
+    }
     return QWidget::event(event);
 }
 
@@ -333,7 +342,7 @@ void TabStrip::paintEvent(QPaintEvent*)
             option.state |= QStyle::State_Selected;
             if (hasFocus())
                 option.state |= QStyle::State_HasFocus;
-        } else if (underMouse() && tabAt(mapFromGlobal(QCursor::pos())) == index) {
+        } else if (index == m_hovered) {
             option.state |= QStyle::State_MouseOver;
         }
         const int currentPos = static_cast<int>(tabs.indexOf(m_current));

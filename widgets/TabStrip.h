@@ -64,6 +64,7 @@ private:
 
     QStringList m_captions;
     int m_current = -1;
+    int m_hovered = -1; // the tab under the pointer
     Layout m_layout;
     mutable QList<QSize> m_tabSizes;
 };
