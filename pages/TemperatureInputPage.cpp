@@ -36,10 +36,10 @@ void TemperatureInputPage::build()
                             "Junction Compensator);"),
              {10, 232, 599, 12});
     // The sensor list stands directly to the right of the note that introduces it, which is
-    // 294 pixels wide in the pages' font.
+    // 302 pixels wide in the pages' font.
     QLabel* family = addLabel(
         this, QStringLiteral("- KV8** family of Isolators support the following types of Input Sensors: "),
-        {10, 257, 296, 12});
+        {10, 257, 304, 12});
     addLabel(this,
              QStringLiteral("- functionalities of all the above Isolators are fully programmable "
                             "either using a Pocket Portable Configurator TQ51 or by Personal "

@@ -11,6 +11,7 @@
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -46,6 +47,7 @@ private slots:
     void gridsAndSensorsAreReadyBeforeTheFirstLook();
     void escapedErrorIsShownAndTheWindowGoesOn();
     void everyControlHasAnAccessibleName();
+    void everyTextFitsItsLabel();
 
 private:
     RecordingMessages* m_messages = nullptr;
@@ -184,6 +186,25 @@ void TestMainWindow::everyControlHasAnAccessibleName()
                      qPrintable(pages->page(i)->objectName() + QLatin1Char('/') +
                                 QLatin1String(control->metaObject()->className()) + QLatin1Char(' ') +
                                 control->objectName()));
+        }
+    }
+}
+
+void TestMainWindow::everyTextFitsItsLabel()
+{
+    // In the substitute font, with its hinting, no caption, unit or note is cut off.
+    auto* pages = m_form->findChild<PageControl*>(QStringLiteral("PageControl1"));
+    m_form->show();
+    for (int i = 0; i < pages->count(); ++i) {
+        pages->setCurrentIndex(i);
+        for (const QLabel* label : pages->page(i)->findChildren<QLabel*>()) {
+            if (label->text().isEmpty() || !label->isVisibleTo(pages->page(i)))
+                continue;
+            const QRect room = label->contentsRect();
+            const QRect needed = label->fontMetrics().boundingRect(
+                room, int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0), label->text());
+            QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height() + 1,
+                     qPrintable(pages->page(i)->objectName() + QStringLiteral(": ") + label->text()));
         }
     }
 }
