@@ -114,12 +114,12 @@ public:
 class TableOutput final : public BatchOutput {
 public:
     using BatchOutput::BatchOutput;
-    void begin() override { m_buffer += pad("LINE", 7) + pad("TAG", 17) + pad("OUTCOME", 17) + "CONFIGURATIONS / MESSAGE\n"; }
+    void begin() override { m_buffer += padded("LINE", 7) + padded("TAG", 17) + padded("OUTCOME", 17) + "CONFIGURATIONS / MESSAGE\n"; }
     void write(const ValveRow& row) override
     {
-        m_buffer += pad(std::to_string(row.line), 7);
-        m_buffer += pad(std::string(row.tag), 17);
-        m_buffer += pad(std::string(row.result->outcome), 17);
+        m_buffer += padded(std::to_string(row.line), 7);
+        m_buffer += padded(std::string(row.tag), 17);
+        m_buffer += padded(std::string(row.result->outcome), 17);
         if (row.result->rows.empty())
             m_buffer += row.result->message();
         else
@@ -127,17 +127,7 @@ public:
         m_buffer += '\n';
         if (m_explain && row.result->explainable)
             for (std::size_t r = 0; r < selection::DriverTable.size(); ++r)
-                m_buffer += "       " + pad(configurationName(r), 11) + explainRow(r, row.result->values) + '\n';
-    }
-
-private:
-    static std::string pad(std::string text, std::size_t width)
-    {
-        if (text.size() < width)
-            text.append(width - text.size(), ' ');
-        else
-            text += ' ';
-        return text;
+                m_buffer += "       " + padded(configurationName(r), 11) + explainRow(r, row.result->values) + '\n';
     }
 };
 

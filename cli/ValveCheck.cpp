@@ -14,13 +14,6 @@ namespace {
 using selection::MatchOutcome;
 namespace o = selection::outcome;
 
-template <typename... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
-template <typename... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
-
 ValveResult error(std::string_view outcome, std::string message, int valueIndex = -1)
 {
     ValveResult result;
@@ -71,6 +64,15 @@ ValveResult decide(const selection::MatchOutcome& outcome, const std::array<std:
 
 } // namespace
 
+std::string padded(std::string text, std::size_t width)
+{
+    std::size_t characters = 0;
+    for (unsigned char c : text)
+        characters += (c & 0xC0) != 0x80;
+    text.append(characters < width ? width - characters : 1, ' ');
+    return text;
+}
+
 ValveResult checkValve(const std::array<std::string_view, 6>& texts, bool explainable)
 {
     // The common road: six texts the entry check passes and the rule reads, decided on their
@@ -117,7 +119,7 @@ namespace {
 ValveResult decide(const selection::MatchOutcome& outcome, const std::array<std::string, 6>* texts)
 {
     return std::visit(
-        Overloaded{
+        selection::Overloaded{
             [](const o::ValueMissing&) { return error("value-missing", "Please fill in all fields"); },
             [](const o::UiTooLow&) {
                 return noneFound("ui-too-low", "Safety Voltage Parameter (Ui) must be higher than 24,2V");

@@ -49,4 +49,8 @@ struct ValveResult {
 // A computed figure, to one decimal, without a trailing ".0".
 [[nodiscard]] std::string formatFigure(double value);
 
+// A table column: the text padded with blanks to `width` characters (not bytes: cells may
+// hold "Ω" or a tag beyond ASCII), and at least one blank after it.
+[[nodiscard]] std::string padded(std::string text, std::size_t width);
+
 } // namespace cli

@@ -17,27 +17,16 @@ constexpr int NoneFound = 1;  // none, Ui not above 24.2 V included
 constexpr int BadInput = 2;   // a value, a row or the index could not be used
 constexpr int BadUsage = 64;  // the command line itself is wrong
 
-std::string pad(std::string text, std::size_t width)
-{
-    // Pads by characters, not bytes: some cells hold "≥" or "Ω".
-    std::size_t characters = 0;
-    for (unsigned char c : text)
-        characters += (c & 0xC0) != 0x80;
-    if (characters < width)
-        text.append(width - characters, ' ');
-    return text + ' ';
-}
-
 // The six columns of the window's results grid.
 void printConfigurations(const selection::MatchList& rows)
 {
-    std::printf("%s\n", (pad("Model", 7) + pad("Gas Group", 12) + pad("Description", 34) + pad("Max Power", 10) +
-                         pad("Max Current", 12) + "Resistance").c_str());
+    std::printf("%s\n", (cli::padded("Model", 8) + cli::padded("Gas Group", 13) + cli::padded("Description", 35) + cli::padded("Max Power", 11) +
+                         cli::padded("Max Current", 13) + "Resistance").c_str());
     for (std::size_t r : rows) {
         const selection::TTableEntry& e = selection::DriverTable[r];
-        std::printf("%s\n", (pad(std::string(e.Model), 7) + pad(std::string(e.GasGroup), 12) +
-                             pad(std::string(e.Description), 34) + pad(std::to_string(e.MaxPower) + " mW", 10) +
-                             pad(cli::formatNumber(e.MaxCurrent) + " mA", 12) +
+        std::printf("%s\n", (cli::padded(std::string(e.Model), 8) + cli::padded(std::string(e.GasGroup), 13) +
+                             cli::padded(std::string(e.Description), 35) + cli::padded(std::to_string(e.MaxPower) + " mW", 11) +
+                             cli::padded(cli::formatNumber(e.MaxCurrent) + " mA", 13) +
                              std::to_string(e.Resistance) + " Ohm").c_str());
     }
 }
@@ -63,7 +52,7 @@ int match(const std::array<std::string, 6>& texts, bool explain)
     if (explain && result.explainable) {
         std::printf("\n");
         for (std::size_t r = 0; r < selection::DriverTable.size(); ++r)
-            std::printf("%s%s\n", pad(cli::configurationName(r), 10).c_str(),
+            std::printf("%s%s\n", cli::padded(cli::configurationName(r), 11).c_str(),
                         cli::explainRow(r, result.values).c_str());
     }
     switch (result.verdict) {

@@ -46,13 +46,6 @@ const QString InvitationText = QStringLiteral("Click on rows to display link to 
 const QString LinkText = QStringLiteral("Click here to view online data sheet for model ");
 const QString DataSheetQuery = QStringLiteral("?p=products.php&productname=");
 
-template <typename... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
-template <typename... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
-
 } // namespace
 
 DigitalOutputPage::DigitalOutputPage(Messages& messages, QString siteBase, QWidget* parent)
@@ -197,8 +190,7 @@ void DigitalOutputPage::warnNotNumeric(QPointer<QLineEdit> field)
         int& pending;
         ~Done() { --pending; }
     } done{m_pendingWarnings};
-    m_messages.warning(QString::fromUtf8(selection::EntryCheckWarning.data(),
-                                         static_cast<qsizetype>(selection::EntryCheckWarning.size())));
+    m_messages.warning(text(selection::EntryCheckWarning));
     if (field)
         field->setText(QStringLiteral("0"));
 }
@@ -221,7 +213,7 @@ void DigitalOutputPage::DO_FindClick()
 
     namespace o = selection::outcome;
     std::visit(
-        Overloaded{
+        selection::Overloaded{
             [&](const o::ValueMissing&) {
                 m_messages.warning(QStringLiteral("Please fill in all fields"));
             },
@@ -237,8 +229,7 @@ void DigitalOutputPage::DO_FindClick()
                 m_messages.error(QString::fromStdString(selection::NotANumberMessage(unreadable.text)));
             },
             [&](const o::DivisionByZero&) {
-                m_messages.error(QString::fromUtf8(selection::DivisionByZeroMessage.data(),
-                                                   static_cast<qsizetype>(selection::DivisionByZeroMessage.size())));
+                m_messages.error(text(selection::DivisionByZeroMessage));
             },
             [&](const o::RowsPass& pass) { showRows(pass.rows); },
         },

@@ -123,6 +123,15 @@ using MatchOutcome = std::variant<outcome::ValueMissing, outcome::UiTooLow, outc
                                   outcome::DivisionByZero, outcome::NoRowPasses,
                                   outcome::RowsPass>;
 
+// Builds a visitor for an outcome from one lambda per outcome type:
+// std::visit(Overloaded{[](const outcome::UiTooLow&) {…}, …}, MatchDrivers(query)).
+template <typename... Handlers>
+struct Overloaded : Handlers... {
+    using Handlers::operator()...;
+};
+template <typename... Handlers>
+Overloaded(Handlers...) -> Overloaded<Handlers...>;
+
 // The error texts of the two outcomes that are errors rather than findings.
 [[nodiscard]] std::string NotANumberMessage(std::string_view text);
 inline constexpr std::string_view DivisionByZeroMessage = "Floating point division by zero";
