@@ -1,10 +1,10 @@
 #include "StartPage.h"
 
 #include "ErrorNet.h"
+#include "EtchedGroupBox.h"
 #include "PageParts.h"
 #include "WebViewPlugin.h"
 
-#include <QGroupBox>
 #include <QLabel>
 #include <QPluginLoader>
 #include <QPushButton>
@@ -25,7 +25,7 @@ StartPage::StartPage(QString siteBase, QString webViewPlugin, QWidget* parent)
     : QWidget(parent)
     , m_siteBase(std::move(siteBase))
     , m_webViewPlugin(std::move(webViewPlugin))
-    , GroupBox1(new QGroupBox(QStringLiteral(" Update  "), this))
+    , GroupBox1(new EtchedGroupBox(QStringLiteral(" Update  "), this))
     , WebBrowser1(addWhiteBox(GroupBox1, {16, 21, 177, 73}))
     , Button3(new QPushButton(QStringLiteral("Check\nVersion"), GroupBox1))
 {

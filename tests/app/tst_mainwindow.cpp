@@ -11,6 +11,7 @@
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -41,6 +42,7 @@ class TestMainWindow : public QObject {
 private slots:
     void init();
     void cleanup();
+    void firstLookReadsNoImageFile(); // first: later tests open every page
     void titleAndPages();
     void fontsArePixelSizes();
     void opensOnTheStartPage();
@@ -66,6 +68,20 @@ void TestMainWindow::cleanup()
     ErrorNet::setMessages(nullptr);
     delete m_form;
     delete m_messages;
+}
+
+void TestMainWindow::firstLookReadsNoImageFile()
+{
+    // Reading any image file starts the image reader, which opens every image-format plugin
+    // installed, a few milliseconds at each start: the window's first look is drawn without.
+    m_form->grab();
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    QByteArrayList plugins;
+    for (const QByteArray& line : maps.readAll().split('\n'))
+        if (line.contains("/imageformats/"))
+            plugins.append(line.mid(line.lastIndexOf(' ') + 1));
+    QVERIFY2(plugins.isEmpty(), plugins.join(' ').constData());
 }
 
 void TestMainWindow::titleAndPages()
