@@ -1,4 +1,5 @@
-# Fails when the program's dynamic section names a Qt WebEngine library.
+# Fails when the program's dynamic section names a Qt WebEngine library, or a run path (an
+# empty one means the current directory).
 find_program(READELF readelf REQUIRED)
 execute_process(COMMAND ${READELF} --dynamic ${PROGRAM} OUTPUT_VARIABLE dynamic RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -10,5 +11,8 @@ if(NOT needed MATCHES "libQt6Widgets")
 endif()
 if(needed MATCHES "WebEngine")
     message(FATAL_ERROR "the program links Qt WebEngine: ${needed}")
+endif()
+if(dynamic MATCHES "\\((RPATH|RUNPATH)\\)[^\n]*")
+    message(FATAL_ERROR "the program has a run path: ${CMAKE_MATCH_0}")
 endif()
 message(STATUS "needed: ${needed}")
