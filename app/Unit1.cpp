@@ -7,6 +7,7 @@
 #include "ProgramInfo.h"
 #include "QtMessages.h"
 #include "StartPage.h"
+#include "TabStrip.h"
 #include "TemperatureInputPage.h"
 #include "TripAmplifiersPage.h"
 
@@ -31,6 +32,7 @@ PageControl* makePageControl(QWidget* form)
     auto* pages = new PageControl(form);
     pages->setObjectName(QStringLiteral("PageControl1"));
     pages->setFont(PageParts::pageFont(PageParts::SmallFont));
+    pages->tabStrip()->setFont(PageParts::fixedTextFont(PageParts::SmallFont)); // the captions
     pages->setGeometry(0, 0, 625, 465);
     return pages;
 }
@@ -72,6 +74,11 @@ TForm1::TForm1(Messages* messages, QWidget* parent)
 }
 
 TForm1::~TForm1() = default;
+
+void TForm1::prepareFirstLook()
+{
+    StartPage::prepareFirstLook();
+}
 
 void TForm1::FormShow()
 {

@@ -24,6 +24,10 @@ public:
 
     [[nodiscard]] Messages& messages() const { return *m_messages; }
 
+    // The part of the window's first look that needs no font, done before the window is
+    // built (while start-up still waits for the font configuration).
+    static void prepareFirstLook();
+
     // Runs each time the window is shown by the program (not when the desktop restores it):
     // the Start page comes to the front, the comparison grids are filled and the first
     // sensor type is shown, all before the user sees any of it.

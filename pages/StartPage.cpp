@@ -3,6 +3,7 @@
 #include "ErrorNet.h"
 #include "EtchedGroupBox.h"
 #include "PageParts.h"
+#include "SvgPicture.h"
 #include "WebViewPlugin.h"
 
 #include <QLabel>
@@ -19,17 +20,22 @@ namespace {
 const QString VersionText = QStringLiteral("16");
 const QString UpdatePath = QStringLiteral("/software/updates/index.php?from=selector&myversion=");
 
+const QRect PictureBox{357, 104, 201, 161};
+constexpr PageParts::Picture ModulePicture{":/pictures/isolator-module.svg", {0, 0, 201, 161}};
+
 } // namespace
 
 StartPage::StartPage(QString siteBase, QString webViewPlugin, QWidget* parent)
     : QWidget(parent)
     , m_siteBase(std::move(siteBase))
     , m_webViewPlugin(std::move(webViewPlugin))
-    , GroupBox1(new EtchedGroupBox(QStringLiteral(" Update  "), this))
+    , GroupBox1(new EtchedGroupBox(QString(), this)) // titled once the page has its font
     , WebBrowser1(addWhiteBox(GroupBox1, {16, 21, 177, 73}))
     , Button3(new QPushButton(QStringLiteral("Check\nVersion"), GroupBox1))
 {
     setObjectName(QStringLiteral("TabSheet1"));
+    setFont(fixedTextFont(SmallFont)); // every text on the page is the program's own
+    GroupBox1->setTitle(QStringLiteral(" Update  "));
     constexpr TextStyle wrapped{CaptionFont, false, Qt::AlignLeft | Qt::AlignTop, true};
 
     addLabel(this, QStringLiteral("Orvane quick DIN Rail Isolator Selection"), {24, 32, 521, 25},
@@ -44,7 +50,7 @@ StartPage::StartPage(QString siteBase, QString webViewPlugin, QWidget* parent)
                             "shows apply to Orvane isolators of the current catalogue only: check "
                             "every selection against the product's data sheet and certificate."),
              {32, 160, 289, 89}, wrapped);
-    addPictureBox(this, {357, 104, 201, 161}, {{":/pictures/isolator-module.svg", {0, 0, 201, 161}}});
+    addPictureBox(this, PictureBox, {ModulePicture});
 
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     GroupBox1->setGeometry(16, 288, 553, 105);
@@ -64,6 +70,11 @@ StartPage::StartPage(QString siteBase, QString webViewPlugin, QWidget* parent)
              {280, 25, 257, 69}, {SmallFont, false, Qt::AlignLeft | Qt::AlignTop, true});
 
     connect(Button3, &QPushButton::clicked, this, ErrorNet::guarded([this] { Button3Click(); }));
+}
+
+void StartPage::prepareFirstLook()
+{
+    SvgPicture::renderAhead(QLatin1String(ModulePicture.resource), ModulePicture.geometry.size());
 }
 
 QString StartPage::updateAddress() const
@@ -91,6 +102,7 @@ WebView* StartPage::webView()
                                      QStringLiteral(" (") + m_webViewPlugin + QStringLiteral(")"),
                                  WebBrowser1->rect(), {SmallFont, false, Qt::AlignLeft | Qt::AlignTop, true});
         m_viewProblem->setObjectName(QStringLiteral("WebBrowser1Problem"));
+        m_viewProblem->setFont(pageFont(SmallFont)); // Qt's words and a path: any script
         m_viewProblem->setToolTip(m_viewProblem->text());
         WebBrowser1->layout()->addWidget(m_viewProblem);
         m_viewProblem->show();

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+class QGroupBox;
 class QLabel;
 class QPushButton;
 class WebView;
@@ -17,6 +18,10 @@ class StartPage : public QWidget {
 public:
     // `siteBase`: the maker's web site; `webViewPlugin`: the plugin's file, suffix optional.
     StartPage(QString siteBase, QString webViewPlugin, QWidget* parent = nullptr);
+
+    // Does what the page's first look needs and needs no font (its picture), ahead of the
+    // page, while start-up waits for the font configuration.
+    static void prepareFirstLook();
 
     // Shows the update page for this version.
     void Button3Click();
@@ -36,7 +41,7 @@ private:
     WebView* m_view = nullptr;
     QLabel* m_viewProblem = nullptr;
 
-    QWidget* const GroupBox1;
+    QGroupBox* const GroupBox1;
     QWidget* const WebBrowser1; // the view's area: the view fills it once loaded
     QPushButton* const Button3;
 };

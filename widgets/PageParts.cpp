@@ -19,6 +19,15 @@ QFont pageFont(int pixelSize, bool bold)
     // Fitted to the pixel grid, as the classic bitmap font was: crisp at 9 and 11 pixels,
     // and each glyph drawn once rather than at several sub-pixel offsets.
     font.setHintingPreference(QFont::PreferFullHinting);
+    // Said, not left unset: under a fixed-text parent it would inherit that font's strategy.
+    font.setStyleStrategy(QFont::PreferDefault);
+    return font;
+}
+
+QFont fixedTextFont(int pixelSize, bool bold)
+{
+    QFont font = pageFont(pixelSize, bold);
+    font.setStyleStrategy(QFont::NoFontMerging);
     return font;
 }
 
@@ -29,8 +38,7 @@ QLabel* addLabel(QWidget* parent, const QString& text, const QRect& geometry, Te
     label->setGeometry(geometry);
     label->setAlignment(style.alignment);
     label->setWordWrap(style.wrap);
-    if (style.pixelSize > 0 || style.bold)
-        label->setFont(pageFont(style.pixelSize > 0 ? style.pixelSize : SmallFont, style.bold));
+    label->setFont(fixedTextFont(style.pixelSize > 0 ? style.pixelSize : SmallFont, style.bold));
     return label;
 }
 

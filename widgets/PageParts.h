@@ -19,13 +19,14 @@ inline constexpr int SmallFont = 9;   // pixels; the pages' default
 inline constexpr int CaptionFont = 11; // pixels; captions, units and notes
 
 struct TextStyle {
-    int pixelSize = 0; // 0: the page's font
+    int pixelSize = 0; // 0: the pages' size, SmallFont
     bool bold = false;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
     bool wrap = false;
 };
 
-// A label at `geometry` on `parent`.
+// A label at `geometry` on `parent`, in the fixed-text font (see fixedTextFont): for the
+// program's own texts.
 QLabel* addLabel(QWidget* parent, const QString& text, const QRect& geometry, TextStyle style = {});
 
 // A white box, the background of a symbol picture.
@@ -52,5 +53,11 @@ inline QWidget* addPictureBox(QWidget* parent, const QRect& box, std::initialize
 
 // The pages' font at a pixel size: "MS Sans Serif"'s stand-in, Liberation Sans.
 [[nodiscard]] QFont pageFont(int pixelSize, bool bold = false);
+
+// The pages' font for the program's own fixed texts, which the font covers: drawn from that
+// font alone, without the fallback fonts a font looks up when it is first used (a sort of all
+// the system's fonts, at every start). Text from outside (typed, a path, a system message)
+// keeps pageFont, whose fallbacks show any script.
+[[nodiscard]] QFont fixedTextFont(int pixelSize, bool bold = false);
 
 } // namespace PageParts

@@ -1,7 +1,51 @@
 #include "SvgPicture.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QSvgRenderer>
+
+#include <vector>
+
+namespace {
+
+QImage renderPicture(QSvgRenderer& renderer, QSize size, qreal scale)
+{
+    QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    return image;
+}
+
+// Pictures rendered ahead, until a picture of the same resource and size takes its own.
+struct RenderedAhead {
+    QString resource;
+    QSize size;
+    qreal scale;
+    QImage image;
+};
+std::vector<RenderedAhead>& renderedAhead()
+{
+    static std::vector<RenderedAhead> pictures;
+    return pictures;
+}
+
+QImage takeRenderedAhead(const QString& resource, QSize size, qreal scale)
+{
+    auto& pictures = renderedAhead();
+    for (auto it = pictures.begin(); it != pictures.end(); ++it) {
+        if (it->resource == resource && it->size == size && it->scale == scale) {
+            QImage image = std::move(it->image);
+            pictures.erase(it);
+            return image;
+        }
+    }
+    return {};
+}
+
+} // namespace
 
 SvgPicture::SvgPicture(QString resource, QWidget* parent)
     : QWidget(parent)
@@ -16,6 +60,18 @@ bool SvgPicture::isLoaded()
     return renderer().isValid();
 }
 
+void SvgPicture::renderAhead(const QString& resource, QSize size)
+{
+    if (size.isEmpty())
+        return;
+    QSvgRenderer renderer(resource);
+    if (!renderer.isValid())
+        return; // the picture's own paint finds out again
+    renderer.setAspectRatioMode(Qt::KeepAspectRatio);
+    const qreal scale = qApp->devicePixelRatio();
+    renderedAhead().push_back({resource, size, scale, renderPicture(renderer, size, scale)});
+}
+
 QSvgRenderer& SvgPicture::renderer()
 {
     if (!m_renderer) {
@@ -27,7 +83,16 @@ QSvgRenderer& SvgPicture::renderer()
 
 void SvgPicture::paintEvent(QPaintEvent*)
 {
+    if (size().isEmpty())
+        return;
+    const qreal scale = devicePixelRatioF();
+    if (m_rendered.isNull() || m_renderedSize != size() || m_renderedScale != scale) {
+        m_renderedSize = size();
+        m_renderedScale = scale;
+        m_rendered = takeRenderedAhead(m_resource, size(), scale);
+        if (m_rendered.isNull())
+            m_rendered = renderPicture(renderer(), size(), scale);
+    }
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer().render(&painter, rect());
+    painter.drawImage(QPointF(0, 0), m_rendered);
 }

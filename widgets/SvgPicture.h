@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
@@ -8,7 +9,8 @@
 class QSvgRenderer;
 
 // A picture drawn from an SVG resource, scaled to the widget: crisp at any screen scale.
-// The drawing is read when the picture is first painted, so hidden pages cost nothing.
+// The drawing is read and rendered when the picture is first painted, so hidden pages cost
+// nothing, and kept as pixels until its size or the screen's scale changes.
 class SvgPicture : public QWidget {
     Q_OBJECT
 
@@ -19,6 +21,11 @@ public:
     // Whether the drawing can be read (reads it if not yet done).
     [[nodiscard]] bool isLoaded();
 
+    // Renders `resource` at `size` for the screens' scale now, for the first picture of that
+    // resource and size to show without rendering: work that can be done while the program
+    // waits for something else at start-up.
+    static void renderAhead(const QString& resource, QSize size);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -27,4 +34,7 @@ private:
 
     QString m_resource;
     std::unique_ptr<QSvgRenderer> m_renderer;
+    QImage m_rendered;
+    QSize m_renderedSize;
+    qreal m_renderedScale = 0;
 };

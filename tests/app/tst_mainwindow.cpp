@@ -10,7 +10,9 @@
 
 #include <QAbstractScrollArea>
 #include <QAccessible>
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,6 +45,7 @@ private slots:
     void init();
     void cleanup();
     void firstLookReadsNoImageFile(); // first: later tests open every page
+    void firstLookNeedsNoFallbackFont();
     void titleAndPages();
     void fontsArePixelSizes();
     void opensOnTheStartPage();
@@ -82,6 +85,20 @@ void TestMainWindow::firstLookReadsNoImageFile()
         if (line.contains("/imageformats/"))
             plugins.append(line.mid(line.lastIndexOf(' ') + 1));
     QVERIFY2(plugins.isEmpty(), plugins.join(' ').constData());
+}
+
+void TestMainWindow::firstLookNeedsNoFallbackFont()
+{
+    // One text in a font with fallbacks, and the first look sorts all the system's fonts for
+    // them. Every text of the tabs and the Start page is the program's own, in the font alone.
+    auto* pages = m_form->findChild<PageControl*>(QStringLiteral("PageControl1"));
+    QWidgetList texts = {pages->tabStrip()};
+    for (QWidget* widget : pages->page(0)->findChildren<QWidget*>())
+        if (qobject_cast<QLabel*>(widget) || qobject_cast<QAbstractButton*>(widget) || qobject_cast<QGroupBox*>(widget))
+            texts.append(widget);
+    QVERIFY(texts.size() >= 8);
+    for (const QWidget* text : std::as_const(texts))
+        QVERIFY2(text->font().styleStrategy() & QFont::NoFontMerging, qPrintable(text->objectName()));
 }
 
 void TestMainWindow::titleAndPages()

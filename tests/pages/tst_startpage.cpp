@@ -97,6 +97,8 @@ void TestStartPage::missingPluginIsSaidInTheViewsArea()
     QVERIFY(problem->isVisible());
     QVERIFY(problem->text().startsWith(QStringLiteral("The web view could not be loaded: ")));
     QVERIFY(problem->text().contains(QStringLiteral("nonexistent")));
+    // Qt's words and a path may be in any script: this text keeps the fallback fonts.
+    QVERIFY(!(problem->font().styleStrategy() & QFont::NoFontMerging));
 }
 
 int main(int argc, char* argv[])
