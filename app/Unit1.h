@@ -24,8 +24,8 @@ public:
 
     [[nodiscard]] Messages& messages() const { return *m_messages; }
 
-    // The part of the window's first look that needs no font, done before the window is
-    // built (while start-up still waits for the font configuration).
+    // Starts the part of the window's first look that needs no font on another thread, to be
+    // ready when the window, built meanwhile, is first painted.
     static void prepareFirstLook();
 
     // Runs each time the window is shown by the program (not when the desktop restores it):

@@ -19,8 +19,7 @@ public:
     // `siteBase`: the maker's web site; `webViewPlugin`: the plugin's file, suffix optional.
     StartPage(QString siteBase, QString webViewPlugin, QWidget* parent = nullptr);
 
-    // Does what the page's first look needs and needs no font (its picture), ahead of the
-    // page, while start-up waits for the font configuration.
+    // Starts rendering the page's picture on another thread, for its first paint to take.
     static void prepareFirstLook();
 
     // Shows the update page for this version.

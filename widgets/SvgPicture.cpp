@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <future>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -19,12 +21,12 @@ QImage renderPicture(QSvgRenderer& renderer, QSize size, qreal scale)
     return image;
 }
 
-// Pictures rendered ahead, until a picture of the same resource and size takes its own.
+// Pictures being rendered ahead, until a picture of the same resource and size takes its own.
 struct RenderedAhead {
     QString resource;
     QSize size;
     qreal scale;
-    QImage image;
+    std::future<QImage> image;
 };
 std::vector<RenderedAhead>& renderedAhead()
 {
@@ -37,9 +39,13 @@ QImage takeRenderedAhead(const QString& resource, QSize size, qreal scale)
     auto& pictures = renderedAhead();
     for (auto it = pictures.begin(); it != pictures.end(); ++it) {
         if (it->resource == resource && it->size == size && it->scale == scale) {
-            QImage image = std::move(it->image);
+            std::future<QImage> image = std::move(it->image);
             pictures.erase(it);
-            return image;
+            try {
+                return image.get(); // waits if it is not done yet
+            } catch (const std::exception&) {
+                return {}; // rendered by the picture itself, which reports what fails
+            }
         }
     }
     return {};
@@ -64,12 +70,19 @@ void SvgPicture::renderAhead(const QString& resource, QSize size)
 {
     if (size.isEmpty())
         return;
-    QSvgRenderer renderer(resource);
-    if (!renderer.isValid())
-        return; // the picture's own paint finds out again
-    renderer.setAspectRatioMode(Qt::KeepAspectRatio);
     const qreal scale = qApp->devicePixelRatio();
-    renderedAhead().push_back({resource, size, scale, renderPicture(renderer, size, scale)});
+    const auto renderOnItsOwn = [resource, size, scale] {
+        QSvgRenderer renderer(resource);
+        if (!renderer.isValid())
+            return QImage(); // the picture's own paint finds out again
+        renderer.setAspectRatioMode(Qt::KeepAspectRatio);
+        return renderPicture(renderer, size, scale);
+    };
+    try {
+        renderedAhead().push_back({resource, size, scale, std::async(std::launch::async, renderOnItsOwn)});
+    } catch (const std::system_error&) {
+        // No thread to spare: the picture renders itself when it is first painted.
+    }
 }
 
 QSvgRenderer& SvgPicture::renderer()

@@ -21,9 +21,9 @@ public:
     // Whether the drawing can be read (reads it if not yet done).
     [[nodiscard]] bool isLoaded();
 
-    // Renders `resource` at `size` for the screens' scale now, for the first picture of that
-    // resource and size to show without rendering: work that can be done while the program
-    // waits for something else at start-up.
+    // Starts rendering `resource` at `size` for the screens' scale, on another thread, for the
+    // first picture of that resource and size to take when it is first painted: a picture of
+    // the first look, rendered while the window is being built.
     static void renderAhead(const QString& resource, QSize size);
 
 protected:
