@@ -10,6 +10,14 @@
 
 namespace {
 
+// The drawing, to be scaled into a picture's rectangle without distortion.
+std::unique_ptr<QSvgRenderer> openDrawing(const QString& resource)
+{
+    auto renderer = std::make_unique<QSvgRenderer>(resource);
+    renderer->setAspectRatioMode(Qt::KeepAspectRatio);
+    return renderer;
+}
+
 QImage renderPicture(QSvgRenderer& renderer, QSize size, qreal scale)
 {
     QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
@@ -72,11 +80,10 @@ void SvgPicture::renderAhead(const QString& resource, QSize size)
         return;
     const qreal scale = qApp->devicePixelRatio();
     const auto renderOnItsOwn = [resource, size, scale] {
-        QSvgRenderer renderer(resource);
-        if (!renderer.isValid())
+        const auto renderer = openDrawing(resource);
+        if (!renderer->isValid())
             return QImage(); // the picture's own paint finds out again
-        renderer.setAspectRatioMode(Qt::KeepAspectRatio);
-        return renderPicture(renderer, size, scale);
+        return renderPicture(*renderer, size, scale);
     };
     try {
         renderedAhead().push_back({resource, size, scale, std::async(std::launch::async, renderOnItsOwn)});
@@ -87,10 +94,8 @@ void SvgPicture::renderAhead(const QString& resource, QSize size)
 
 QSvgRenderer& SvgPicture::renderer()
 {
-    if (!m_renderer) {
-        m_renderer = std::make_unique<QSvgRenderer>(m_resource);
-        m_renderer->setAspectRatioMode(Qt::KeepAspectRatio);
-    }
+    if (!m_renderer)
+        m_renderer = openDrawing(m_resource);
     return *m_renderer;
 }
 
@@ -99,7 +104,7 @@ void SvgPicture::paintEvent(QPaintEvent*)
     if (size().isEmpty())
         return;
     const qreal scale = devicePixelRatioF();
-    if (m_rendered.isNull() || m_renderedSize != size() || m_renderedScale != scale) {
+    if (m_renderedSize != size() || m_renderedScale != scale) {
         m_renderedSize = size();
         m_renderedScale = scale;
         m_rendered = takeRenderedAhead(m_resource, size(), scale);
