@@ -1,5 +1,6 @@
 # Fails when the program's dynamic section names a Qt WebEngine library, or a run path (an
 # empty one means the current directory).
+include(${CMAKE_CURRENT_LIST_DIR}/run_path.cmake)
 find_program(READELF readelf REQUIRED)
 execute_process(COMMAND ${READELF} --dynamic ${PROGRAM} OUTPUT_VARIABLE dynamic RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -12,7 +13,5 @@ endif()
 if(needed MATCHES "WebEngine")
     message(FATAL_ERROR "the program links Qt WebEngine: ${needed}")
 endif()
-if(dynamic MATCHES "\\((RPATH|RUNPATH)\\)[^\n]*")
-    message(FATAL_ERROR "the program has a run path: ${CMAKE_MATCH_0}")
-endif()
+fail_on_run_path(${PROGRAM} "${dynamic}")
 message(STATUS "needed: ${needed}")
