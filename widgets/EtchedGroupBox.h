@@ -12,9 +12,10 @@ class EtchedGroupBox : public QGroupBox {
 public:
     explicit EtchedGroupBox(const QString& title, QWidget* parent = nullptr);
 
-    // Where the caption is drawn, in the box's coordinates.
-    [[nodiscard]] QRect captionRect() const;
-
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Where the caption is drawn, in the box's coordinates.
+    [[nodiscard]] QRect captionRect() const;
 };
