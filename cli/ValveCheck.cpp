@@ -12,6 +12,11 @@ namespace cli {
 namespace {
 
 using selection::MatchOutcome;
+using selection::QueryField;
+static_assert(ValueNames[static_cast<int>(QueryField::CoilResistance)] == "coil" &&
+                  ValueNames[static_cast<int>(QueryField::CableResistance)] == "cable" &&
+                  ValueNames[static_cast<int>(QueryField::MinimumCurrent)] == "min_current",
+              "the value names follow the query's order");
 namespace o = selection::outcome;
 
 ValveResult error(std::string_view outcome, std::string message, int valueIndex = -1)
@@ -59,8 +64,8 @@ std::string formatFigure(double value)
 
 namespace {
 
-// The rule's outcome in the window's words; `texts` (when given) locate an unreadable value.
-ValveResult decide(const selection::MatchOutcome& outcome, const std::array<std::string, 6>* texts = nullptr);
+// The rule's outcome in the window's words.
+ValveResult decide(const selection::MatchOutcome& outcome);
 
 } // namespace
 
@@ -110,13 +115,12 @@ ValveResult checkValve(const std::array<std::string_view, 6>& texts, bool explai
     // Some value does not read: the rule reads the texts itself, and reports the first it
     // cannot read.
     return decide(selection::MatchDrivers({normalised[0], normalised[1], normalised[2], normalised[3],
-                                           normalised[4], normalised[5]}),
-                  &normalised);
+                                           normalised[4], normalised[5]}));
 }
 
 namespace {
 
-ValveResult decide(const selection::MatchOutcome& outcome, const std::array<std::string, 6>* texts)
+ValveResult decide(const selection::MatchOutcome& outcome)
 {
     return std::visit(
         selection::Overloaded{
@@ -124,12 +128,9 @@ ValveResult decide(const selection::MatchOutcome& outcome, const std::array<std:
             [](const o::UiTooLow&) {
                 return noneFound("ui-too-low", "Safety Voltage Parameter (Ui) must be higher than 24,2V");
             },
-            [&](const o::NotANumber& n) {
-                int index = -1;
-                for (std::size_t i = 0; texts && i < texts->size() && index < 0; ++i)
-                    if ((*texts)[i] == n.text)
-                        index = static_cast<int>(i);
-                return error("not-a-number", selection::NotANumberMessage(n.text), index);
+            [](const o::NotANumber& n) {
+                // ValueNames follow the query's order.
+                return error("not-a-number", selection::NotANumberMessage(n.text), static_cast<int>(n.field));
             },
             [](const o::DivisionByZero&) {
                 return error("division-by-zero", std::string(selection::DivisionByZeroMessage));

@@ -1,5 +1,6 @@
 // The entry check's result is either "0" after a warning, or a text that a second check
-// leaves as it is, without warning; and the quick road to a typed value agrees with it.
+// leaves as it is, without warning, and that the rule reads unless it is hexadecimal; and the
+// quick road to a typed value agrees with it.
 #include "EntryCheck.h"
 #include "NumberText.h"
 
@@ -18,6 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     const selection::EntryCheckResult second = selection::CheckEntry(settled);
     if (second.warn || second.text != settled)
+        std::abort();
+    // Only the hexadecimal forms it lets through are beyond the rule's reader.
+    const bool hexadecimal = settled.find_first_of("$xX") != std::string::npos;
+    if (selection::ReadNumber(settled).has_value() == hexadecimal)
         std::abort();
     // The quick road to the value agrees with the check followed by the reader.
     const std::optional<double> entered = selection::ReadEnteredNumber(typed);

@@ -39,16 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     errno = 0;
     char* end = nullptr;
     const double expected = std::strtod(digits.c_str(), &end);
-    const bool outOfRange = errno == ERANGE && (std::isinf(expected) || expected == 0 ||
-                                                !std::isnormal(expected));
-    if (!read) {
-        if (!outOfRange)
-            std::abort(); // refused a text of the grammar whose value a double holds
-        return 0;
-    }
-    if (outOfRange && std::isinf(expected))
-        std::abort(); // read a value beyond the range of doubles
-    if (!outOfRange && (*read != expected || std::signbit(*read) != std::signbit(expected)))
+    // Beyond the largest double is refused; below the smallest, glibc's strtod gives the
+    // correctly rounded value (0 or a subnormal), and so must the reader.
+    const bool overflow = errno == ERANGE && std::isinf(expected);
+    if (read.has_value() == overflow)
+        std::abort(); // refused a readable value, or read one beyond the range of doubles
+    if (read && (*read != expected || std::signbit(*read) != std::signbit(expected)))
         std::abort(); // read a different value
     return 0;
 }

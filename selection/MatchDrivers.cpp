@@ -11,7 +11,7 @@ namespace {
 // A value text read on first use, and then remembered.
 class LazyNumber {
 public:
-    explicit LazyNumber(std::string_view text) : m_text(text) {}
+    LazyNumber(std::string_view text, QueryField field) : m_text(text), m_field(field) {}
 
     // Reads the text the first time; false when it is not a number.
     [[nodiscard]] bool read()
@@ -25,11 +25,12 @@ public:
     }
     // The value; only after read() returned true.
     [[nodiscard]] double operator*() const { return m_value; }
-    [[nodiscard]] outcome::NotANumber unreadable() const { return {std::string(m_text)}; }
+    [[nodiscard]] outcome::NotANumber unreadable() const { return {std::string(m_text), m_field}; }
 
 private:
     enum class State { Unread, Read, Unreadable };
     std::string_view m_text;
+    QueryField m_field;
     State m_state = State::Unread;
     double m_value = 0;
 };
@@ -55,17 +56,17 @@ MatchOutcome MatchDrivers(const DriverQuery& query)
         if (text.empty())
             return outcome::ValueMissing{};
 
-    LazyNumber ui(query.Ui);
+    LazyNumber ui(query.Ui, QueryField::Ui);
     if (!ui.read())
         return ui.unreadable();
     if (!UiAboveBound(*ui))
         return outcome::UiTooLow{};
 
-    LazyNumber ii(query.Ii);
-    LazyNumber pi(query.Pi);
-    LazyNumber cable(query.CableResistance);
-    LazyNumber coil(query.CoilResistance);
-    LazyNumber minimumCurrent(query.MinimumCurrent);
+    LazyNumber ii(query.Ii, QueryField::Ii);
+    LazyNumber pi(query.Pi, QueryField::Pi);
+    LazyNumber cable(query.CableResistance, QueryField::CableResistance);
+    LazyNumber coil(query.CoilResistance, QueryField::CoilResistance);
+    LazyNumber minimumCurrent(query.MinimumCurrent, QueryField::MinimumCurrent);
 
     for (std::size_t r = 0; r < DriverTable.size(); ++r) {
         const TTableEntry& row = DriverTable[r];

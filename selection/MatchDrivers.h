@@ -23,6 +23,9 @@ struct DriverQuery {
     std::string_view MinimumCurrent;  // mA, the least current that excites the coil
 };
 
+// The six values by their place in a query.
+enum class QueryField { Ui, Ii, Pi, CoilResistance, CableResistance, MinimumCurrent };
+
 // Indices of DriverTable rows, ascending; every row may be in it.
 class MatchList {
 public:
@@ -105,6 +108,7 @@ struct UiTooLow {
 };
 struct NotANumber {
     std::string text; // the value text that could not be read
+    QueryField field; // the value it is, the first the rule could not read
     friend bool operator==(const NotANumber&, const NotANumber&) = default;
 };
 struct DivisionByZero {

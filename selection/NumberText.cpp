@@ -80,6 +80,36 @@ std::optional<double> readShortNumber(std::string_view text)
     return negative ? -value : value;
 }
 
+// Whether a number whose digits are out of a double's range is below one in magnitude (it
+// underflows) rather than above (it overflows): the place of its first significant digit,
+// moved by the exponent. The exponent saturates, so any count of its digits is safe.
+bool belowOne(std::string_view integerDigits, std::string_view fractionDigits, std::string_view exponent)
+{
+    constexpr std::int64_t Saturation = std::int64_t{1} << 40;
+    std::int64_t shift = 0;
+    bool negativeExponent = false;
+    for (char c : exponent) {
+        if (c == '-')
+            negativeExponent = true;
+        else if (isDigit(c) && shift < Saturation)
+            shift = shift * 10 + (c - '0');
+    }
+    if (negativeExponent)
+        shift = -shift;
+
+    // The decimal order of the first significant digit: 1 for "5", 0 for ",5", -1 for ",05".
+    std::int64_t order = 0;
+    const std::size_t firstInteger = integerDigits.find_first_not_of('0');
+    if (firstInteger != std::string_view::npos)
+        order = static_cast<std::int64_t>(integerDigits.size() - firstInteger);
+    else if (const std::size_t firstFraction = fractionDigits.find_first_not_of('0');
+             firstFraction != std::string_view::npos)
+        order = -static_cast<std::int64_t>(firstFraction);
+    else
+        return true; // all zeros
+    return order + shift <= 0;
+}
+
 } // namespace
 
 std::optional<double> ReadNumber(std::string_view text)
@@ -93,8 +123,10 @@ std::optional<double> ReadNumber(std::string_view text)
     normal.reserve(text.size() + 2);
 
     std::size_t i = skipBlanks(text, 0);
+    bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        if (text[i] == '-')
+        negative = text[i] == '-';
+        if (negative)
             normal += '-';
         ++i;
     }
@@ -120,9 +152,10 @@ std::optional<double> ReadNumber(std::string_view text)
         normal += fractionDigits;
     }
 
+    std::string_view exponent; // with its sign
     if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
         normal += 'e';
-        ++i;
+        const std::size_t signStart = ++i;
         if (i < text.size() && (text[i] == '+' || text[i] == '-'))
             normal += text[i++];
         const std::size_t exponentStart = i;
@@ -130,6 +163,7 @@ std::optional<double> ReadNumber(std::string_view text)
         if (i == exponentStart)
             return std::nullopt;
         normal += text.substr(exponentStart, i - exponentStart);
+        exponent = text.substr(signStart, i - signStart);
     }
 
     if (skipBlanks(text, i) != text.size())
@@ -138,8 +172,11 @@ std::optional<double> ReadNumber(std::string_view text)
     double value = 0;
     const char* const end = normal.data() + normal.size();
     const auto [stop, error] = std::from_chars(normal.data(), end, value);
+    if (error == std::errc::result_out_of_range && stop == end &&
+        belowOne(integerDigits, fractionDigits, exponent))
+        return negative ? -0.0 : 0.0; // too small for a double: it rounds to zero
     if (error != std::errc{} || stop != end)
-        return std::nullopt; // out of range: no double holds it
+        return std::nullopt; // beyond the largest double
     return value;
 }
 

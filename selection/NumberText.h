@@ -10,8 +10,9 @@ namespace selection {
 // optional sign, digits) and optional trailing blanks. At least one digit or the comma must
 // stand before the exponent, so a lone "," reads as 0 while a lone sign is not a number.
 //
-// The result is the correctly rounded double, whatever the process locale says; a text outside
-// the grammar, or a value beyond the range of a double, gives nullopt.
+// The result is the correctly rounded double, whatever the process locale says: a value too
+// small for a double reads as 0 (or a subnormal), as rounding gives it. A text outside the
+// grammar, or a value beyond the largest double, gives nullopt.
 [[nodiscard]] std::optional<double> ReadNumber(std::string_view text);
 
 // True when the text is a 32-bit integer as the entry check probes it: optional leading

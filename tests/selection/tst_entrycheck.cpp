@@ -15,6 +15,8 @@ private slots:
     void settledTextPassesAgain();
     void enteredNumberIsTheCheckedTextRead_data() { checksTypedText_data(); }
     void enteredNumberIsTheCheckedTextRead();
+    void passedTextReadsUnlessHexadecimal_data() { checksTypedText_data(); }
+    void passedTextReadsUnlessHexadecimal();
 };
 
 void TestEntryCheck::checksTypedText_data()
@@ -61,6 +63,8 @@ void TestEntryCheck::checksTypedText_data()
     QTest::newRow("dollar alone") << "$" << "$" << true;
     QTest::newRow("hex with comma probes as digit") << "$1,F" << "$1,F" << false;
     QTest::newRow("exponent") << "1E5" << "1E5" << true;
+    const QString tiny = QLatin1Char(',') + QString(323, QLatin1Char('0')) + QLatin1Char('1'); // 1E-324
+    QTest::newRow("below the smallest double") << tiny << tiny << false;
     QTest::newRow("tab") << "\t5" << "\t5" << true;
     QTest::newRow("non-ASCII digit") << QString::fromUtf8("\xd9\xa5") << QString::fromUtf8("\xd9\xa5") << true;
 }
@@ -94,6 +98,16 @@ void TestEntryCheck::enteredNumberIsTheCheckedTextRead()
     const selection::EntryCheckResult check = CheckEntry(text);
     const std::optional<double> expected = check.warn ? std::nullopt : selection::ReadNumber(check.text);
     QCOMPARE(selection::ReadEnteredNumber(text), expected);
+}
+
+void TestEntryCheck::passedTextReadsUnlessHexadecimal()
+{
+    // Of the texts a field holds once it has been left, only the hexadecimal forms the check
+    // lets through are beyond the rule's reader.
+    QFETCH(QString, typed);
+    const std::string settled = CheckEntry(typed.toStdString()).finalText();
+    const bool hexadecimal = settled.find_first_of("$xX") != std::string::npos;
+    QCOMPARE(selection::ReadNumber(settled).has_value(), !hexadecimal);
 }
 
 QTEST_GUILESS_MAIN(TestEntryCheck)

@@ -16,7 +16,7 @@ char* toString(const MatchOutcome& result)
     struct Describe {
         std::string operator()(const ValueMissing&) const { return "value missing"; }
         std::string operator()(const UiTooLow&) const { return "Ui too low"; }
-        std::string operator()(const NotANumber& n) const { return "not a number: " + n.text; }
+        std::string operator()(const NotANumber& n) const { return "not a number: " + n.text + " in field " + std::to_string(static_cast<int>(n.field)); }
         std::string operator()(const DivisionByZero&) const { return "division by zero"; }
         std::string operator()(const NoRowPasses&) const { return "no row passes"; }
         std::string operator()(const RowsPass& pass) const
@@ -130,24 +130,27 @@ void TestMatchDrivers::matches_data()
 
     // Values are read when a row first needs them, and not before.
     QTest::newRow("unreadable Ui") << "$1E" << "x" << "x" << "x" << "x" << "x"
-                                   << MatchOutcome(outcome::NotANumber{"$1E"});
+                                   << MatchOutcome(outcome::NotANumber{"$1E", QueryField::Ui});
     QTest::newRow("Ui too low before Ii is read") << "24" << "$1F" << "1500" << "100" << "20"
                                                   << "20" << MatchOutcome(outcome::UiTooLow{});
     QTest::newRow("unreadable Ii") << "30" << "0x10" << "1500" << "100" << "20" << "20"
-                                   << MatchOutcome(outcome::NotANumber{"0x10"});
+                                   << MatchOutcome(outcome::NotANumber{"0x10", QueryField::Ii});
     QTest::newRow("unreadable Pi unreported when no current passes")
         << "30" << "10" << "$1F" << "100" << "20" << "20" << MatchOutcome(outcome::NoRowPasses{});
     QTest::newRow("unreadable Pi reported when a current passes")
         << "30" << "200" << "$1F" << "100" << "20" << "20"
-        << MatchOutcome(outcome::NotANumber{"$1F"});
+        << MatchOutcome(outcome::NotANumber{"$1F", QueryField::Pi});
     QTest::newRow("unreadable resistances unreported when no power passes")
         << "30" << "200" << "300" << "$1" << "$2" << "$3" << MatchOutcome(outcome::NoRowPasses{});
     QTest::newRow("cable read before coil")
-        << "30" << "200" << "1500" << "$1" << "$2" << "20" << MatchOutcome(outcome::NotANumber{"$2"});
+        << "30" << "200" << "1500" << "$1" << "$2" << "20" << MatchOutcome(outcome::NotANumber{"$2", QueryField::CableResistance});
+    QTest::newRow("same text in coil and cable: the cable is read first")
+        << "30" << "200" << "1500" << "$1F" << "$1F" << "20"
+        << MatchOutcome(outcome::NotANumber{"$1F", QueryField::CableResistance});
     QTest::newRow("coil read after cable")
-        << "30" << "200" << "1500" << "$1" << "20" << "20" << MatchOutcome(outcome::NotANumber{"$1"});
+        << "30" << "200" << "1500" << "$1" << "20" << "20" << MatchOutcome(outcome::NotANumber{"$1", QueryField::CoilResistance});
     QTest::newRow("minimum current read before the division")
-        << "30" << "200" << "1500" << "0" << "-334" << "$5" << MatchOutcome(outcome::NotANumber{"$5"});
+        << "30" << "200" << "1500" << "0" << "-334" << "$5" << MatchOutcome(outcome::NotANumber{"$5", QueryField::MinimumCurrent});
 
     // Negative values take part as they are; only a zero loop resistance is an error.
     QTest::newRow("loop resistance cancelled to zero")

@@ -57,6 +57,16 @@ void TestNumberText::readsTheGrammar_data()
     QTest::newRow("letters after") << "5mA" << none;
     QTest::newRow("infinity word") << "inf" << none;
     QTest::newRow("beyond double") << "1E400" << none;
+    QTest::newRow("beyond double, digits only") << QString(QLatin1Char('1') + QString(400, QLatin1Char('0'))) << none;
+
+    // Below the smallest double the value rounds to zero, keeping its sign; it is read.
+    QTest::newRow("underflow by exponent") << "1E-400" << std::optional(0.0);
+    QTest::newRow("negative underflow") << "-1E-400" << std::optional(-0.0);
+    QTest::newRow("underflow by digits")
+        << QString(QLatin1Char(',') + QString(323, QLatin1Char('0')) + QLatin1Char('1')) << std::optional(0.0);
+    QTest::newRow("underflow, huge exponent") << "5E-99999999999999999999999" << std::optional(0.0);
+    QTest::newRow("integer digits, underflow") << "12345E-330" << std::optional(0.0);
+    QTest::newRow("subnormal") << "3E-324" << std::optional(0x1p-1074);
 }
 
 void TestNumberText::readsTheGrammar()
