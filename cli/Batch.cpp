@@ -1,7 +1,5 @@
 #include "Batch.h"
 
-#include "CsvReader.h"
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -59,33 +57,36 @@ char findDelimiter(std::string_view header)
     return semicolons > commas ? ';' : ',';
 }
 
-std::variant<BatchSummary, BatchFailure> runBatch(std::FILE* input, BatchOutput& output, bool explain)
+namespace {
+
+// How often the progress is told: rarely enough to cost nothing.
+constexpr std::size_t ProgressInterval = 4096;
+
+BatchFailure writeFailure(const ByteSink& sink)
 {
-    CsvReader reader(input);
-    std::string_view headerLine;
-    if (!reader.peekLine(headerLine))
-        return BatchFailure{"the index is empty: a header naming the columns is needed"};
-    reader.setDelimiter(findDelimiter(headerLine));
+    return {BatchFailure::Kind::Write, "cannot write the results: " + errorText(sink.error()), sink.error()};
+}
 
-    CsvRecord record;
-    if (!reader.read(record) || record.problem != CsvRecord::Problem::None)
-        return BatchFailure{"line 1: the header cannot be read"};
-    for (std::string_view name : record.fields)
+// Where each needed column is; the tag first, then the values in the rule's order.
+std::variant<std::array<std::size_t, 7>, BatchFailure> findColumns(const CsvRecord& header)
+{
+    const auto indexProblem = [](std::string message) {
+        return BatchFailure{BatchFailure::Kind::Index, std::move(message)};
+    };
+    for (std::string_view name : header.fields)
         if (!isValidUtf8(name))
-            return BatchFailure{"line 1: the header holds bytes that are not UTF-8"};
+            return indexProblem("line 1: the header holds bytes that are not UTF-8");
 
-    // Where each needed column is; the tag first, then the values in the rule's order.
     std::array<std::size_t, 7> columns;
     columns.fill(std::string::npos);
-    const std::size_t headerFields = record.fields.size();
-    for (std::size_t f = 0; f < headerFields; ++f) {
-        const std::string name = lowerTrimmed(record.fields[f]);
+    for (std::size_t f = 0; f < header.fields.size(); ++f) {
+        const std::string name = lowerTrimmed(header.fields[f]);
         for (std::size_t n = 0; n < 7; ++n) {
             const std::string_view wanted = n == 0 ? TagColumn : ValueNames[n - 1];
             if (name != wanted)
                 continue;
             if (columns[n] != std::string::npos)
-                return BatchFailure{"line 1: the column " + std::string(wanted) + " appears twice"};
+                return indexProblem("line 1: the column " + std::string(wanted) + " appears twice");
             columns[n] = f;
         }
     }
@@ -94,44 +95,93 @@ std::variant<BatchSummary, BatchFailure> runBatch(std::FILE* input, BatchOutput&
         if (columns[n] == std::string::npos)
             missing += (missing.empty() ? "" : ", ") + std::string(n == 0 ? TagColumn : ValueNames[n - 1]);
     if (!missing.empty())
-        return BatchFailure{"line 1: the header lacks the column(s) " + missing +
-                            " (needed: tag, ui, ii, pi, coil, cable, min_current)"};
+        return indexProblem("line 1: the header lacks the column(s) " + missing +
+                            " (needed: tag, ui, ii, pi, coil, cable, min_current)");
+    return columns;
+}
 
-    output.begin();
+// "1 MiB", or a count of bytes.
+std::string sizeText(std::size_t bytes)
+{
+    constexpr std::size_t MiB = std::size_t{1} << 20;
+    if (bytes % MiB == 0)
+        return std::to_string(bytes / MiB) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+// One row's result, its tag pointing into the record.
+ValveResult judgeRecord(const CsvRecord& record, const std::array<std::size_t, 7>& columns,
+                        std::size_t headerFields, const BatchOptions& options, std::string_view& tag)
+{
+    switch (record.problem) {
+    case CsvRecord::Problem::TooLong:
+        return badRow(where(record.line, 0) + "the row is longer than " + sizeText(options.recordLimit));
+    case CsvRecord::Problem::MisplacedQuote:
+        return badRow(where(record.line, record.problemField) + "text after a closing quote");
+    case CsvRecord::Problem::UnterminatedQuote:
+        return badRow(where(record.line, record.problemField) + "a quoted field is never closed");
+    case CsvRecord::Problem::None:
+        break;
+    }
+    if (record.fields.size() != headerFields)
+        return badRow(where(record.line, 0) + std::to_string(record.fields.size()) +
+                      " fields where the header has " + std::to_string(headerFields));
+    for (std::size_t f = 0; !record.utf8 && f < record.fields.size(); ++f)
+        if (!isValidUtf8(record.fields[f]))
+            return badRow(where(record.line, f + 1) + "bytes that are not UTF-8");
+
+    tag = record.fields[columns[0]];
+    std::array<std::string_view, 6> values;
+    for (std::size_t v = 0; v < 6; ++v)
+        values[v] = record.fields[columns[v + 1]];
+    ValveResult result = checkValve(values, options.explain);
+    if (result.verdict == ValveResult::Verdict::Error) {
+        const std::size_t column = result.valueIndex >= 0 ? columns[result.valueIndex + 1] + 1 : 0;
+        result.ownMessage = where(record.line, column) + std::string(result.message());
+    }
+    return result;
+}
+
+} // namespace
+
+std::variant<BatchSummary, BatchFailure> runBatch(ByteSource& input, BatchOutput& output,
+                                                  const BatchOptions& options)
+{
+    CsvReader reader(input, options.recordLimit);
+    const auto readFailure = [&] {
+        return BatchFailure{BatchFailure::Kind::Read, errorText(input.error()), input.error()};
+    };
+    std::string_view headerLine;
+    if (!reader.peekLine(headerLine)) {
+        if (reader.failed())
+            return readFailure();
+        return BatchFailure{BatchFailure::Kind::Index, "the index is empty: a header naming the columns is needed"};
+    }
+    reader.setDelimiter(findDelimiter(headerLine));
+
+    CsvRecord record;
+    if (!reader.read(record)) {
+        if (reader.failed())
+            return readFailure();
+        return BatchFailure{BatchFailure::Kind::Index, "line 1: the header cannot be read"};
+    }
+    if (record.problem != CsvRecord::Problem::None)
+        return BatchFailure{BatchFailure::Kind::Index, "line 1: the header cannot be read"};
+    const auto found = findColumns(record);
+    if (const auto* failure = std::get_if<BatchFailure>(&found))
+        return *failure;
+    const auto& columns = std::get<std::array<std::size_t, 7>>(found);
+    const std::size_t headerFields = record.fields.size();
+
     BatchSummary summary;
+    summary.lastLine = record.line;
+    if (!output.begin())
+        return writeFailure(output.sink());
     while (reader.read(record)) {
         ++summary.valves;
-        ValveResult result;
+        summary.lastLine = record.line;
         std::string_view tag;
-        if (record.problem == CsvRecord::Problem::TooLong) {
-            result = badRow(where(record.line, 0) + "the line is longer than 1 MiB");
-        } else if (record.problem == CsvRecord::Problem::MisplacedQuote) {
-            result = badRow(where(record.line, record.problemField) + "text after a closing quote");
-        } else if (record.problem == CsvRecord::Problem::UnterminatedQuote) {
-            result = badRow(where(record.line, record.problemField) + "a quoted field is never closed");
-        } else if (record.fields.size() != headerFields) {
-            result = badRow(where(record.line, 0) + std::to_string(record.fields.size()) +
-                            " fields where the header has " + std::to_string(headerFields));
-        } else {
-            std::size_t undecodable = 0;
-            for (std::size_t f = 0; !record.utf8 && f < record.fields.size() && undecodable == 0; ++f)
-                if (!isValidUtf8(record.fields[f]))
-                    undecodable = f + 1;
-            if (undecodable > 0) {
-                result = badRow(where(record.line, undecodable) + "bytes that are not UTF-8");
-            } else {
-                tag = record.fields[columns[0]];
-                std::array<std::string_view, 6> values;
-                for (std::size_t v = 0; v < 6; ++v)
-                    values[v] = record.fields[columns[v + 1]];
-                result = checkValve(values, explain);
-                if (result.verdict == ValveResult::Verdict::Error) {
-                    const std::size_t column = result.valueIndex >= 0 ? columns[result.valueIndex + 1] + 1 : 0;
-                    result.ownMessage = where(record.line, column) + std::string(result.message());
-                }
-            }
-        }
-
+        const ValveResult result = judgeRecord(record, columns, headerFields, options, tag);
         switch (result.verdict) {
         case ValveResult::Verdict::Suitable:
             ++summary.suitable;
@@ -143,9 +193,14 @@ std::variant<BatchSummary, BatchFailure> runBatch(std::FILE* input, BatchOutput&
             ++summary.errors;
             break;
         }
-        output.add({record.line, tag, &result});
+        if (!output.add({record.line, tag, &result}))
+            return writeFailure(output.sink());
+        if (options.progress && summary.valves % ProgressInterval == 0)
+            options.progress->update(summary.valves, reader.bytesRead(), input.size());
     }
-    output.flush();
+    if (!output.flush())
+        return writeFailure(output.sink());
+    summary.readError = input.error();
     return summary;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "BatchOutput.h"
+#include "CsvReader.h"
+#include "Streams.h"
 
 #include <cstdio>
 #include <string>
@@ -14,11 +16,35 @@ struct BatchSummary {
     std::size_t suitable = 0;
     std::size_t none = 0;
     std::size_t errors = 0;
+    // A read of the index failed: the rows so far are out, the rest was never read.
+    int readError = 0;          // its errno, or 0 when the whole index was read
+    std::size_t lastLine = 0;   // the line of the last row read (1: the header)
 };
 
-// The index could not be read at all (its header).
+// The run could not go on.
 struct BatchFailure {
-    std::string message;
+    enum class Kind {
+        Index, // the index cannot be used (its header)
+        Read,  // the index could not be read (before its first row)
+        Write  // the results could not be written
+    };
+    Kind kind;
+    std::string message; // what went wrong, with the system's words for it
+    int error = 0;       // the errno of a failed read or write
+};
+
+// Told how far a batch has come, every few thousand rows.
+class BatchProgress {
+public:
+    virtual ~BatchProgress() = default;
+    // `inputSize` is 0 when the size of the index is not known.
+    virtual void update(std::size_t valves, std::size_t bytesRead, std::size_t inputSize) = 0;
+};
+
+struct BatchOptions {
+    bool explain = false; // the values are read for explaining every row as well
+    std::size_t recordLimit = DefaultRecordLimit;
+    BatchProgress* progress = nullptr;
 };
 
 // The delimiter of an index: the one of "," and ";" its header line uses more often outside
@@ -28,9 +54,9 @@ struct BatchFailure {
 // Checks every valve of an instrument index, streaming: a CSV file whose header names the
 // columns tag, ui, ii, pi, coil, cable and min_current (any order and case; others ignored),
 // separated by "," or ";" (whichever the header uses). Every row gives exactly one output
-// row; a bad row is reported with its line and column, and the rest goes on.
-// `explain`: the values are read for explaining every row as well.
-[[nodiscard]] std::variant<BatchSummary, BatchFailure> runBatch(std::FILE* input, BatchOutput& output,
-                                                               bool explain = false);
+// row; a bad row is reported with its line and column, and the rest goes on. A failed write
+// ends the run at once; a failed read ends it with the rows read so far written.
+[[nodiscard]] std::variant<BatchSummary, BatchFailure> runBatch(ByteSource& input, BatchOutput& output,
+                                                               const BatchOptions& options = {});
 
 } // namespace cli

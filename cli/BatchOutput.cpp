@@ -40,7 +40,7 @@ void appendNumber(std::string& out, std::size_t number)
 class CsvOutput final : public BatchOutput {
 public:
     using BatchOutput::BatchOutput;
-    void begin() override
+    void writeHeader() override
     {
         m_buffer += "line,tag,outcome,message,configurations";
         m_buffer += m_explain ? ",explanation\n" : "\n";
@@ -114,14 +114,19 @@ public:
 class TableOutput final : public BatchOutput {
 public:
     using BatchOutput::BatchOutput;
-    void begin() override { m_buffer += padded("LINE", 7) + padded("TAG", 17) + padded("OUTCOME", 17) + "CONFIGURATIONS / MESSAGE\n"; }
+    void writeHeader() override
+    {
+        m_buffer += padded("LINE", 7) + padded("TAG", 17) + padded("OUTCOME", 17) + "CONFIGURATIONS / MESSAGE\n";
+    }
     void write(const ValveRow& row) override
     {
         m_buffer += padded(std::to_string(row.line), 7);
-        m_buffer += padded(std::string(row.tag), 17);
+        std::string tag;
+        appendTerminalText(tag, row.tag);
+        m_buffer += padded(std::move(tag), 17);
         m_buffer += padded(std::string(row.result->outcome), 17);
         if (row.result->rows.empty())
-            m_buffer += row.result->message();
+            appendTerminalText(m_buffer, row.result->message());
         else
             m_buffer += configurations(*row.result);
         m_buffer += '\n';
@@ -133,29 +138,37 @@ public:
 
 } // namespace
 
-BatchOutput::BatchOutput(std::FILE* out, bool explain)
+BatchOutput::BatchOutput(ByteSink& out, bool explain)
     : m_explain(explain)
     , m_out(out)
 {
     m_buffer.reserve(2 * FlushSize);
 }
 
-void BatchOutput::add(const ValveRow& row)
+bool BatchOutput::begin()
+{
+    writeHeader();
+    return !m_out.failed();
+}
+
+bool BatchOutput::add(const ValveRow& row)
 {
     write(row);
     if (m_buffer.size() >= FlushSize)
-        flush();
+        return flush();
+    return !m_out.failed();
 }
 
 BatchOutput::~BatchOutput() = default;
 
-void BatchOutput::flush()
+bool BatchOutput::flush()
 {
-    std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_out);
+    const bool written = m_out.write(m_buffer);
     m_buffer.clear();
+    return written;
 }
 
-std::unique_ptr<BatchOutput> BatchOutput::create(Format format, std::FILE* out, bool explain)
+std::unique_ptr<BatchOutput> BatchOutput::create(Format format, ByteSink& out, bool explain)
 {
     switch (format) {
     case Format::Json:
@@ -217,6 +230,31 @@ void appendJsonString(std::string& out, std::string_view text)
         }
     }
     out += '"';
+}
+
+void appendTerminalText(std::string& out, std::string_view text)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        // C1 controls are U+0080 to U+009F, in UTF-8 0xC2 0x80 to 0xC2 0x9F.
+        const bool c1 = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0 &&
+                        static_cast<unsigned char>(text[i + 1]) >= 0x80;
+        if (c1) {
+            const auto code = static_cast<unsigned char>(text[++i]);
+            out += "\\u00";
+            out += hex[code >> 4];
+            out += hex[code & 15];
+        } else if (c < 0x20 || c == 0x7F) {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
 }
 
 } // namespace cli

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Streams.h"
 #include "ValveCheck.h"
 
 #include <cstdio>
@@ -16,33 +17,39 @@ struct ValveRow {
     const ValveResult* result;
 };
 
-// Writes the result rows of a batch in one of the formats, buffered.
+// Writes the result rows of a batch in one of the formats, buffered. Each returns false once
+// a write to the sink has failed (sink().error() says why).
 class BatchOutput {
 public:
     enum class Format { Csv, Json, Table };
 
     virtual ~BatchOutput();
     // `explain`: each row carries the judgement of every configuration.
-    [[nodiscard]] static std::unique_ptr<BatchOutput> create(Format format, std::FILE* out, bool explain);
+    [[nodiscard]] static std::unique_ptr<BatchOutput> create(Format format, ByteSink& out, bool explain);
 
-    virtual void begin() {}
+    [[nodiscard]] bool begin();
     // Adds one row; output goes out in large blocks.
-    void add(const ValveRow& row);
-    void flush();
+    [[nodiscard]] bool add(const ValveRow& row);
+    [[nodiscard]] bool flush();
+    [[nodiscard]] const ByteSink& sink() const { return m_out; }
 
 protected:
-    BatchOutput(std::FILE* out, bool explain);
+    BatchOutput(ByteSink& out, bool explain);
+    virtual void writeHeader() {}
     virtual void write(const ValveRow& row) = 0;
 
     std::string m_buffer;
     const bool m_explain;
 
 private:
-    std::FILE* m_out;
+    ByteSink& m_out;
 };
 
 // Appends text to `out` as a CSV field (quoted when it must be) or as a JSON string.
 void appendCsvField(std::string& out, std::string_view text);
 void appendJsonString(std::string& out, std::string_view text);
+// Appends text for a terminal: control characters (C0, DEL, C1) and the backslash escaped,
+// so that no text of an index can move the cursor, retitle or clear the terminal.
+void appendTerminalText(std::string& out, std::string_view text);
 
 } // namespace cli

@@ -10,9 +10,11 @@ namespace {
 
 constexpr std::size_t BlockSize = 1 << 16;
 
+constexpr bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
+
 } // namespace
 
-CsvReader::CsvReader(std::FILE* input, std::size_t recordLimit)
+CsvReader::CsvReader(ByteSource& input, std::size_t recordLimit)
     : m_input(input)
     , m_recordLimit(recordLimit)
 {
@@ -24,10 +26,10 @@ bool CsvReader::fill()
         return false;
     const std::size_t old = m_buffer.size();
     m_buffer.resize(old + BlockSize);
-    const std::size_t got = std::fread(m_buffer.data() + old, 1, BlockSize, m_input);
+    const std::size_t got = m_input.read(m_buffer.data() + old, BlockSize);
     m_buffer.resize(old + got);
     if (got == 0)
-        m_end = true;
+        m_end = true; // the end of the input, or an error the source keeps
     return got > 0;
 }
 
@@ -45,11 +47,12 @@ void CsvReader::start()
     }
 }
 
-void CsvReader::discardConsumed()
+void CsvReader::dropConsumed()
 {
     // Keeps memory flat: what has been read is dropped once it outweighs a block.
     if (m_position >= BlockSize) {
         m_buffer.erase(0, m_position);
+        m_dropped += m_position;
         m_position = 0;
     }
 }
@@ -57,15 +60,13 @@ void CsvReader::discardConsumed()
 bool CsvReader::peekLine(std::string_view& line)
 {
     start();
-    discardConsumed();
+    dropConsumed();
     while (true) {
-        const std::size_t newline = m_buffer.find('\n', m_position);
-        if (newline != std::string::npos || m_end) {
-            const std::size_t end = newline == std::string::npos ? m_buffer.size() : newline;
+        const std::size_t lineEnd = m_buffer.find_first_of("\r\n", m_position);
+        if (lineEnd != std::string::npos || m_end) {
+            const std::size_t end = lineEnd == std::string::npos ? m_buffer.size() : lineEnd;
             line = std::string_view(m_buffer).substr(m_position, end - m_position);
-            if (!line.empty() && line.back() == '\r')
-                line.remove_suffix(1);
-            return m_position < m_buffer.size();
+            return m_position < m_buffer.size() && !failed();
         }
         if (m_buffer.size() - m_position > m_recordLimit) {
             line = std::string_view(m_buffer).substr(m_position, m_recordLimit);
@@ -75,50 +76,64 @@ bool CsvReader::peekLine(std::string_view& line)
     }
 }
 
+void CsvReader::skipLineEnds()
+{
+    while (true) {
+        dropConsumed();
+        if (m_position >= m_buffer.size() && !fill())
+            return;
+        const char c = m_buffer[m_position];
+        if (c == '\n') {
+            if (!m_afterReturn)
+                ++m_line; // a LF after a CR ends the same line
+        } else if (c == '\r') {
+            ++m_line;
+        } else {
+            m_afterReturn = false;
+            return;
+        }
+        m_afterReturn = c == '\r';
+        ++m_position;
+    }
+}
+
 bool CsvReader::readPlainLine(CsvRecord& record)
 {
     // Most lines hold no quote: their fields are cut straight out of the buffer. A line that
-    // has one, or is not yet complete in the buffer, goes through the full reader.
+    // has one, is not yet complete in the buffer, or is over the limit, goes through the full
+    // reader.
     const char* const data = m_buffer.data();
-    const std::size_t available = m_buffer.size() - m_position;
-    const void* newline = std::memchr(data + m_position, '\n', std::min(available, m_recordLimit + 1));
-    if (!newline && (!m_end || available > m_recordLimit))
-        return false; // incomplete, or over the limit: the full reader handles both
-    const std::size_t lineEnd = newline ? static_cast<const char*>(newline) - data : m_buffer.size();
-    if (std::memchr(data + m_position, '"', lineEnd - m_position))
-        return false;
-
-    std::size_t contentEnd = lineEnd;
-    if (contentEnd > m_position && data[contentEnd - 1] == '\r')
-        --contentEnd;
-    record.utf8 = isValidUtf8(std::string_view(data + m_position, contentEnd - m_position));
+    const std::size_t bufferEnd = m_buffer.size();
+    const std::size_t scanEnd = std::min(bufferEnd, m_position + m_recordLimit + 1);
     std::size_t fieldStart = m_position;
-    for (std::size_t i = m_position; i < contentEnd; ++i)
-        if (data[i] == m_delimiter) {
+    std::size_t i = m_position;
+    for (; i < scanEnd; ++i) {
+        const char c = data[i];
+        if (c == m_delimiter) {
             record.fields.emplace_back(data + fieldStart, i - fieldStart);
             fieldStart = i + 1;
+        } else if (c == '"') {
+            record.fields.clear();
+            return false;
+        } else if (isLineEnd(c)) {
+            break;
         }
-    record.fields.emplace_back(data + fieldStart, contentEnd - fieldStart);
-    m_position = newline ? lineEnd + 1 : lineEnd;
-    if (newline)
-        ++m_line;
-    return true;
-}
-
-void CsvReader::skipToLineEnd()
-{
-    while (true) {
-        const std::size_t newline = m_buffer.find('\n', m_position);
-        if (newline != std::string::npos) {
-            m_position = newline + 1;
-            ++m_line;
-            return;
-        }
-        m_position = m_buffer.size();
-        discardConsumed();
-        if (!fill())
-            return;
     }
+    const bool lineEnded = i < scanEnd;
+    const bool inputEnded = i == bufferEnd && m_end;
+    if ((!lineEnded && !inputEnded) || i - m_position > m_recordLimit) {
+        record.fields.clear();
+        return false;
+    }
+    record.fields.emplace_back(data + fieldStart, i - fieldStart);
+    record.utf8 = isValidUtf8(std::string_view(data + m_position, i - m_position));
+    m_position = i;
+    if (lineEnded) {
+        m_afterReturn = data[i] == '\r';
+        ++m_position;
+        ++m_line;
+    }
+    return true;
 }
 
 bool CsvReader::read(CsvRecord& record)
@@ -128,90 +143,94 @@ bool CsvReader::read(CsvRecord& record)
     record.problemField = 0;
     record.utf8 = true;
     start();
-
-    // Blank lines are not records.
-    while (true) {
-        discardConsumed();
-        if (m_position >= m_buffer.size() && !fill())
-            return false;
-        const char c = m_buffer[m_position];
-        if (c == '\n') {
-            ++m_position;
-            ++m_line;
-        } else if (c == '\r' && (m_position + 1 < m_buffer.size() || fill()) &&
-                   m_buffer[m_position + 1] == '\n') {
-            m_position += 2;
-            ++m_line;
-        } else {
-            break;
-        }
-    }
+    skipLineEnds();
+    if (m_position >= m_buffer.size())
+        return false; // the end of the input, or a read error
 
     record.line = m_line;
     if (readPlainLine(record))
         return true;
+    return readFullRecord(record);
+}
+
+bool CsvReader::readFullRecord(CsvRecord& record)
+{
     m_fieldText.clear();
     m_fieldEnds.clear();
-    const std::size_t start = m_position;
-    std::size_t consumedBefore = 0; // bytes of this record dropped from the buffer by a refill
 
-    enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted, ReturnAfterQuote };
+    enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted };
     State state = State::FieldStart;
-    bool done = false;
-    std::size_t recordStart = start;
+    std::size_t length = 0;     // of the record so far, line ends not counted
+    bool tooLong = false;       // over the limit: read on to the record's end, keeping nothing
+    bool quotedReturn = false;  // the last byte was a CR inside quotes
 
-    auto finishField = [&] { m_fieldEnds.push_back(m_fieldText.size()); };
+    const auto finishField = [&] { m_fieldEnds.push_back(m_fieldText.size()); };
+    const auto noteProblem = [&](CsvRecord::Problem problem) {
+        if (record.problem == CsvRecord::Problem::None) {
+            record.problem = problem;
+            record.problemField = m_fieldEnds.size() + 1;
+        }
+    };
+    const auto count = [&](std::size_t bytes) {
+        length += bytes;
+        if (!tooLong && length > m_recordLimit) {
+            tooLong = true;
+            record.problem = CsvRecord::Problem::TooLong;
+            record.problemField = m_fieldEnds.size() + 1;
+        }
+    };
+    const auto keep = [&](const char* bytes, std::size_t size) {
+        count(size);
+        if (!tooLong)
+            m_fieldText.append(bytes, size);
+    };
+    const auto endLine = [&](char c) {
+        finishField();
+        ++m_line;
+        m_afterReturn = c == '\r';
+    };
 
-    while (!done) {
+    while (true) {
         if (m_position >= m_buffer.size()) {
-            // Keep the record's bytes while refilling; only its length matters after this.
-            consumedBefore += m_position - recordStart;
-            m_buffer.erase(0, m_position);
+            // Refilled in place: what this record has kept is in m_fieldText already.
+            m_dropped += m_position;
+            m_buffer.clear();
             m_position = 0;
-            recordStart = 0;
             if (!fill()) {
-                // End of input: the record ends here.
-                if (state == State::Quoted) {
-                    record.problem = CsvRecord::Problem::UnterminatedQuote;
-                    record.problemField = m_fieldEnds.size() + 1;
-                }
-                if (state == State::Unquoted && !m_fieldText.empty() && m_fieldText.back() == '\r')
-                    m_fieldText.pop_back();
+                if (failed())
+                    return false; // a record cut short by a read error is no record
+                if (state == State::Quoted)
+                    noteProblem(CsvRecord::Problem::UnterminatedQuote);
                 finishField();
                 break;
             }
         }
-        if (consumedBefore + (m_position - recordStart) > m_recordLimit) {
-            record.problem = CsvRecord::Problem::TooLong;
-            record.problemField = m_fieldEnds.size() + 1;
-            skipToLineEnd();
-            m_fieldText.clear();
-            m_fieldEnds.assign(1, 0);
-            break;
-        }
 
-        // Plain runs of a field are copied at once; only the bytes that matter are looked at.
+        // Plain runs of a field are taken at once; only the bytes that matter are looked at.
         if (state == State::Unquoted || state == State::Quoted) {
             const char* const data = m_buffer.data();
             std::size_t run = m_position;
             const std::size_t end = m_buffer.size();
             if (state == State::Unquoted)
-                while (run < end && data[run] != m_delimiter && data[run] != '\n')
+                while (run < end && data[run] != m_delimiter && !isLineEnd(data[run]))
                     ++run;
             else
-                while (run < end && data[run] != '"' && data[run] != '\n')
+                while (run < end && data[run] != '"' && !isLineEnd(data[run]))
                     ++run;
             if (run > m_position) {
-                m_fieldText.append(data + m_position, run - m_position);
+                keep(data + m_position, run - m_position);
                 m_position = run;
-                continue; // the limit is checked, and the buffer refilled, at the top
+                quotedReturn = false;
+                continue; // the buffer is refilled at the top
             }
         }
 
         const char c = m_buffer[m_position++];
+        bool done = false;
         switch (state) {
         case State::FieldStart:
             if (c == '"') {
+                count(1);
                 state = State::Quoted;
                 break;
             }
@@ -219,68 +238,54 @@ bool CsvReader::read(CsvRecord& record)
             [[fallthrough]];
         case State::Unquoted:
             if (c == m_delimiter) {
+                count(1);
                 finishField();
                 state = State::FieldStart;
-            } else if (c == '\n') {
-                if (!m_fieldText.empty() && m_fieldText.back() == '\r' &&
-                    (m_fieldEnds.empty() || m_fieldText.size() > m_fieldEnds.back()))
-                    m_fieldText.pop_back(); // CRLF
-                finishField();
-                ++m_line;
+            } else if (isLineEnd(c)) {
+                endLine(c);
                 done = true;
             } else {
-                m_fieldText.push_back(c);
+                keep(&c, 1);
             }
             break;
         case State::Quoted:
-            if (c == '"')
+            if (c == '"') {
+                count(1);
                 state = State::QuoteInQuoted;
-            else {
-                if (c == '\n')
-                    ++m_line;
-                m_fieldText.push_back(c);
+                break;
             }
+            // A line break inside quotes is text; CRLF counts as one line.
+            if (c == '\r' || (c == '\n' && !quotedReturn))
+                ++m_line;
+            keep(&c, 1);
+            quotedReturn = c == '\r';
             break;
         case State::QuoteInQuoted:
             if (c == '"') {
-                m_fieldText.push_back('"'); // a doubled quote
+                keep(&c, 1); // a doubled quote
                 state = State::Quoted;
             } else if (c == m_delimiter) {
+                count(1);
                 finishField();
                 state = State::FieldStart;
-            } else if (c == '\n') {
-                finishField();
-                ++m_line;
+            } else if (isLineEnd(c)) {
+                endLine(c);
                 done = true;
-            } else if (c == '\r') {
-                state = State::ReturnAfterQuote; // a CRLF ends the record; a lone CR is text
             } else {
-                if (record.problem == CsvRecord::Problem::None) {
-                    record.problem = CsvRecord::Problem::MisplacedQuote;
-                    record.problemField = m_fieldEnds.size() + 1;
-                }
-                m_fieldText.push_back(c);
+                noteProblem(CsvRecord::Problem::MisplacedQuote);
+                keep(&c, 1);
                 state = State::Unquoted;
             }
             break;
-        case State::ReturnAfterQuote:
-            if (c == '\n') {
-                finishField();
-                ++m_line;
-                done = true;
-                break;
-            }
-            if (record.problem == CsvRecord::Problem::None) {
-                record.problem = CsvRecord::Problem::MisplacedQuote;
-                record.problemField = m_fieldEnds.size() + 1;
-            }
-            m_fieldText.push_back('\r');
-            --m_position; // read this byte again, as text after the quote
-            state = State::Unquoted;
-            break;
         }
+        if (done)
+            break;
     }
 
+    if (tooLong) {
+        m_fieldText.clear();
+        m_fieldEnds.assign(1, 0);
+    }
     record.utf8 = isValidUtf8(m_fieldText);
     std::size_t begin = 0;
     for (std::size_t end : m_fieldEnds) {

@@ -1,19 +1,23 @@
 #pragma once
 
+#include "Streams.h"
+
 #include <cstddef>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace cli {
 
+// The longest record an index may hold, line end not counted.
+inline constexpr std::size_t DefaultRecordLimit = std::size_t{1} << 20;
+
 // One record of a CSV file, as RFC 4180 reads it: fields separated by the delimiter, quoted
 // fields may hold delimiters, quotes (doubled) and line breaks.
 struct CsvRecord {
     enum class Problem {
         None,
-        TooLong,          // over the record limit (1 MiB): skipped to the end of its line
+        TooLong,          // over the record limit: skipped to its end, quotes respected
         MisplacedQuote,   // text after a closing quote
         UnterminatedQuote // the input ended inside a quoted field
     };
@@ -25,34 +29,42 @@ struct CsvRecord {
     bool utf8 = true;             // all of the record's bytes are well-formed UTF-8
 };
 
-// Reads CSV records from a stream, holding no more than one record and one read block in
-// memory, whatever the size of the input. Lines end in LF or CRLF; a UTF-8 byte order mark
-// at the start is skipped; blank lines are not records.
+// Reads CSV records from a source, holding no more than one record and one read block in
+// memory, whatever the size of the input. Lines end in LF, CRLF or CR alone (as some
+// spreadsheets export); a UTF-8 byte order mark at the start is skipped; blank lines are not
+// records. A read error ends the records: failed() then tells it from the end of the input.
 class CsvReader {
 public:
-    explicit CsvReader(std::FILE* input, std::size_t recordLimit = 1 << 20);
+    explicit CsvReader(ByteSource& input, std::size_t recordLimit = DefaultRecordLimit);
 
     void setDelimiter(char delimiter) { m_delimiter = delimiter; }
-    // Reads the next record; false at the end of the input.
+    // Reads the next record; false at the end of the input or on a read error.
     bool read(CsvRecord& record);
     // The next physical line, unparsed, without its line end (for finding the delimiter).
     bool peekLine(std::string_view& line);
+    // A read of the source failed: the records so far are all there are.
+    [[nodiscard]] bool failed() const { return m_input.error() != 0; }
+    // How far into the input reading has come, in bytes.
+    [[nodiscard]] std::size_t bytesRead() const { return m_dropped + m_position; }
 
 private:
-    bool fill(); // appends the next block; false at the end of the input
+    bool fill(); // appends the next block; false at the end of the input or on an error
     void start(); // skips a byte order mark
-    void discardConsumed();
-    void skipToLineEnd();
+    void dropConsumed(); // forgets what has been read, once it outweighs a block
+    void skipLineEnds(); // those left after the last record, and blank lines
     bool readPlainLine(CsvRecord& record); // a complete line without quotes, if that is next
+    bool readFullRecord(CsvRecord& record); // false on a read error
 
-    std::FILE* m_input;
+    ByteSource& m_input;
     std::size_t m_recordLimit;
     char m_delimiter = ',';
     std::string m_buffer;
     std::size_t m_position = 0;
+    std::size_t m_dropped = 0; // bytes read and dropped from the front of the buffer
     bool m_end = false;
     bool m_started = false;
     std::size_t m_line = 1;
+    bool m_afterReturn = false; // the last line ended in CR: a LF next belongs to it
     std::string m_fieldText;               // the unquoted text of the current record's fields
     std::vector<std::size_t> m_fieldEnds;  // where each field ends in m_fieldText
 };

@@ -2,12 +2,20 @@
 // line, for one valve or a whole instrument index, with the reasons.
 
 #include "Batch.h"
+#include "Progress.h"
+#include "Streams.h"
 #include "ValveCheck.h"
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <iostream>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -16,75 +24,152 @@ constexpr int Suitable = 0;   // suitable configurations found (batch: no row ha
 constexpr int NoneFound = 1;  // none, Ui not above 24.2 V included
 constexpr int BadInput = 2;   // a value, a row or the index could not be used
 constexpr int BadUsage = 64;  // the command line itself is wrong
+constexpr int IoError = 74;   // the index could not be read, or the results not written
 
-// The six columns of the window's results grid.
-void printConfigurations(const selection::MatchList& rows)
+void say(const std::string& message)
 {
-    std::printf("%s\n", (cli::padded("Model", 8) + cli::padded("Gas Group", 13) + cli::padded("Description", 35) + cli::padded("Max Power", 11) +
-                         cli::padded("Max Current", 13) + "Resistance").c_str());
-    for (std::size_t r : rows) {
-        const selection::TTableEntry& e = selection::DriverTable[r];
-        std::printf("%s\n", (cli::padded(std::string(e.Model), 8) + cli::padded(std::string(e.GasGroup), 13) +
-                             cli::padded(std::string(e.Description), 35) + cli::padded(std::to_string(e.MaxPower) + " mW", 11) +
-                             cli::padded(cli::formatNumber(e.MaxCurrent) + " mA", 13) +
-                             std::to_string(e.Resistance) + " Ohm").c_str());
-    }
+    std::fprintf(stderr, "orvane-select: %s\n", message.c_str());
 }
 
-int list()
+// Everything written went out, standard output closed: Suitable's and NoneFound's status
+// stands. A reader that went away (a closed pipe) ends the run quietly, as the core utilities
+// do, but never with success.
+int finished(const cli::ByteSink& out, int status)
+{
+    if (!out.failed() && ::close(STDOUT_FILENO) == 0)
+        return status;
+    const int error = out.failed() ? out.error() : errno;
+    if (error != EPIPE)
+        say("cannot write the results to standard output: " + cli::errorText(error));
+    return IoError;
+}
+
+// The six columns of the window's results grid.
+std::string configurations(const selection::MatchList& rows)
+{
+    std::string text = cli::padded("Model", 8) + cli::padded("Gas Group", 13) + cli::padded("Description", 35) +
+                       cli::padded("Max Power", 11) + cli::padded("Max Current", 13) + "Resistance\n";
+    for (std::size_t r : rows) {
+        const selection::TTableEntry& e = selection::DriverTable[r];
+        text += cli::padded(std::string(e.Model), 8) + cli::padded(std::string(e.GasGroup), 13) +
+                cli::padded(std::string(e.Description), 35) + cli::padded(std::to_string(e.MaxPower) + " mW", 11) +
+                cli::padded(cli::formatNumber(e.MaxCurrent) + " mA", 13) + std::to_string(e.Resistance) + " Ohm\n";
+    }
+    return text;
+}
+
+int list(cli::ByteSink& out)
 {
     selection::MatchList every;
     for (std::size_t r = 0; r < selection::DriverTable.size(); ++r)
         every.push_back(r);
-    printConfigurations(every);
-    return Suitable;
+    out.write(configurations(every));
+    return finished(out, Suitable);
 }
 
-int match(const std::array<std::string, 6>& texts, bool explain)
+int match(cli::ByteSink& out, const std::array<std::string, 6>& texts, bool explain)
 {
     const cli::ValveResult result =
         cli::checkValve({texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]});
     if (result.verdict == cli::ValveResult::Verdict::Suitable)
-        printConfigurations(result.rows);
+        out.write(configurations(result.rows));
+    else if (result.verdict == cli::ValveResult::Verdict::None)
+        out.write(std::string(result.message()) + "\n");
     else
-        std::fprintf(result.verdict == cli::ValveResult::Verdict::Error ? stderr : stdout, "%s\n",
-                     std::string(result.message()).c_str());
+        std::fprintf(stderr, "%s\n", std::string(result.message()).c_str());
     if (explain && result.explainable) {
-        std::printf("\n");
+        std::string text = "\n";
         for (std::size_t r = 0; r < selection::DriverTable.size(); ++r)
-            std::printf("%s%s\n", cli::padded(cli::configurationName(r), 11).c_str(),
-                        cli::explainRow(r, result.values).c_str());
+            text += cli::padded(cli::configurationName(r), 11) + cli::explainRow(r, result.values) + "\n";
+        out.write(text);
     }
     switch (result.verdict) {
     case cli::ValveResult::Verdict::Suitable:
-        return Suitable;
+        return finished(out, Suitable);
     case cli::ValveResult::Verdict::None:
-        return NoneFound;
+        return finished(out, NoneFound);
     case cli::ValveResult::Verdict::Error:
         break;
     }
-    return BadInput;
+    return finished(out, BadInput);
 }
 
-int batch(const std::string& file, cli::BatchOutput::Format format, bool explain)
+struct BatchRequest {
+    std::string file;
+    cli::BatchOutput::Format format = cli::BatchOutput::Format::Csv;
+    bool explain = false;
+    bool quiet = false;
+};
+
+int batch(cli::ByteSink& out, const BatchRequest& request)
 {
-    std::FILE* input = file == "-" ? stdin : std::fopen(file.c_str(), "rb");
-    if (!input) {
-        std::fprintf(stderr, "orvane-select: cannot open %s\n", file.c_str());
+    const bool standardInput = request.file == "-";
+    const std::string name = standardInput ? std::string("standard input") : request.file;
+    const int fd = standardInput ? STDIN_FILENO : ::open(request.file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        say("cannot open " + name + ": " + cli::errorText(errno));
         return BadInput;
     }
-    const std::unique_ptr<cli::BatchOutput> output = cli::BatchOutput::create(format, stdout, explain);
-    const auto outcome = cli::runBatch(input, *output, explain);
-    if (input != stdin)
-        std::fclose(input);
-    if (const auto* failure = std::get_if<cli::BatchFailure>(&outcome)) {
-        std::fprintf(stderr, "orvane-select: %s\n", failure->message.c_str());
+    struct stat file {};
+    if (::fstat(fd, &file) == 0 && S_ISDIR(file.st_mode)) {
+        say("cannot read " + name + ": it is a directory, not an index file");
         return BadInput;
+    }
+
+    cli::FileSource input(fd);
+    cli::FileSink terminal(STDERR_FILENO);
+    cli::TerminalProgress progress(terminal);
+    cli::BatchOptions options;
+    options.explain = request.explain;
+    if (!request.quiet && ::isatty(STDERR_FILENO))
+        options.progress = &progress;
+    const std::unique_ptr<cli::BatchOutput> output = cli::BatchOutput::create(request.format, out, request.explain);
+    const auto outcome = cli::runBatch(input, *output, options);
+    progress.clear();
+    if (!standardInput)
+        ::close(fd);
+
+    if (const auto* failure = std::get_if<cli::BatchFailure>(&outcome)) {
+        switch (failure->kind) {
+        case cli::BatchFailure::Kind::Index:
+            say(name + ": " + failure->message);
+            return BadInput;
+        case cli::BatchFailure::Kind::Read:
+            say("cannot read " + name + ": " + failure->message);
+            return IoError;
+        case cli::BatchFailure::Kind::Write:
+            if (failure->error != EPIPE)
+                say("cannot write the results to standard output: " + cli::errorText(failure->error));
+            return IoError;
+        }
     }
     const cli::BatchSummary& summary = std::get<cli::BatchSummary>(outcome);
-    std::fprintf(stderr, "valves: %zu, suitable: %zu, none: %zu, errors: %zu\n", summary.valves,
-                 summary.suitable, summary.none, summary.errors);
-    return summary.errors > 0 ? BadInput : Suitable;
+    const int status = finished(out, summary.errors > 0 ? BadInput : Suitable);
+    if (status == IoError)
+        return IoError; // the results did not all go out: no summary claims they did
+    if (summary.readError != 0)
+        say("cannot read " + name + " after line " + std::to_string(summary.lastLine) + ": " +
+            cli::errorText(summary.readError));
+    if (!request.quiet)
+        std::fprintf(stderr, "valves: %zu, suitable: %zu, none: %zu, errors: %zu%s\n", summary.valves,
+                     summary.suitable, summary.none, summary.errors,
+                     summary.readError != 0 ? " (incomplete: the rest of the index was not read)" : "");
+    return summary.readError != 0 ? IoError : status;
+}
+
+// CLI11 takes "--ui=" as an option given no value at all, and then names a later option as
+// the one missing: say which option was given an empty value instead.
+std::string emptyValueOption(int argc, char** argv, const char* const* options, std::size_t count)
+{
+    for (int a = 1; a < argc; ++a) {
+        const std::string_view argument = argv[a];
+        if (argument == "--")
+            break;
+        for (std::size_t o = 0; o < count; ++o)
+            if (argument == std::string(options[o]) + "=")
+                return options[o];
+    }
+    return {};
 }
 
 } // namespace
@@ -111,33 +196,48 @@ int main(int argc, char** argv)
     matchCommand->add_flag("--explain", explain, "Say for every configuration why it passes or fails");
 
     CLI::App* batchCommand = app.add_subcommand("batch", "Check every valve of an instrument index (CSV)");
-    std::string file;
-    batchCommand->add_option("FILE", file, "The index, or - for standard input")->required();
-    cli::BatchOutput::Format format = cli::BatchOutput::Format::Csv;
+    BatchRequest request;
+    batchCommand->add_option("FILE", request.file, "The index, or - for standard input")->required();
     const std::map<std::string, cli::BatchOutput::Format> formats = {
         {"csv", cli::BatchOutput::Format::Csv},
         {"json", cli::BatchOutput::Format::Json},
         {"table", cli::BatchOutput::Format::Table}};
-    batchCommand->add_option("--format", format, "csv (default), json (one object per line) or table")
+    batchCommand->add_option("--format", request.format, "csv (default), json (one object per line) or table")
         ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case));
-    batchCommand->add_flag("--explain", explain, "Add why every configuration passes or fails");
+    batchCommand->add_flag("--explain", request.explain, "Add why every configuration passes or fails");
+    batchCommand->add_flag("-q,--quiet", request.quiet, "No progress line and no summary on standard error");
 
+    // Help and version go to standard output too: a failed write of them is said.
+    const auto helpShown = [&](const CLI::Error& e) {
+        const int status = app.exit(e);
+        std::cout.flush();
+        if (std::cout)
+            return status;
+        say("cannot write to standard output");
+        return IoError;
+    };
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
+        return helpShown(e);
     } catch (const CLI::CallForAllHelp& e) {
-        return app.exit(e);
+        return helpShown(e);
     } catch (const CLI::CallForVersion& e) {
-        return app.exit(e);
+        return helpShown(e);
     } catch (const CLI::ParseError& e) {
+        if (const std::string option = emptyValueOption(argc, argv, options, std::size(options)); !option.empty()) {
+            std::fprintf(stderr, "%s was given an empty value\nRun with --help for more information.\n",
+                         option.c_str());
+            return BadUsage;
+        }
         app.exit(e);
         return BadUsage;
     }
 
+    cli::FileSink out(STDOUT_FILENO);
     if (app.got_subcommand("list"))
-        return list();
+        return list(out);
     if (matchCommand->parsed())
-        return match(values, explain);
-    return batch(file, format, explain);
+        return match(out, values, explain);
+    return batch(out, request);
 }

@@ -3,14 +3,14 @@
 #include "Batch.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 namespace {
 
-// Records after the header: quotes open only at a field's start, blank lines are no records.
+// Records after the header: quotes open only at a field's start, lines end in LF, CRLF or CR,
+// blank lines are no records.
 std::size_t countRecords(std::string_view input, char delimiter)
 {
     if (input.substr(0, 3) == "\xEF\xBB\xBF")
@@ -26,15 +26,13 @@ std::size_t countRecords(std::string_view input, char delimiter)
             }
             continue;
         }
-        if (c == '\n') {
+        if (c == '\n' || c == '\r') {
             records += lineHasData;
             lineHasData = false;
             fieldStart = true;
             afterQuote = false;
             continue;
         }
-        if (c == '\r' && !lineHasData && i + 1 < input.size() && input[i + 1] == '\n')
-            continue; // a blank CRLF line
         lineHasData = true;
         if (c == '"' && (fieldStart || afterQuote)) {
             quoted = true; // opening, or a doubled quote inside a quoted field
@@ -54,42 +52,43 @@ char delimiterOf(std::string_view input)
 {
     if (input.substr(0, 3) == "\xEF\xBB\xBF")
         input.remove_prefix(3);
-    return cli::findDelimiter(input.substr(0, input.find('\n')));
+    return cli::findDelimiter(input.substr(0, input.find_first_of("\r\n")));
 }
 
 } // namespace
 
+// Small, so that records over the limit, and quoted fields that run past it over several
+// lines, are within the fuzzer's reach.
+constexpr std::size_t RecordLimit = 64;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::string input(reinterpret_cast<const char*>(data), size);
-    std::FILE* in = fmemopen(input.data(), input.size(), "rb");
-    char* produced = nullptr;
-    std::size_t producedSize = 0;
-    std::FILE* out = open_memstream(&produced, &producedSize);
-    if (!in || !out)
-        return 0;
-    std::size_t outputRows = 0;
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    cli::StringSource in(input);
+    cli::StringSink out;
     bool headerRead = false;
     std::size_t valves = 0;
     {
         const auto output = cli::BatchOutput::create(cli::BatchOutput::Format::Json, out, true);
-        const auto outcome = cli::runBatch(in, *output, true);
+        cli::BatchOptions options;
+        options.explain = true;
+        options.recordLimit = RecordLimit;
+        const auto outcome = cli::runBatch(in, *output, options);
         if (const auto* summary = std::get_if<cli::BatchSummary>(&outcome)) {
             headerRead = true;
             valves = summary->valves;
-            if (summary->suitable + summary->none + summary->errors != valves)
+            if (summary->suitable + summary->none + summary->errors != valves || summary->readError != 0)
                 std::abort();
         }
     }
-    std::fclose(in);
-    std::fclose(out);
-    for (std::size_t i = 0; i < producedSize; ++i)
-        outputRows += produced[i] == '\n'; // one JSON object per line, newlines escaped
-    std::free(produced);
+    std::size_t outputRows = 0;
+    for (char c : out.text())
+        outputRows += c == '\n'; // one JSON object per line, newlines escaped
 
     if (outputRows != valves)
         std::abort();
-    if (headerRead && size < (1u << 20) && valves != countRecords(std::string_view(input), delimiterOf(input)))
+    // An oversize record is one bad row too: never more rows than records.
+    if (headerRead && valves != countRecords(input, delimiterOf(input)))
         std::abort();
     return 0;
 }

@@ -1,9 +1,14 @@
+#include "Batch.h"
 #include "MatchDrivers.h"
+#include "Progress.h"
 #include "ValveCheck.h"
 
 #include <QProcess>
 #include <QTemporaryFile>
 #include <QTest>
+
+#include <cerrno>
+#include <csignal>
 
 
 namespace {
@@ -25,6 +30,46 @@ Run orvaneSelect(const QStringList& arguments, const QByteArray& input = {})
             QString::fromUtf8(process.readAllStandardError())};
 }
 
+// The index header, and a row that suits KV506C/2 and three more.
+const QByteArray Header = "tag,ui,ii,pi,coil,cable,min_current\n";
+const QByteArray GoodRow = ",30,200,1500,100,20,25\n";
+
+// A source that serves the first `limit` bytes of an index, then fails as a disk does.
+class FailingSource final : public cli::ByteSource {
+public:
+    FailingSource(std::string bytes, std::size_t limit) : m_bytes(std::move(bytes)), m_limit(limit) {}
+    std::size_t read(char* buffer, std::size_t size) override
+    {
+        if (m_position >= m_limit) {
+            m_error = EIO;
+            return 0;
+        }
+        const std::size_t got = m_bytes.copy(buffer, std::min(size, m_limit - m_position), m_position);
+        m_position += got;
+        return got;
+    }
+
+private:
+    std::string m_bytes;
+    std::size_t m_limit;
+    std::size_t m_position = 0;
+};
+
+struct Batched {
+    std::variant<cli::BatchSummary, cli::BatchFailure> outcome;
+    QStringList rows; // the CSV output, header row first
+};
+
+Batched runBatch(cli::ByteSource& source, std::size_t recordLimit = cli::DefaultRecordLimit)
+{
+    cli::StringSink sink;
+    const auto output = cli::BatchOutput::create(cli::BatchOutput::Format::Csv, sink, false);
+    cli::BatchOptions options;
+    options.recordLimit = recordLimit;
+    auto outcome = cli::runBatch(source, *output, options);
+    return {std::move(outcome), QString::fromStdString(sink.text()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)};
+}
+
 QString fixture(const char* name)
 {
     return QStringLiteral(FIXTURES "/") + QLatin1String(name);
@@ -43,6 +88,15 @@ private slots:
     void semicolonIndexFromStandardInput();
     void headerWithoutAColumnStopsAtOnce();
     void explainsAtTheBoundary();
+    void failedWritesAreSaid_data();
+    void failedWritesAreSaid();
+    void closedPipeNeverSucceeds();
+    void readErrorStopsWithTheRowsRead();
+    void indexRecords_data();
+    void indexRecords();
+    void oversizeQuotedFieldInventsNoRows();
+    void tableShowsControlCharactersEscaped();
+    void progressOnlyAfterASecond();
 };
 
 void TestCli::exitStatuses_data()
@@ -66,6 +120,13 @@ void TestCli::exitStatuses_data()
     QTest::newRow("refused value, never 0") << match("30", "2x", "20") << 2 << "ii '2x'";
     QTest::newRow("empty value") << match("30", "", "20") << 2 << "Please fill in all fields";
     QTest::newRow("hexadecimal") << match("30", "0x10", "20") << 2 << "'0x10' is not a valid floating point value";
+    // 1E-324: it passes the entry check, and reads as 0.
+    const QString tiny = QLatin1Char(',') + QString(323, QLatin1Char('0')) + QLatin1Char('1');
+    QTest::newRow("below the smallest double") << match("30", "200", tiny.toLatin1().constData()) << 0 << "KV506C";
+    QStringList emptyUi = match("30", "200", "20");
+    emptyUi.replace(1, QStringLiteral("--ui="));
+    emptyUi.removeAt(2);
+    QTest::newRow("empty option value") << emptyUi << 64 << "--ui was given an empty value";
     QTest::newRow("option missing") << QStringList{QStringLiteral("match"), QStringLiteral("--ui"), QStringLiteral("30")}
                                     << 64 << "required";
     QTest::newRow("no command") << QStringList() << 64 << "";
@@ -73,7 +134,9 @@ void TestCli::exitStatuses_data()
                                                    QStringLiteral("--format"), QStringLiteral("xml")}
                                     << 64 << "";
     QTest::newRow("file missing") << QStringList{QStringLiteral("batch"), QStringLiteral("/nonexistent.csv")} << 2
-                                  << "cannot open";
+                                  << "cannot open /nonexistent.csv: No such file or directory";
+    QTest::newRow("directory") << QStringList{QStringLiteral("batch"), QStringLiteral(FIXTURES)} << 2
+                               << "it is a directory";
 }
 
 void TestCli::exitStatuses()
@@ -124,7 +187,7 @@ void TestCli::batchReportsBadBytesAndLongLines()
     QCOMPARE(rows.size(), 4);
     QVERIFY(rows.at(0).startsWith(QStringLiteral("{\"line\":2,\"tag\":\"XV-1\",\"outcome\":\"suitable\"")));
     QVERIFY2(rows.at(1).contains(QStringLiteral("line 3, column 1: bytes that are not UTF-8")), qPrintable(rows.at(1)));
-    QVERIFY2(rows.at(2).contains(QStringLiteral("line 4: the line is longer than 1 MiB")), qPrintable(rows.at(2)));
+    QVERIFY2(rows.at(2).contains(QStringLiteral("line 4: the row is longer than 1 MiB")), qPrintable(rows.at(2)));
     QVERIFY2(rows.at(3).contains(QStringLiteral("line 5, column 1: a quoted field is never closed")), qPrintable(rows.at(3)));
     QCOMPARE(run.err.trimmed(), QStringLiteral("valves: 4, suitable: 1, none: 0, errors: 3"));
 }
@@ -183,6 +246,206 @@ void TestCli::explainsAtTheBoundary()
     QVERIFY(power.out.contains(QStringLiteral("KV506C/1   passed")));
     const Run single = explain("22.5");
     QVERIFY2(single.out.contains(QStringLiteral("KV528C/1   single output not offered above 22 mA")), qPrintable(single.out));
+}
+
+void TestCli::failedWritesAreSaid_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::newRow("list") << QStringList{QStringLiteral("list")} << 74;
+    QTest::newRow("match") << QStringList{QStringLiteral("match"), QStringLiteral("--ui"), QStringLiteral("30"),
+                                          QStringLiteral("--ii"), QStringLiteral("200"), QStringLiteral("--pi"),
+                                          QStringLiteral("1500"), QStringLiteral("--coil"), QStringLiteral("100"),
+                                          QStringLiteral("--cable"), QStringLiteral("20"),
+                                          QStringLiteral("--min-current"), QStringLiteral("20")}
+                           << 74;
+    QTest::newRow("batch") << QStringList{QStringLiteral("batch"), fixture("index.csv")} << 74;
+    QTest::newRow("batch, explained, as JSON")
+        << QStringList{QStringLiteral("batch"), fixture("index.csv"), QStringLiteral("--explain"),
+                       QStringLiteral("--format"), QStringLiteral("json")}
+        << 74;
+}
+
+void TestCli::failedWritesAreSaid()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QProcess process;
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    process.start(QStringLiteral(ORVANE_SELECT), arguments);
+    QVERIFY(process.waitForFinished(60000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitCode(), status);
+    QCOMPARE(err.trimmed(), QStringLiteral("orvane-select: cannot write the results to standard output: No space left on device"));
+}
+
+void TestCli::closedPipeNeverSucceeds()
+{
+    // `orvane-select batch - | head -c 1`, with SIGPIPE ignored as some shells and services
+    // leave it: the writes after head has gone fail, and the run must not claim success.
+    QByteArray index = Header;
+    for (int i = 0; i < 20000; ++i)
+        index += "XV-" + QByteArray::number(i) + GoodRow;
+    QProcess select;
+    QProcess head;
+    select.setStandardOutputProcess(&head);
+    select.setChildProcessModifier([] { std::signal(SIGPIPE, SIG_IGN); });
+    head.start(QStringLiteral("head"), {QStringLiteral("-c"), QStringLiteral("1")});
+    select.start(QStringLiteral(ORVANE_SELECT), {QStringLiteral("batch"), QStringLiteral("-")});
+    QVERIFY(select.waitForStarted());
+    select.write(index);
+    select.closeWriteChannel();
+    QVERIFY(select.waitForFinished(60000));
+    QVERIFY(head.waitForFinished(60000));
+    QCOMPARE(select.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(select.exitCode(), 74);
+    const QByteArray err = select.readAllStandardError();
+    QVERIFY2(!err.contains("valves:"), err.constData()); // no summary claims it completed
+}
+
+void TestCli::readErrorStopsWithTheRowsRead()
+{
+    std::string index = Header.toStdString();
+    for (int i = 0; i < 100000; ++i)
+        index += "XV-" + std::to_string(i) + GoodRow.toStdString();
+    // The disk fails in the middle of a row: that row is not taken for a shorter one.
+    const std::size_t failAt = index.find("XV-3071,") + 10;
+    FailingSource source(index, failAt);
+    const Batched batched = runBatch(source);
+    const auto* summary = std::get_if<cli::BatchSummary>(&batched.outcome);
+    QVERIFY(summary);
+    QCOMPARE(summary->readError, EIO);
+    QCOMPARE(summary->valves, std::size_t{3071});
+    QCOMPARE(summary->lastLine, std::size_t{3072});
+    QCOMPARE(summary->errors, std::size_t{0});
+    QCOMPARE(batched.rows.size(), 3072);
+    QVERIFY2(batched.rows.last().startsWith(QStringLiteral("3072,XV-3070,suitable")), qPrintable(batched.rows.last()));
+
+    FailingSource failsAtOnce(index, 0);
+    const Batched none = runBatch(failsAtOnce);
+    const auto* failure = std::get_if<cli::BatchFailure>(&none.outcome);
+    QVERIFY(failure);
+    QCOMPARE(failure->kind, cli::BatchFailure::Kind::Read);
+    QCOMPARE(failure->message, std::string("Input/output error"));
+}
+
+void TestCli::indexRecords_data()
+{
+    QTest::addColumn<QByteArray>("index");
+    QTest::addColumn<int>("recordLimit");
+    QTest::addColumn<QStringList>("rows"); // the start of each output row
+
+    const auto rows = [](std::initializer_list<const char*> starts) {
+        QStringList list;
+        for (const char* start : starts)
+            list << QLatin1String(start);
+        return list;
+    };
+    const QByteArray a = "XV-1" + GoodRow;
+    const QByteArray b = "XV-2" + GoodRow;
+    QTest::newRow("LF") << Header + a + b << 1 << rows({"2,XV-1,suitable", "3,XV-2,suitable"});
+    QByteArray crlf = Header + a + b;
+    crlf.replace("\n", "\r\n");
+    QTest::newRow("CRLF") << crlf << 1 << rows({"2,XV-1,suitable", "3,XV-2,suitable"});
+    QByteArray cr = Header + a + b;
+    cr.replace('\n', '\r');
+    QTest::newRow("CR only, as old spreadsheets export") << cr << 1 << rows({"2,XV-1,suitable", "3,XV-2,suitable"});
+    QByteArray loneCr = Header + a + "XV-2" + GoodRow.chopped(1) + "\r";
+    QTest::newRow("a lone CR ends the last line") << loneCr << 1 << rows({"2,XV-1,suitable", "3,XV-2,suitable"});
+    QTest::newRow("quoted line breaks count as lines")
+        << Header + "\"XV\r\n1\r2\"" + GoodRow + b << 1 << rows({"2,\"XV\r", "1\r2\",suitable", "5,XV-2,suitable"});
+
+    // The record limit counts the record, not its line end.
+    const QByteArray atLimit = "XV-" + QByteArray(64 - 3 - (GoodRow.size() - 1), 'x') + GoodRow;
+    QCOMPARE(atLimit.size(), 65);
+    QByteArray atLimitCrlf = Header + atLimit + b;
+    atLimitCrlf.replace("\n", "\r\n");
+    QTest::newRow("at the limit, CRLF") << atLimitCrlf << 64 << rows({"2,XV-xxx", "3,XV-2,suitable"});
+    QTest::newRow("over the limit") << Header + "X" + atLimit + b << 64
+                                    << rows({"2,,bad-row,line 2: the row is longer than 64 bytes", "3,XV-2,suitable"});
+    // The rule reads the cable before the coil: with both unreadable, the cable column is named.
+    QTest::newRow("the column the rule stopped on")
+        << Header + "XV-1,30,200,1500,$1F,$1F,20\n" << 1
+        << rows({"2,XV-1,not-a-number,\"line 2, column 6: '$1F' is not a valid floating point value\""});
+}
+
+void TestCli::indexRecords()
+{
+    QFETCH(QByteArray, index);
+    QFETCH(int, recordLimit);
+    QFETCH(QStringList, rows);
+    cli::StringSource source(std::string_view(index.constData(), index.size()));
+    const Batched batched = runBatch(source, recordLimit == 1 ? cli::DefaultRecordLimit : recordLimit);
+    QVERIFY(std::holds_alternative<cli::BatchSummary>(batched.outcome));
+    QCOMPARE(batched.rows.size(), rows.size() + 1);
+    for (int r = 0; r < rows.size(); ++r)
+        QVERIFY2(batched.rows.at(r + 1).startsWith(rows.at(r)), qPrintable(batched.rows.at(r + 1)));
+}
+
+void TestCli::oversizeQuotedFieldInventsNoRows()
+{
+    // A quoted tag over the 1 MiB limit that holds what looks like a row: two records in, two
+    // rows out, and no valve "V9".
+    QByteArray index = Header;
+    index += "\"XV-1 " + QByteArray(1100000, 'x') + "\nV9,30,200,1500,100,20,20\n\"" + GoodRow;
+    index += "XV-2" + GoodRow;
+    const Run run = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")}, index);
+    QCOMPARE(run.status, 2);
+    const QStringList rows = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows.at(1), QStringLiteral("2,,bad-row,line 2: the row is longer than 1 MiB,"));
+    QVERIFY2(rows.at(2).startsWith(QStringLiteral("5,XV-2,suitable")), qPrintable(rows.at(2)));
+    QCOMPARE(run.err.trimmed(), QStringLiteral("valves: 2, suitable: 1, none: 0, errors: 1"));
+
+    // Unterminated, it runs to the end of the input: one bad row.
+    const Run open = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")},
+                                  Header + "\"XV-1 " + QByteArray(1100000, 'x') + "\nV9,30,200,1500,100,20,20\n");
+    QCOMPARE(open.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 2);
+    QCOMPARE(open.err.trimmed(), QStringLiteral("valves: 1, suitable: 0, none: 0, errors: 1"));
+}
+
+void TestCli::tableShowsControlCharactersEscaped()
+{
+    // A tag that would retitle the terminal, ring its bell and clear it.
+    const QByteArray tag = "XV\x1b]0;owned\x07\x1b[2J\xc2\x9b\\";
+    const QByteArray index = Header + tag + GoodRow + "XV-2,30,\x1b[2J,1500,100,20,25\n";
+    const Run table = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-"), QStringLiteral("--format"),
+                                    QStringLiteral("table")}, index);
+    QVERIFY2(!table.out.contains(QLatin1Char('\x1b')) && !table.out.contains(QLatin1Char('\x07')) &&
+                 !table.out.contains(QChar(0x9b)),
+             qPrintable(table.out));
+    QVERIFY2(table.out.contains(QStringLiteral("XV\\x1b]0;owned\\x07\\x1b[2J\\u009b\\\\ ")), qPrintable(table.out));
+    QVERIFY2(table.out.contains(QStringLiteral("ii '\\x1b[2J'")), qPrintable(table.out));
+
+    // CSV and JSON carry the data exactly.
+    const Run csv = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")}, index);
+    QVERIFY2(csv.out.toUtf8().contains(QByteArray("2,\"" + tag + "\",suitable")), qPrintable(csv.out)); // quoted for its ";"
+    const Run json = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-"), QStringLiteral("--format"),
+                                   QStringLiteral("json")}, index);
+    QVERIFY2(json.out.contains(QStringLiteral("\"tag\":\"XV\\u001b]0;owned\\u0007\\u001b[2J\u009b\\\\\"")),
+             qPrintable(json.out));
+}
+
+void TestCli::progressOnlyAfterASecond()
+{
+    using namespace std::chrono_literals;
+    std::chrono::steady_clock::time_point now{};
+    cli::StringSink terminal;
+    cli::TerminalProgress progress(terminal, [&] { return now; });
+    progress.update(4096, 100, 1000);
+    now += 900ms;
+    progress.update(8192, 200, 1000);
+    QVERIFY(terminal.text().empty()); // a short run stays silent
+    now += 200ms;
+    progress.update(12288, 300, 1000);
+    QCOMPARE(terminal.text(), std::string("\r\x1b[K12288 rows checked (30 %)"));
+    now += 100ms;
+    progress.update(16384, 400, 1000);
+    now += 200ms;
+    progress.update(20480, 500, 0); // from a pipe: no share
+    QCOMPARE(terminal.text(), std::string("\r\x1b[K12288 rows checked (30 %)\r\x1b[K20480 rows checked"));
+    progress.clear();
+    QVERIFY(terminal.text().ends_with("rows checked\r\x1b[K"));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace cli {
+
+// Where an index is read from. A read error is kept, never taken for the end of the input.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Reads up to `size` bytes into `buffer`; 0 at the end of the input or on an error.
+    [[nodiscard]] virtual std::size_t read(char* buffer, std::size_t size) = 0;
+    // The errno of the read that failed, or 0.
+    [[nodiscard]] int error() const { return m_error; }
+    // The size of the whole input in bytes, or 0 when it is not known (a pipe).
+    [[nodiscard]] virtual std::size_t size() const { return 0; }
+
+protected:
+    int m_error = 0;
+};
+
+// Where results go. After the first failed write nothing more is written.
+class ByteSink {
+public:
+    virtual ~ByteSink() = default;
+    // Writes all of `bytes`; false when this or an earlier write failed.
+    bool write(std::string_view bytes);
+    [[nodiscard]] bool failed() const { return m_error != 0; }
+    // The errno of the write that failed, or 0.
+    [[nodiscard]] int error() const { return m_error; }
+
+protected:
+    // Writes all of `bytes`, or returns the errno of the failure.
+    [[nodiscard]] virtual int writeAll(std::string_view bytes) = 0;
+
+private:
+    int m_error = 0;
+};
+
+// An open file descriptor, read with read(2), retried when a signal interrupts it.
+class FileSource final : public ByteSource {
+public:
+    explicit FileSource(int fd);
+    std::size_t read(char* buffer, std::size_t size) override;
+    std::size_t size() const override { return m_size; }
+
+private:
+    int m_fd;
+    std::size_t m_size = 0;
+};
+
+// An open file descriptor, written with write(2) until every byte is out.
+class FileSink final : public ByteSink {
+public:
+    explicit FileSink(int fd) : m_fd(fd) {}
+
+private:
+    int writeAll(std::string_view bytes) override;
+    int m_fd;
+};
+
+// Bytes held in memory (for tests and the fuzzer).
+class StringSource : public ByteSource {
+public:
+    explicit StringSource(std::string_view bytes) : m_bytes(bytes) {}
+    std::size_t read(char* buffer, std::size_t size) override;
+    std::size_t size() const override { return m_bytes.size(); }
+
+private:
+    std::string_view m_bytes;
+    std::size_t m_position = 0;
+};
+
+class StringSink final : public ByteSink {
+public:
+    [[nodiscard]] const std::string& text() const { return m_text; }
+
+private:
+    int writeAll(std::string_view bytes) override;
+    std::string m_text;
+};
+
+// The system's text for an errno value.
+[[nodiscard]] std::string errorText(int error);
+
+} // namespace cli
