@@ -14,6 +14,10 @@ build: deps
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
+	@if [ -z "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
+		echo "make run: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); run it from a desktop session"; \
+		exit 1; \
+	fi
 	$(BUILD_DIR)/bin/orvane-selector
 
 test: build

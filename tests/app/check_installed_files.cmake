@@ -9,7 +9,10 @@ set(usr ${STAGE}/usr)
 foreach(path
         bin/orvane-selector
         bin/orvane-select
-        share/man/man1/orvane-select.1
+        share/man/man1/orvane-select.1.gz
+        share/man/man1/orvane-selector.1.gz
+        share/doc/orvane-selector/copyright
+        share/doc/orvane-selector/changelog.gz
         share/applications/example.orvane.selector.desktop
         share/metainfo/example.orvane.selector.metainfo.xml
         share/icons/hicolor/scalable/apps/example.orvane.selector.svg
