@@ -285,20 +285,23 @@ void DigitalOutputPage::setLinkState(LinkState state)
     font.setUnderline(state == LinkState::Link);
     Label_DO_Model_Link->setFont(font);
 
+    // The page's background role is the button face, and a label takes its text colour from
+    // the role that goes with its background: it is told to paint with the window text.
     QPalette palette = Label_DO_Model_Link->palette();
     palette.setColor(QPalette::WindowText, state == LinkState::Link ? QColor(Qt::blue) : QColor(Qt::black));
     Label_DO_Model_Link->setPalette(palette);
+    Label_DO_Model_Link->setForegroundRole(QPalette::WindowText);
     Label_DO_Model_Link->setCursor(state == LinkState::Link ? Qt::PointingHandCursor : Qt::ArrowCursor);
 
     switch (state) {
     case LinkState::Empty:
-        Label_DO_Model_Link->clear();
+        Label_DO_Model_Link->setLinkText({});
         break;
     case LinkState::Invitation:
-        Label_DO_Model_Link->setText(InvitationText);
+        Label_DO_Model_Link->setLinkText(InvitationText);
         break;
     case LinkState::Link:
-        Label_DO_Model_Link->setText(LinkText + SelectedModel);
+        Label_DO_Model_Link->setLinkText(LinkText + SelectedModel);
         break;
     }
 }

@@ -7,7 +7,14 @@
 
 LinkLabel::LinkLabel(QWidget* parent) : QLabel(parent)
 {
-    setFocusPolicy(Qt::TabFocus);
+    setLinkText({});
+}
+
+void LinkLabel::setLinkText(const QString& text)
+{
+    setText(text);
+    // An empty line would be an invisible stop on the way through the page.
+    setFocusPolicy(text.isEmpty() ? Qt::NoFocus : Qt::TabFocus);
 }
 
 void LinkLabel::mousePressEvent(QMouseEvent* event)
@@ -24,6 +31,14 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event)
     QLabel::mouseReleaseEvent(event);
     if (click)
         emit clicked();
+}
+
+void LinkLabel::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The second press of a double click is no second click: the first click has been
+    // taken already. (QWidget would hand it to mousePressEvent.)
+    m_pressed = false;
+    event->accept();
 }
 
 void LinkLabel::keyPressEvent(QKeyEvent* event)

@@ -2,14 +2,17 @@
 
 #include <QLabel>
 
-// A label that reacts to a click (a left press and release over it), whatever it shows. It
-// can also take the keyboard focus and is then activated with Return, Enter or Space, so the
-// keyboard reaches what the mouse does.
+// A label that reacts to a click (a left press and release over it), whatever it shows; a
+// double click is one click, not two. While it shows text it is also a keyboard stop,
+// activated with Return, Enter or Space, so the keyboard reaches what the mouse does.
 class LinkLabel : public QLabel {
     Q_OBJECT
 
 public:
     explicit LinkLabel(QWidget* parent = nullptr);
+
+    // Shows the text; empty, the line is no keyboard stop.
+    void setLinkText(const QString& text);
 
 signals:
     void clicked();
@@ -17,6 +20,7 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 

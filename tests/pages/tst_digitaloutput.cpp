@@ -1,4 +1,5 @@
 #include "DigitalOutputPage.h"
+#include "PageControl.h"
 #include "PageParts.h"
 #include "QtMessages.h"
 #include "RecordingMessages.h"
@@ -59,6 +60,8 @@ private slots:
     void refillMovesTheCurrentCellWithoutSelecting();
     void gridReportsUserSelectionsOnly();
     void linkOpensTheDataSheet();
+    void linkLineDrawsItsStates();
+    void doubleClickOpensTheDataSheetOnce();
     void ruleErrorsGoToTheErrorBox();
     void maxCurrentInTheUsersLocale();
 
@@ -152,13 +155,20 @@ void TestDigitalOutput::keyboardOrderHintsAndNames()
     QCOMPARE(field("DO_Cable_Res")->text(), QStringLiteral("20"));
     QCOMPARE(field("DO_Solenoid_Res")->text(), QString());
 
+    // The link line is a stop only while it shows text: at start it is empty.
+    const auto tabThrough = [](int stops) {
+        QStringList visited;
+        for (int i = 0; i < stops; ++i) {
+            visited.append(QApplication::focusWidget()->objectName());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        return visited;
+    };
     field("DO_Ui")->setFocus();
-    QStringList visited;
-    for (int i = 0; i < order.size(); ++i) {
-        visited.append(QApplication::focusWidget()->objectName());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    }
-    QCOMPARE(visited, order);
+    QCOMPARE(tabThrough(order.size()), order.mid(0, order.size() - 1) << QStringLiteral("DO_Ui"));
+    click("Button2");
+    field("DO_Ui")->setFocus();
+    QCOMPARE(tabThrough(order.size()), order);
     QCOMPARE(field("DO_Ii")->toolTip(), QStringLiteral("Max Short Circuit Current"));
     QCOMPARE(m_page->findChild<QLabel*>(QStringLiteral("Label_Ii"))->toolTip(),
              QStringLiteral("Max Short Circuit Current"));
@@ -449,7 +459,6 @@ void TestDigitalOutput::linkOpensTheDataSheet()
     // Right after start the one data row is empty; selecting it gives the link state anyway.
     pressCell(0, 0);
     QCOMPARE(link()->text(), LinkPrefix);
-    QCOMPARE(link()->palette().color(QPalette::WindowText), QColor(Qt::blue));
     QVERIFY(link()->font().underline() && !link()->font().italic());
     click("Button2");
     pressCell(0, 5);
@@ -457,6 +466,84 @@ void TestDigitalOutput::linkOpensTheDataSheet()
     QCOMPARE(m_browser.opened,
              (QStringList{Site + QStringLiteral("?p=products.php&productname="),
                           Site + QStringLiteral("?p=products.php&productname=KV506C")}));
+}
+
+void TestDigitalOutput::linkLineDrawsItsStates()
+{
+    // On a page as the main window holds it: the page control gives its pages the button face.
+    PageControl control;
+    control.setFont(PageParts::pageFont(PageParts::SmallFont));
+    RecordingMessages messages;
+    auto* page = new DigitalOutputPage(messages, Site, control.pageParent());
+    control.addPage(page, QStringLiteral("Digital Output"));
+    control.resize(625, 465);
+    control.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&control));
+    auto* line = page->findChild<QLabel*>(QStringLiteral("Label_DO_Model_Link"));
+
+    // What a plain label draws with the given colour and style, on the same face.
+    const auto drawn = [&](const QString& text, const QColor& colour, bool italic, bool underline) {
+        QWidget face;
+        face.setBackgroundRole(QPalette::Button);
+        face.setAutoFillBackground(true);
+        auto* label = new QLabel(text, &face);
+        QFont font = PageParts::pageFont(PageParts::SmallFont);
+        font.setItalic(italic);
+        font.setUnderline(underline);
+        label->setFont(font);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, colour);
+        label->setPalette(palette);
+        label->setForegroundRole(QPalette::WindowText);
+        label->setAlignment(Qt::AlignCenter);
+        label->setGeometry(QRect(QPoint(), line->size()));
+        return label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    // The part of an image that is drawn on, so that a pixel's shift in the centring does
+    // not count.
+    const auto inked = [](const QImage& image) {
+        const QRgb face = image.pixel(0, 0);
+        QRect box;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != face)
+                    box |= QRect(x, y, 1, 1);
+        return image.copy(box);
+    };
+    // Pixels of each ink: blue, or black and the greys of its edges.
+    const auto inks = [](const QImage& image) {
+        int blue = 0, dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                blue += c.blue() > 160 && c.red() < 100 && c.green() < 100;
+                dark += c.blue() < 100 && c.red() < 100 && c.green() < 100;
+            }
+        return std::pair(blue, dark);
+    };
+    const auto lineImage = [&] { return line->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+
+    QCOMPARE(inks(lineImage()), std::pair(0, 0)); // empty at start
+
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("Button2")), Qt::LeftButton);
+    QCOMPARE(inked(lineImage()), inked(drawn(Invitation, Qt::black, true, false)));
+    QVERIFY(inks(lineImage()).second > 0 && inks(lineImage()).first == 0);
+
+    auto* results = page->findChild<SelectGrid*>(QStringLiteral("StringGrid1"));
+    const QPoint cell = results->visualRect(results->model()->index(1, 0)).center();
+    QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, cell);
+    QCOMPARE(line->text(), LinkPrefix + QStringLiteral("KV506C"));
+    QCOMPARE(inked(lineImage()), inked(drawn(LinkPrefix + QStringLiteral("KV506C"), Qt::blue, false, true)));
+    QVERIFY(inks(lineImage()).first > 0 && inks(lineImage()).second == 0);
+}
+
+void TestDigitalOutput::doubleClickOpensTheDataSheetOnce()
+{
+    // As the window system delivers it: press, release, press (a double click), release.
+    QTest::mouseDClick(m_page->windowHandle(), Qt::LeftButton, {}, link()->geometry().center());
+    QCOMPARE(m_browser.opened.size(), 1);
+    QTest::mouseClick(link(), Qt::LeftButton);
+    QCOMPARE(m_browser.opened.size(), 2);
 }
 
 void TestDigitalOutput::ruleErrorsGoToTheErrorBox()
