@@ -70,7 +70,7 @@ void CatalogueTreePage::build()
     const Layout& layout = m_layout;
 
     addLabel(this, QString::fromLatin1(layout.caption), layout.captionGeometry,
-             {CaptionFont, true, layout.captionAlignment, true});
+             {SmallFont, true, layout.captionAlignment, true});
     if (!layout.pictureBox.isNull())
         addPictureBox(this, layout.pictureBox, layout.pictures);
 
@@ -82,5 +82,5 @@ void CatalogueTreePage::build()
 
     if (layout.footnote)
         addLabel(this, QString::fromLatin1(layout.footnote), layout.footnoteGeometry,
-                 {CaptionFont, false, Qt::AlignLeft | Qt::AlignTop, true});
+                 {SmallFont, false, Qt::AlignLeft | Qt::AlignTop, true});
 }

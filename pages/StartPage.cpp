@@ -36,12 +36,11 @@ StartPage::StartPage(QString siteBase, QString webViewPlugin, QWidget* parent)
     setObjectName(QStringLiteral("TabSheet1"));
     setFont(fixedTextFont(SmallFont)); // every text on the page is the program's own
     GroupBox1->setTitle(QStringLiteral(" Update  "));
-    constexpr TextStyle wrapped{CaptionFont, false, Qt::AlignLeft | Qt::AlignTop, true};
+    constexpr TextStyle wrapped{SmallFont, false, Qt::AlignLeft | Qt::AlignTop, true};
 
     addLabel(this, QStringLiteral("Orvane quick DIN Rail Isolator Selection"), {24, 32, 521, 25},
              {17, true, Qt::AlignHCenter | Qt::AlignTop});
-    addLabel(this, QStringLiteral("version 1.6 Release date: January, 13 2006"), {336, 64, 233, 25},
-             {CaptionFont});
+    addLabel(this, QStringLiteral("version 1.6 Release date: January, 13 2006"), {336, 64, 233, 25});
     addLabel(this,
              QStringLiteral("This program is given out free of charge from the Orvane web site: ") + m_siteBase,
              {32, 112, 289, 33}, wrapped);

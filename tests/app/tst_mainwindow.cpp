@@ -48,6 +48,8 @@ private slots:
     void firstLookNeedsNoFallbackFont();
     void titleAndPages();
     void fontsArePixelSizes();
+    void textsAreDrawnInTheirSizes_data();
+    void textsAreDrawnInTheirSizes();
     void opensOnTheStartPage();
     void gridsAndSensorsAreReadyBeforeTheFirstLook();
     void escapedErrorIsShownAndTheWindowGoesOn();
@@ -147,6 +149,51 @@ void TestMainWindow::fontsArePixelSizes()
     QCOMPARE(m_form->font().pixelSize(), 11);
     QCOMPARE(pages->font().pixelSize(), 9);
     QCOMPARE(pages->page(3)->font().pixelSize(), 9);
+}
+
+void TestMainWindow::textsAreDrawnInTheirSizes_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("text"); // how the label's text begins
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<bool>("bold");
+
+    QTest::newRow("Start: title") << 0 << "Orvane quick" << 17 << true;
+    QTest::newRow("Start: version line") << 0 << "version 1.6" << 9 << false;
+    QTest::newRow("Start: distribution note") << 0 << "This program is given out" << 9 << false;
+    QTest::newRow("Start: notice") << 0 << "You may pass" << 9 << false;
+    QTest::newRow("Start: update text") << 0 << "This software is often" << 9 << false;
+    QTest::newRow("Analog: caption") << 1 << "Analog Input and Output" << 9 << true;
+    QTest::newRow("Digital Input: caption") << 2 << "Digital Input" << 9 << true;
+    QTest::newRow("Digital Output: caption") << 3 << "Digital Output" << 11 << true;
+    QTest::newRow("Digital Output: field caption") << 3 << "Ui:" << 11 << false;
+    QTest::newRow("Digital Output: heading") << 3 << "from Solenoid I.S." << 9 << false;
+    QTest::newRow("Signal Conditioners: caption") << 4 << "Signal Converters" << 9 << true;
+    QTest::newRow("Signal Conditioners: footnote") << 4 << "(*) Functionalities" << 9 << false;
+    QTest::newRow("Temperature: caption") << 5 << "Universal Temperature" << 11 << true;
+    QTest::newRow("Temperature: notes") << 5 << "Notes:" << 11 << false;
+    QTest::newRow("Trip: caption") << 6 << "Frequency / Temperature" << 11 << true;
+    QTest::newRow("Trip: footnote") << 6 << "(**) Voltage" << 11 << false;
+    QTest::newRow("Power supply: caption") << 7 << "Power supply" << 9 << true;
+}
+
+void TestMainWindow::textsAreDrawnInTheirSizes()
+{
+    QFETCH(int, page);
+    QFETCH(QString, text);
+    QFETCH(int, pixels);
+    QFETCH(bool, bold);
+    auto* pages = m_form->findChild<PageControl*>(QStringLiteral("PageControl1"));
+    m_form->show();
+    pages->setCurrentIndex(page);
+    const QLabel* found = nullptr;
+    for (const QLabel* label : pages->page(page)->findChildren<QLabel*>())
+        if (label->text().startsWith(text))
+            found = label;
+    QVERIFY2(found, qPrintable(text));
+    const QFontInfo drawn(found->font()); // the font the text is drawn in
+    QCOMPARE(drawn.pixelSize(), pixels);
+    QCOMPARE(drawn.bold(), bold);
 }
 
 void TestMainWindow::opensOnTheStartPage()
