@@ -2,17 +2,13 @@
 
 #include "ApplicationSetup.h"
 #include "ErrorNet.h"
-#include "FontConfigWarmUp.h"
 #include "SelectorApplication.h"
 #include "Unit1.h"
 
 int main(int argc, char* argv[])
 {
-    FontConfigWarmUp fontConfig;
     SelectorApplication application(argc, argv);
     prepareApplication();
-    TForm1::prepareFirstLook();
-    fontConfig.wait();
 
     TForm1 Form1;
     ErrorNet::setMessages(&Form1.messages());

@@ -75,11 +75,6 @@ TForm1::TForm1(Messages* messages, QWidget* parent)
 
 TForm1::~TForm1() = default;
 
-void TForm1::prepareFirstLook()
-{
-    StartPage::prepareFirstLook();
-}
-
 void TForm1::FormShow()
 {
     PageControl1->setCurrentIndex(0);

@@ -24,10 +24,6 @@ public:
 
     [[nodiscard]] Messages& messages() const { return *m_messages; }
 
-    // Starts the part of the window's first look that needs no font on another thread, to be
-    // ready when the window, built meanwhile, is first painted.
-    static void prepareFirstLook();
-
     // Runs each time the window is shown by the program (not when the desktop restores it):
     // the Start page comes to the front, the comparison grids are filled and the first
     // sensor type is shown, all before the user sees any of it.

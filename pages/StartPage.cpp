@@ -3,7 +3,6 @@
 #include "ErrorNet.h"
 #include "EtchedGroupBox.h"
 #include "PageParts.h"
-#include "SvgPicture.h"
 #include "WebViewPlugin.h"
 
 #include <QLabel>
@@ -69,11 +68,6 @@ StartPage::StartPage(QString siteBase, QString webViewPlugin, QWidget* parent)
              {280, 25, 257, 69}, {SmallFont, false, Qt::AlignLeft | Qt::AlignTop, true});
 
     connect(Button3, &QPushButton::clicked, this, ErrorNet::guarded([this] { Button3Click(); }));
-}
-
-void StartPage::prepareFirstLook()
-{
-    SvgPicture::renderAhead(QLatin1String(ModulePicture.resource), ModulePicture.geometry.size());
 }
 
 QString StartPage::updateAddress() const

@@ -19,9 +19,6 @@ public:
     // `siteBase`: the maker's web site; `webViewPlugin`: the plugin's file, suffix optional.
     StartPage(QString siteBase, QString webViewPlugin, QWidget* parent = nullptr);
 
-    // Starts rendering the page's picture on another thread, for its first paint to take.
-    static void prepareFirstLook();
-
     // Shows the update page for this version.
     void Button3Click();
 

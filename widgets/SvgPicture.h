@@ -8,9 +8,11 @@
 
 class QSvgRenderer;
 
-// A picture drawn from an SVG resource, scaled to the widget: crisp at any screen scale.
-// The drawing is read and rendered when the picture is first painted, so hidden pages cost
-// nothing, and kept as pixels until its size or the screen's scale changes.
+// A picture drawn from an SVG resource, scaled to the widget: crisp at any screen scale. It
+// shows the pixels the build rendered ahead for its size and the screen's scale when there
+// are some (see SvgRendering.h); otherwise it reads and renders the drawing when it is first
+// painted, so hidden pages cost nothing. Either way it keeps the pixels until its size or the
+// screen's scale changes.
 class SvgPicture : public QWidget {
     Q_OBJECT
 
@@ -18,13 +20,8 @@ public:
     explicit SvgPicture(QString resource, QWidget* parent = nullptr);
     ~SvgPicture() override;
 
-    // Whether the drawing can be read (reads it if not yet done).
-    [[nodiscard]] bool isLoaded();
-
-    // Starts rendering `resource` at `size` for the screens' scale, on another thread, for the
-    // first picture of that resource and size to take when it is first painted: a picture of
-    // the first look, rendered while the window is being built.
-    static void renderAhead(const QString& resource, QSize size);
+    // Whether the picture has read its drawing (it has not when it shows pixels rendered ahead).
+    [[nodiscard]] bool hasReadDrawing() const { return m_renderer != nullptr; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -4,6 +4,7 @@
 #include "PageControl.h"
 #include "RecordingMessages.h"
 #include "SelectorApplication.h"
+#include "SvgPicture.h"
 #include "TabStrip.h"
 #include "TextGrid.h"
 #include "Unit1.h"
@@ -87,6 +88,12 @@ void TestMainWindow::firstLookReadsNoImageFile()
         if (line.contains("/imageformats/"))
             plugins.append(line.mid(line.lastIndexOf(' ') + 1));
     QVERIFY2(plugins.isEmpty(), plugins.join(' ').constData());
+
+    // Nor does it parse an SVG drawing: the Start picture was rendered by the build.
+    auto* pages = m_form->findChild<PageControl*>(QStringLiteral("PageControl1"));
+    const QList<SvgPicture*> pictures = pages->page(0)->findChildren<SvgPicture*>();
+    QCOMPARE(pictures.size(), 1);
+    QVERIFY(!pictures.first()->hasReadDrawing());
 }
 
 void TestMainWindow::firstLookNeedsNoFallbackFont()

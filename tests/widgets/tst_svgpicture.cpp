@@ -1,48 +1,72 @@
 #include "SvgPicture.h"
+#include "SvgRendering.h"
 
-#include <QApplication>
-#include <QFile>
-#include <QTemporaryDir>
+#include <QPainter>
+#include <QResource>
+#include <QSvgRenderer>
 #include <QTest>
+
+namespace {
+
+// The Start page's picture, which the build renders ahead at its size on the page.
+const QString Drawing = QStringLiteral(":/pictures/isolator-module.svg");
+constexpr QSize RenderedSize(201, 161);
+
+// The drawing rendered from the SVG, on the face a picture is grabbed on.
+QImage rendered(const QWidget& picture, QSize size, QImage::Format format)
+{
+    const auto drawing = SvgRendering::openDrawing(Drawing);
+    QImage expected(size, format);
+    expected.fill(picture.palette().color(picture.backgroundRole()));
+    QPainter painter(&expected);
+    painter.drawImage(QPoint(0, 0), SvgRendering::render(*drawing, size, 1));
+    return expected;
+}
+
+} // namespace
 
 class TestSvgPicture : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
+    void renderedAheadLooksLikeItsOwnRendering_data();
     void renderedAheadLooksLikeItsOwnRendering();
-
-private:
-    QTemporaryDir m_dir;
-    QString m_drawing;
+    void showsRenderedAheadWithoutReadingTheDrawing();
 };
 
-void TestSvgPicture::initTestCase()
+void TestSvgPicture::renderedAheadLooksLikeItsOwnRendering_data()
 {
-    QVERIFY(m_dir.isValid());
-    m_drawing = m_dir.filePath(QStringLiteral("drawing.svg"));
-    QFile file(m_drawing);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 40 20">
-                    <rect x="2" y="2" width="36" height="16" rx="3" fill="#2a6" stroke="#123"/>
-                    <circle cx="12" cy="10" r="4" fill="#d33"/></svg>)");
+    QTest::addColumn<int>("scale");
+    QTest::newRow("scale 1") << 1;
+    QTest::newRow("scale 2") << 2;
 }
 
 void TestSvgPicture::renderedAheadLooksLikeItsOwnRendering()
 {
-    const auto look = [this](QSize size) {
-        SvgPicture picture(m_drawing);
-        picture.resize(size);
-        return picture.grab().toImage();
-    };
-    const QImage own = look({80, 60});
-    const QImage otherSize = look({60, 30});
+    QFETCH(int, scale);
+    const QResource pixels(SvgRendering::renderedAheadName(Drawing, RenderedSize, scale));
+    QVERIFY2(pixels.isValid(), qPrintable(pixels.fileName()));
+    const auto drawing = SvgRendering::openDrawing(Drawing);
+    const QImage own = SvgRendering::render(*drawing, RenderedSize, scale);
+    QCOMPARE(pixels.compressionAlgorithm(), QResource::NoCompression);
+    QCOMPARE(pixels.size(), own.sizeInBytes());
+    QVERIFY(std::equal(own.constBits(), own.constBits() + own.sizeInBytes(), pixels.data()));
+}
 
-    SvgPicture::renderAhead(m_drawing, {80, 60});
-    QCOMPARE(look({80, 60}), own);          // takes the picture rendered ahead
-    QCOMPARE(look({60, 30}), otherSize);    // a picture of another size renders its own
-    QCOMPARE(look({80, 60}), own);          // and once taken, the next renders its own again
-    SvgPicture::renderAhead(m_dir.filePath(QStringLiteral("missing.svg")), {80, 60}); // no harm
+void TestSvgPicture::showsRenderedAheadWithoutReadingTheDrawing()
+{
+    SvgPicture picture(Drawing);
+    picture.resize(RenderedSize);
+    const QImage shown = picture.grab().toImage();
+    QVERIFY(!picture.hasReadDrawing());
+    QCOMPARE(shown, rendered(picture, RenderedSize, shown.format()));
+
+    // A size the build did not render: the picture reads its drawing.
+    SvgPicture other(Drawing);
+    other.resize(100, 80);
+    const QImage small = other.grab().toImage();
+    QVERIFY(other.hasReadDrawing());
+    QCOMPARE(small, rendered(other, {100, 80}, small.format()));
 }
 
 QTEST_MAIN(TestSvgPicture)
