@@ -2,17 +2,23 @@
 #include "StartPage.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <sys/types.h>
 
 namespace {
 
-// A loopback HTTP server that answers every request with a tiny page and logs its request
-// lines.
+// A loopback HTTP server that logs its request lines and answers each with the page set for
+// its path (without the query), or a tiny page.
 class UpdateServer : public QObject {
 public:
     UpdateServer()
@@ -24,28 +30,100 @@ public:
     }
     bool listen() { return m_server.listen(QHostAddress::LocalHost, 0); }
     QString site() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+    // `headers`: extra header lines, each ending in CRLF.
+    void setPage(const QByteArray& path, const QByteArray& body, const QByteArray& headers = {})
+    {
+        m_pages[path] = {body, headers};
+    }
+    // The queries of the requests for /report, in the order they came.
+    QStringList reports() const
+    {
+        QStringList said;
+        for (const QString& request : requests)
+            if (request.startsWith(QLatin1String("GET /report?")))
+                said.append(request.section(QLatin1Char('?'), 1).section(QLatin1Char(' '), 0, 0));
+        return said;
+    }
 
     QStringList requests;
 
 private:
+    struct Page {
+        QByteArray body;
+        QByteArray headers;
+    };
+
     void answer(QTcpSocket* socket)
     {
         QByteArray& buffer = m_buffers[socket];
         buffer += socket->readAll();
         if (!buffer.contains("\r\n\r\n"))
             return;
-        requests.append(QString::fromLatin1(buffer.left(buffer.indexOf("\r\n"))));
+        const QByteArray requestLine = buffer.left(buffer.indexOf("\r\n"));
+        requests.append(QString::fromLatin1(requestLine));
         buffer.clear();
-        const QByteArray body = "<html><body>You have the latest version.</body></html>";
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nCache-Control: no-store\r\n"
-                      "Connection: close\r\nContent-Length: " + QByteArray::number(body.size()) +
-                      "\r\n\r\n" + body);
+        const QByteArray path = requestLine.split(' ').value(1).split('?').value(0);
+        const Page page = m_pages.value(path, {"<html><body>You have the latest version.</body></html>", {}});
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nCache-Control: no-store\r\n" + page.headers +
+                      "Connection: close\r\nContent-Length: " + QByteArray::number(page.body.size()) + "\r\n\r\n" +
+                      page.body);
         socket->disconnectFromHost();
     }
 
     QTcpServer m_server;
     QHash<QTcpSocket*, QByteArray> m_buffers;
+    QHash<QByteArray, Page> m_pages;
 };
+
+const QByteArray UpdatePath = "/software/updates/index.php";
+
+// Closes, and remembers, every box or chooser that opens while it watches: a page must open
+// none, and one that does must not stop the test.
+class DialogWatch : public QObject {
+public:
+    DialogWatch()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible()) {
+                    opened.append(QString::fromLatin1(dialog->metaObject()->className()) + QLatin1Char(' ') +
+                                  dialog->windowTitle());
+                    dialog->reject();
+                }
+        });
+        m_timer.start(50);
+    }
+    QStringList opened;
+
+private:
+    QTimer m_timer;
+};
+
+// Receives the addresses handed to the desktop's browser.
+class BrowserRecorder : public QObject {
+    Q_OBJECT
+public slots:
+    void open(const QUrl& url) { opened.append(url.toString()); }
+
+public:
+    QStringList opened;
+};
+
+// The page's web view, once the first check has created it.
+QWidget* engineView(QWidget* page)
+{
+    for (QWidget* widget : page->findChildren<QWidget*>())
+        if (widget->inherits("QWebEngineView"))
+            return widget;
+    return nullptr;
+}
+
+// A click into the page the view shows, at `where` in the view.
+void clickInView(QWidget* view, QPoint where)
+{
+    QWidget* surface = view->focusProxy() ? view->focusProxy() : view;
+    QTest::mouseClick(surface, Qt::LeftButton, {}, where);
+}
 
 } // namespace
 
@@ -55,7 +133,31 @@ class TestStartPage : public QObject {
 private slots:
     void checkVersionLoadsTheUpdatePageEachTime();
     void missingPluginIsSaidInTheViewsArea();
+    void pageOpensNoBoxNoChooserAndGetsNoPermission();
+    void linksThatLeaveTheViewGoToTheBrowser();
+    void stoppedPageIsSaidAndLoadsAgain();
+
+private:
+    // The Start page after its first check, with the view showing `page`.
+    struct Checked {
+        std::unique_ptr<StartPage> page;
+        QWidget* view = nullptr;
+    };
+    Checked checkWith(UpdateServer& server);
 };
+
+TestStartPage::Checked TestStartPage::checkWith(UpdateServer& server)
+{
+    Checked checked{std::make_unique<StartPage>(server.site(), QStringLiteral(WEBVIEW_PLUGIN))};
+    checked.page->show();
+    if (!QTest::qWaitForWindowExposed(checked.page.get()))
+        return checked;
+    QSignalSpy loaded(checked.page.get(), &StartPage::updatePageLoaded);
+    QTest::mouseClick(checked.page->findChild<QPushButton*>(QStringLiteral("Button3")), Qt::LeftButton);
+    if (QTest::qWaitFor([&] { return loaded.size() == 1; }, 60000) && loaded.first().first().toBool())
+        checked.view = engineView(checked.page.get());
+    return checked;
+}
 
 void TestStartPage::checkVersionLoadsTheUpdatePageEachTime()
 {
@@ -99,6 +201,104 @@ void TestStartPage::missingPluginIsSaidInTheViewsArea()
     QVERIFY(problem->text().contains(QStringLiteral("nonexistent")));
     // Qt's words and a path may be in any script: this text keeps the fallback fonts.
     QVERIFY(!(problem->font().styleStrategy() & QFont::NoFontMerging));
+}
+
+void TestStartPage::pageOpensNoBoxNoChooserAndGetsNoPermission()
+{
+    UpdateServer server;
+    QVERIFY(server.listen());
+    // The whole view is a file input; the page asks for boxes, devices and the clipboard.
+    server.setPage(UpdatePath, R"html(<html><body style="margin:0">
+        <input type="file" id="file" style="position:fixed;left:0;top:0;width:100%;height:100%">
+        <script>
+        const report = what => fetch('/report?' + what);
+        alert('one');
+        const confirmed = confirm('two');
+        const answer = prompt('three', 'x');
+        report('dialogs=' + confirmed + ',' + answer);
+        Notification.requestPermission().then(p => report('notifications=' + p));
+        navigator.geolocation.getCurrentPosition(() => report('geolocation=granted'),
+                                                 e => report('geolocation=' + e.code));
+        document.getElementById('file').addEventListener('click', () => report('file=clicked'));
+        document.getElementById('file').addEventListener('change', () => report('file=chosen'));
+        </script></body></html>)html");
+    DialogWatch watch;
+    const Checked checked = checkWith(server);
+    QVERIFY(checked.view);
+    QTRY_VERIFY_WITH_TIMEOUT(server.reports().size() >= 3, 30000);
+    clickInView(checked.view, checked.view->rect().center());
+    QTRY_VERIFY_WITH_TIMEOUT(server.reports().contains(QStringLiteral("file=clicked")), 30000);
+    QTest::qWait(500); // time for a chooser to open, if one would
+
+    QCOMPARE(watch.opened, QStringList());
+    const QStringList reports = server.reports();
+    QVERIFY2(reports.contains(QStringLiteral("dialogs=false,null")), qPrintable(reports.join(QLatin1Char(' '))));
+    QVERIFY2(reports.contains(QStringLiteral("notifications=denied")), qPrintable(reports.join(QLatin1Char(' '))));
+    QVERIFY2(reports.contains(QStringLiteral("geolocation=1")), qPrintable(reports.join(QLatin1Char(' '))));
+    QVERIFY(!reports.contains(QStringLiteral("file=chosen")));
+}
+
+void TestStartPage::linksThatLeaveTheViewGoToTheBrowser()
+{
+    UpdateServer server;
+    QVERIFY(server.listen());
+    // Three bands, top to bottom: a link to a new window, a download, a window opened by a click.
+    server.setPage(UpdatePath, R"html(<html><body style="margin:0">
+        <a id="blank" target="_blank" href="/new-window"
+           style="position:fixed;left:0;top:0;width:100%;height:33%;display:block">new</a>
+        <a id="download" href="/setup.zip"
+           style="position:fixed;left:0;top:33%;width:100%;height:33%;display:block">download</a>
+        <div id="open" onclick="window.open('/opened')"
+             style="position:fixed;left:0;top:66%;width:100%;height:34%">open</div>
+        </body></html>)html");
+    server.setPage("/setup.zip", "PK", "Content-Disposition: attachment; filename=setup.zip\r\n");
+    BrowserRecorder browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "open");
+    DialogWatch watch;
+    const Checked checked = checkWith(server);
+    QVERIFY(checked.view);
+    const int band = checked.view->height() / 3;
+    const int middle = checked.view->width() / 2;
+    clickInView(checked.view, {middle, band / 2});
+    QTRY_COMPARE_WITH_TIMEOUT(browser.opened.size(), 1, 30000);
+    clickInView(checked.view, {middle, band + band / 2});
+    QTRY_COMPARE_WITH_TIMEOUT(browser.opened.size(), 2, 30000);
+    clickInView(checked.view, {middle, 2 * band + band / 2});
+    QTRY_COMPARE_WITH_TIMEOUT(browser.opened.size(), 3, 30000);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+
+    QCOMPARE(browser.opened, (QStringList{server.site() + QStringLiteral("/new-window"),
+                                          server.site() + QStringLiteral("/setup.zip"),
+                                          server.site() + QStringLiteral("/opened")}));
+    QCOMPARE(watch.opened, QStringList());
+}
+
+void TestStartPage::stoppedPageIsSaidAndLoadsAgain()
+{
+    UpdateServer server;
+    QVERIFY(server.listen());
+    const Checked checked = checkWith(server);
+    QVERIFY(checked.view);
+    // The page's renderer ends as the system ends a process that exhausts memory.
+    QObject* enginePage = nullptr;
+    for (QObject* child : checked.view->findChildren<QObject*>())
+        if (child->inherits("QWebEnginePage"))
+            enginePage = child;
+    QVERIFY(enginePage);
+    const qint64 renderer = enginePage->property("renderProcessPid").toLongLong();
+    QVERIFY(renderer > 0);
+    QCOMPARE(::kill(static_cast<pid_t>(renderer), SIGKILL), 0);
+    QLabel* stopped = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((stopped = checked.view->findChild<QLabel*>(QStringLiteral("WebViewStopped"))) &&
+                                 stopped->isVisible(),
+                             30000);
+    QCOMPARE(stopped->text(), QStringLiteral("The page was stopped (it may have run out of memory)."));
+
+    QSignalSpy loaded(checked.page.get(), &StartPage::updatePageLoaded);
+    QTest::mouseClick(checked.page->findChild<QPushButton*>(QStringLiteral("Button3")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 60000);
+    QCOMPARE(loaded.first().first().toBool(), true);
+    QVERIFY(!stopped->isVisible());
 }
 
 int main(int argc, char* argv[])
