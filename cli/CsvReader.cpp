@@ -101,35 +101,33 @@ bool CsvReader::readPlainLine(CsvRecord& record)
 {
     // Most lines hold no quote: their fields are cut straight out of the buffer. A line that
     // has one, is not yet complete in the buffer, or is over the limit, goes through the full
-    // reader.
+    // reader. (memchr finds the few bytes that matter many bytes at a time.)
     const char* const data = m_buffer.data();
-    const std::size_t bufferEnd = m_buffer.size();
-    const std::size_t scanEnd = std::min(bufferEnd, m_position + m_recordLimit + 1);
+    const std::size_t available = m_buffer.size() - m_position;
+    // Room for a record at the limit and its CRLF.
+    const std::size_t window = std::min(available, m_recordLimit + 2);
+    const auto* newline = static_cast<const char*>(std::memchr(data + m_position, '\n', window));
+    const std::size_t searched = newline ? static_cast<std::size_t>(newline - data) - m_position : window;
+    const auto* cr = static_cast<const char*>(std::memchr(data + m_position, '\r', searched));
+    const char* const lineEnd = cr ? cr : newline; // a CR ends the line, alone or before a LF
+    if (!lineEnd && (!m_end || available > m_recordLimit))
+        return false;
+    const std::size_t length = lineEnd ? static_cast<std::size_t>(lineEnd - data) - m_position : available;
+    if (length > m_recordLimit || std::memchr(data + m_position, '"', length))
+        return false;
+
+    const std::size_t contentEnd = m_position + length;
     std::size_t fieldStart = m_position;
-    std::size_t i = m_position;
-    for (; i < scanEnd; ++i) {
-        const char c = data[i];
-        if (c == m_delimiter) {
+    for (std::size_t i = m_position; i < contentEnd; ++i)
+        if (data[i] == m_delimiter) {
             record.fields.emplace_back(data + fieldStart, i - fieldStart);
             fieldStart = i + 1;
-        } else if (c == '"') {
-            record.fields.clear();
-            return false;
-        } else if (isLineEnd(c)) {
-            break;
         }
-    }
-    const bool lineEnded = i < scanEnd;
-    const bool inputEnded = i == bufferEnd && m_end;
-    if ((!lineEnded && !inputEnded) || i - m_position > m_recordLimit) {
-        record.fields.clear();
-        return false;
-    }
-    record.fields.emplace_back(data + fieldStart, i - fieldStart);
-    record.utf8 = isValidUtf8(std::string_view(data + m_position, i - m_position));
-    m_position = i;
-    if (lineEnded) {
-        m_afterReturn = data[i] == '\r';
+    record.fields.emplace_back(data + fieldStart, contentEnd - fieldStart);
+    record.utf8 = isValidUtf8(std::string_view(data + m_position, length));
+    m_position = contentEnd;
+    if (lineEnd) {
+        m_afterReturn = *lineEnd == '\r';
         ++m_position;
         ++m_line;
     }
