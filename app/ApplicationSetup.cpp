@@ -2,6 +2,7 @@
 
 #include "PageParts.h"
 #include "ProgramInfo.h"
+#include "ProgramVersion.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -11,7 +12,7 @@ void prepareApplication()
     // The application name, not a display name: a display name would be appended to every
     // window title, and the titles are the program's own.
     QCoreApplication::setApplicationName(QString::fromUtf8(ApplicationTitle));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.6"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(ProgramVersion));
     // Lets the desktop match the window to its entry (and icon).
     QGuiApplication::setDesktopFileName(QString::fromUtf8(DesktopFileName));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

@@ -102,7 +102,8 @@ ValveResult checkValve(const std::array<std::string_view, 6>& texts, bool explai
     std::array<std::string, 6> normalised;
     for (std::size_t i = 0; i < texts.size(); ++i) {
         if (texts[i].empty())
-            return error("value-missing", "Please fill in all fields (" + std::string(ValueNames[i]) + " is empty)",
+            return error("value-missing",
+                         std::string(selection::ValueMissingMessage) + " (" + std::string(ValueNames[i]) + " is empty)",
                          static_cast<int>(i));
         selection::EntryCheckResult check = selection::CheckEntry(texts[i]);
         if (check.warn)
@@ -124,9 +125,9 @@ ValveResult decide(const selection::MatchOutcome& outcome)
 {
     return std::visit(
         selection::Overloaded{
-            [](const o::ValueMissing&) { return error("value-missing", "Please fill in all fields"); },
+            [](const o::ValueMissing&) { return error("value-missing", std::string(selection::ValueMissingMessage)); },
             [](const o::UiTooLow&) {
-                return noneFound("ui-too-low", "Safety Voltage Parameter (Ui) must be higher than 24,2V");
+                return noneFound("ui-too-low", selection::UiTooLowMessage);
             },
             [](const o::NotANumber& n) {
                 // ValueNames follow the query's order.
@@ -136,7 +137,7 @@ ValveResult decide(const selection::MatchOutcome& outcome)
                 return error("division-by-zero", std::string(selection::DivisionByZeroMessage));
             },
             [](const o::NoRowPasses&) {
-                return noneFound("none", "No model corresponding to your parameters was found");
+                return noneFound("none", selection::NoRowPassesMessage);
             },
             [](const o::RowsPass& pass) {
                 ValveResult r;
@@ -170,7 +171,7 @@ std::string explainRow(std::size_t row, const selection::ValveValues& v)
     const selection::RowJudgement judgement = selection::JudgeRow(entry, v);
     switch (judgement.result) {
     case RowTest::UiTooLow:
-        return "Ui " + formatNumber(v.Ui) + " V not above 24.2 V";
+        return "Ui " + formatNumber(v.Ui) + " V not above " + formatNumber(selection::VoltageBound) + " V";
     case RowTest::Current:
         return "max current " + formatNumber(entry.MaxCurrent) + " mA > Ii " + formatNumber(v.Ii) + " mA";
     case RowTest::Power:
@@ -182,7 +183,7 @@ std::string explainRow(std::size_t row, const selection::ValveValues& v)
                formatNumber(v.MinimumCurrent) + " mA needed (loop " +
                formatFigure(judgement.loopResistance) + " \u03a9)";
     case RowTest::SingleOutput:
-        return "single output not offered above 22 mA";
+        return "single output not offered above " + formatNumber(selection::HighCurrentThreshold) + " mA";
     case RowTest::Passed:
         break;
     }

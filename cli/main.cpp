@@ -2,6 +2,7 @@
 // line, for one valve or a whole instrument index, with the reasons.
 
 #include "Batch.h"
+#include "ProgramVersion.h"
 #include "Progress.h"
 #include "Streams.h"
 #include "ValveCheck.h"
@@ -60,10 +61,7 @@ std::string configurations(const selection::MatchList& rows)
 
 int list(cli::ByteSink& out)
 {
-    selection::MatchList every;
-    for (std::size_t r = 0; r < selection::DriverTable.size(); ++r)
-        every.push_back(r);
-    out.write(configurations(every));
+    out.write(configurations(selection::EveryRow()));
     return finished(out, Suitable);
 }
 
@@ -179,7 +177,7 @@ int main(int argc, char** argv)
     CLI::App app{"Solenoid-driver selection for Orvane intrinsic-safety isolators: which driver "
                  "configurations may drive a solenoid valve, and why the others may not.",
                  "orvane-select"};
-    app.set_version_flag("--version", "orvane-select 1.6");
+    app.set_version_flag("--version", std::string("orvane-select ") + ProgramVersion);
     app.require_subcommand(1);
 
     app.add_subcommand("list", "List the 17 driver configurations");

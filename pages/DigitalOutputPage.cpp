@@ -214,17 +214,9 @@ void DigitalOutputPage::DO_FindClick()
     namespace o = selection::outcome;
     std::visit(
         selection::Overloaded{
-            [&](const o::ValueMissing&) {
-                m_messages.warning(QStringLiteral("Please fill in all fields"));
-            },
-            [&](const o::UiTooLow&) {
-                m_messages.warning(
-                    QStringLiteral("Safety Voltage Parameter (Ui) must be higher than 24,2V"));
-            },
-            [&](const o::NoRowPasses&) {
-                m_messages.information(
-                    QStringLiteral("No model corresponding to your parameters was found"));
-            },
+            [&](const o::ValueMissing&) { m_messages.warning(text(selection::ValueMissingMessage)); },
+            [&](const o::UiTooLow&) { m_messages.warning(text(selection::UiTooLowMessage)); },
+            [&](const o::NoRowPasses&) { m_messages.information(text(selection::NoRowPassesMessage)); },
             [&](const o::NotANumber& unreadable) {
                 m_messages.error(QString::fromStdString(selection::NotANumberMessage(unreadable.text)));
             },
@@ -241,10 +233,7 @@ void DigitalOutputPage::Button2Click()
     ensureBuilt();
     if (m_pendingWarnings > 0)
         return;
-    selection::MatchList everyRow;
-    for (std::size_t r = 0; r < selection::DriverTable.size(); ++r)
-        everyRow.push_back(r);
-    showRows(everyRow);
+    showRows(selection::EveryRow());
 }
 
 void DigitalOutputPage::showRows(const selection::MatchList& rows)

@@ -3,6 +3,7 @@
 #include "ErrorNet.h"
 #include "EtchedGroupBox.h"
 #include "PageParts.h"
+#include "ProgramVersion.h"
 #include "WebViewPlugin.h"
 
 #include <QLabel>
@@ -15,8 +16,6 @@ using namespace PageParts;
 
 namespace {
 
-// The program's version 1.6 without the dot, as the update address carries it.
-const QString VersionText = QStringLiteral("16");
 const QString UpdatePath = QStringLiteral("/software/updates/index.php?from=selector&myversion=");
 
 const QRect PictureBox{357, 104, 201, 161};
@@ -39,7 +38,9 @@ StartPage::StartPage(QString siteBase, QString webViewPlugin, QWidget* parent)
 
     addLabel(this, QStringLiteral("Orvane quick DIN Rail Isolator Selection"), {24, 32, 521, 25},
              {17, true, Qt::AlignHCenter | Qt::AlignTop});
-    addLabel(this, QStringLiteral("version 1.6 Release date: January, 13 2006"), {336, 64, 233, 25});
+    addLabel(this,
+             QStringLiteral("version ") + QLatin1String(ProgramVersion) + QStringLiteral(" Release date: January, 13 2006"),
+             {336, 64, 233, 25});
     addLabel(this,
              QStringLiteral("This program is given out free of charge from the Orvane web site: ") + m_siteBase,
              {32, 112, 289, 33}, wrapped);
@@ -72,7 +73,7 @@ StartPage::StartPage(QString siteBase, QString webViewPlugin, QWidget* parent)
 
 QString StartPage::updateAddress() const
 {
-    return m_siteBase + UpdatePath + VersionText;
+    return m_siteBase + UpdatePath + QLatin1String(UpdateVersionText);
 }
 
 void StartPage::Button3Click()

@@ -47,6 +47,14 @@ std::string NotANumberMessage(std::string_view text)
     return message;
 }
 
+MatchList EveryRow()
+{
+    MatchList every;
+    for (std::size_t r = 0; r < DriverTable.size(); ++r)
+        every.push_back(r);
+    return every;
+}
+
 MatchOutcome MatchDrivers(const DriverQuery& query)
 {
     MatchList matches;

@@ -136,9 +136,16 @@ struct Overloaded : Handlers... {
 template <typename... Handlers>
 Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
-// The error texts of the two outcomes that are errors rather than findings.
+// What the program says of each outcome but a list: the messages of the three findings, and
+// the error texts of the two outcomes that are errors.
+inline constexpr std::string_view ValueMissingMessage = "Please fill in all fields";
+inline constexpr std::string_view UiTooLowMessage = "Safety Voltage Parameter (Ui) must be higher than 24,2V";
+inline constexpr std::string_view NoRowPassesMessage = "No model corresponding to your parameters was found";
 [[nodiscard]] std::string NotANumberMessage(std::string_view text);
 inline constexpr std::string_view DivisionByZeroMessage = "Floating point division by zero";
+
+// Every row of the table, in table order: what "list all" shows.
+[[nodiscard]] MatchList EveryRow();
 
 // Which DriverTable rows may drive the valve. Ui is read first; every other value is read
 // only when the first row needs it, so a text no row gets to is never reported.
