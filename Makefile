@@ -38,6 +38,6 @@ test-sanitizers: deps
 # The fuzz targets, built with clang, each for FUZZ_SECONDS from the seed corpora.
 FUZZ_SECONDS ?= 25
 fuzz: deps
-	CXX=clang++ cmake -S fuzz -B build-fuzz -DCMAKE_BUILD_TYPE=Release
+	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Release -DORVANE_FUZZ=ON -DBUILD_TESTING=OFF
 	cmake --build build-fuzz -j $(JOBS)
 	scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS)

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string digits = plain;
     if (const auto dot = digits.find('.'); dot != std::string::npos &&
         (dot == 0 || !std::isdigit(static_cast<unsigned char>(digits[dot - 1]))))
-        digits.insert(dot, "0");
+        digits = digits.substr(0, dot) + '0' + digits.substr(dot); // (insert() trips g++ 12's -Wrestrict)
     errno = 0;
     char* end = nullptr;
     const double expected = std::strtod(digits.c_str(), &end);
