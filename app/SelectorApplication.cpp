@@ -2,7 +2,10 @@
 
 #include "ErrorNet.h"
 
-SelectorApplication::SelectorApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+SelectorApplication::SelectorApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+}
 
 bool SelectorApplication::notify(QObject* receiver, QEvent* event)
 {

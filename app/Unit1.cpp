@@ -41,7 +41,9 @@ PageControl* makePageControl(QWidget* form)
 
 TForm1::TForm1(Messages* messages, QWidget* parent)
     : QWidget(parent)
-    , m_ownMessages(messages ? nullptr : std::make_unique<QtMessages>(this, QString::fromUtf8(ApplicationTitle)))
+    , m_ownMessages(messages
+                        ? nullptr
+                        : std::make_unique<QtMessages>(this, QString::fromUtf8(ApplicationTitle)))
     , m_messages(messages ? messages : m_ownMessages.get())
     , PageControl1(makePageControl(this))
     , TabSheet1(new StartPage(QString::fromUtf8(SiteBase),
@@ -50,8 +52,10 @@ TForm1::TForm1(Messages* messages, QWidget* parent)
                               PageControl1->pageParent()))
     , Tabsheet_AI(new CatalogueTreePage(CatalogueTreePage::AnalogInOut, PageControl1->pageParent()))
     , TabSheet2(new CatalogueTreePage(CatalogueTreePage::DigitalInput, PageControl1->pageParent()))
-    , TabSheet3(new DigitalOutputPage(*m_messages, QString::fromUtf8(SiteBase), PageControl1->pageParent()))
-    , TabSheet4(new CatalogueTreePage(CatalogueTreePage::SignalConditioners, PageControl1->pageParent()))
+    , TabSheet3(new DigitalOutputPage(*m_messages, QString::fromUtf8(SiteBase),
+                                      PageControl1->pageParent()))
+    , TabSheet4(
+          new CatalogueTreePage(CatalogueTreePage::SignalConditioners, PageControl1->pageParent()))
     , TabSheet5(new TemperatureInputPage(PageControl1->pageParent()))
     , TabSheet6(new TripAmplifiersPage(PageControl1->pageParent()))
     , TabSheet7(new CatalogueTreePage(CatalogueTreePage::PowerSupply, PageControl1->pageParent()))

@@ -11,6 +11,8 @@ namespace catalogue {
 inline constexpr int TripAmplifiersRows = 6;
 inline constexpr std::array<int, 4> TripAmplifiersColumnWidths = {154, 224, 66, 148};
 
+// one grid row a line (kept as written):
+// clang-format off
 inline constexpr GridCell TripAmplifiersGrid[] = {
     {0, 0, "Input"}, {0, 1, "Function"}, {0, 2, "1 channel"}, {0, 3, "Notes"},
     {1, 0, "Pulse-Frequency 0-50KHz"}, {1, 1, "V-mA, Pulse, Trip. Ampl."}, {1, 2, "KV702A"}, {1, 3, "Fully programmable (*)"},
@@ -18,17 +20,21 @@ inline constexpr GridCell TripAmplifiersGrid[] = {
     {3, 0, "Universal analog"}, {3, 1, "V-mA, 2 Trip Ampl."}, {3, 2, "KV615A"}, {3, 3, "Fully programmable (*)"},
     {4, 0, "4-20 mA"}, {4, 1, "4-20 mA supply, V-mA, 2 Trip Ampl."}, {4, 2, "KV629A"}, {4, 3, "Fully programmable (*)"},
 };
+// clang-format on
 
 inline constexpr int TemperatureRows = 5;
 inline constexpr std::array<int, 5> TemperatureColumnWidths = {140, 217, 58, 59, 118};
 
 // "Fully programmable" here, without the "(*)" of the trip amplifiers' table.
+// one grid row a line (kept as written):
+// clang-format off
 inline constexpr GridCell TemperatureGrid[] = {
     {0, 0, "Input"}, {0, 1, "Function"}, {0, 2, "1 channel"}, {0, 3, "2 channels"}, {0, 4, "Notes"},
     {1, 0, "Universal temperature"}, {1, 1, "V-mA output"}, {1, 2, "KV807A"}, {1, 3, "KV807B"}, {1, 4, "Fully programmable"},
     {2, 0, "Universal temperature"}, {2, 1, "V-mA output + 2 Trip Ampl."}, {2, 2, "KV819A"}, {2, 3, "-"}, {2, 4, "Fully programmable"},
     {3, 0, "Universal temperature"}, {3, 1, "Duplicator, Adder, Subtractor, Selector"}, {3, 2, "KV807A"}, {3, 3, "KV807B"}, {3, 4, "Fully programmable"},
 };
+// clang-format on
 
 // Input sensors of the KV8** family, in catalogue order ("TC E " ends with a blank).
 inline constexpr std::string_view TemperatureSensors[] = {

@@ -64,7 +64,8 @@ constexpr std::size_t ProgressInterval = 4096;
 
 BatchFailure writeFailure(const ByteSink& sink)
 {
-    return {BatchFailure::Kind::Write, "cannot write the results: " + errorText(sink.error()), sink.error()};
+    return {BatchFailure::Kind::Write, "cannot write the results: " + errorText(sink.error()),
+            sink.error()};
 }
 
 // Where each needed column is; the tag first, then the values in the rule's order.
@@ -93,7 +94,8 @@ std::variant<std::array<std::size_t, 7>, BatchFailure> findColumns(const CsvReco
     std::string missing;
     for (std::size_t n = 0; n < 7; ++n)
         if (columns[n] == std::string::npos)
-            missing += (missing.empty() ? "" : ", ") + std::string(n == 0 ? TagColumn : ValueNames[n - 1]);
+            missing +=
+                (missing.empty() ? "" : ", ") + std::string(n == 0 ? TagColumn : ValueNames[n - 1]);
     if (!missing.empty())
         return indexProblem("line 1: the header lacks the column(s) " + missing +
                             " (needed: tag, ui, ii, pi, coil, cable, min_current)");
@@ -111,11 +113,13 @@ std::string sizeText(std::size_t bytes)
 
 // One row's result, its tag pointing into the record.
 ValveResult judgeRecord(const CsvRecord& record, const std::array<std::size_t, 7>& columns,
-                        std::size_t headerFields, const BatchOptions& options, std::string_view& tag)
+                        std::size_t headerFields, const BatchOptions& options,
+                        std::string_view& tag)
 {
     switch (record.problem) {
     case CsvRecord::Problem::TooLong:
-        return badRow(where(record.line, 0) + "the row is longer than " + sizeText(options.recordLimit));
+        return badRow(where(record.line, 0) + "the row is longer than " +
+                      sizeText(options.recordLimit));
     case CsvRecord::Problem::MisplacedQuote:
         return badRow(where(record.line, record.problemField) + "text after a closing quote");
     case CsvRecord::Problem::UnterminatedQuote:
@@ -155,7 +159,8 @@ std::variant<BatchSummary, BatchFailure> runBatch(ByteSource& input, BatchOutput
     if (!reader.peekLine(headerLine)) {
         if (reader.failed())
             return readFailure();
-        return BatchFailure{BatchFailure::Kind::Index, "the index is empty: a header naming the columns is needed"};
+        return BatchFailure{BatchFailure::Kind::Index,
+                            "the index is empty: a header naming the columns is needed"};
     }
     reader.setDelimiter(findDelimiter(headerLine));
 

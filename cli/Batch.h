@@ -17,8 +17,8 @@ struct BatchSummary {
     std::size_t none = 0;
     std::size_t errors = 0;
     // A read of the index failed: the rows so far are out, the rest was never read.
-    int readError = 0;          // its errno, or 0 when the whole index was read
-    std::size_t lastLine = 0;   // the line of the last row read (1: the header)
+    int readError = 0;        // its errno, or 0 when the whole index was read
+    std::size_t lastLine = 0; // the line of the last row read (1: the header)
 };
 
 // The run could not go on.
@@ -56,7 +56,7 @@ struct BatchOptions {
 // separated by "," or ";" (whichever the header uses). Every row gives exactly one output
 // row; a bad row is reported with its line and column, and the rest goes on. A failed write
 // ends the run at once; a failed read ends it with the rows read so far written.
-[[nodiscard]] std::variant<BatchSummary, BatchFailure> runBatch(ByteSource& input, BatchOutput& output,
-                                                               const BatchOptions& options = {});
+[[nodiscard]] std::variant<BatchSummary, BatchFailure>
+runBatch(ByteSource& input, BatchOutput& output, const BatchOptions& options = {});
 
 } // namespace cli

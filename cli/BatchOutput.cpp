@@ -116,7 +116,8 @@ public:
     using BatchOutput::BatchOutput;
     void writeHeader() override
     {
-        m_buffer += padded("LINE", 7) + padded("TAG", 17) + padded("OUTCOME", 17) + "CONFIGURATIONS / MESSAGE\n";
+        m_buffer += padded("LINE", 7) + padded("TAG", 17) + padded("OUTCOME", 17) +
+                    "CONFIGURATIONS / MESSAGE\n";
     }
     void write(const ValveRow& row) override
     {
@@ -132,7 +133,8 @@ public:
         m_buffer += '\n';
         if (m_explain && row.result->explainable)
             for (std::size_t r = 0; r < selection::DriverTable.size(); ++r)
-                m_buffer += "       " + padded(configurationName(r), 11) + explainRow(r, row.result->values) + '\n';
+                m_buffer += "       " + padded(configurationName(r), 11) +
+                            explainRow(r, row.result->values) + '\n';
     }
 };
 
@@ -199,7 +201,8 @@ void appendCsvField(std::string& out, std::string_view text)
     // Quoted, with each quote doubled; the runs between quotes are copied whole.
     out += '"';
     std::size_t start = 0;
-    for (std::size_t quote = text.find('"'); quote != std::string_view::npos; quote = text.find('"', quote + 1)) {
+    for (std::size_t quote = text.find('"'); quote != std::string_view::npos;
+         quote = text.find('"', quote + 1)) {
         out.append(text.data() + start, quote + 1 - start);
         out += '"';
         start = quote + 1;
@@ -214,11 +217,21 @@ void appendJsonString(std::string& out, std::string_view text)
     out += '"';
     for (unsigned char c : text) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20) {
                 out += "\\u00";
@@ -238,7 +251,8 @@ void appendTerminalText(std::string& out, std::string_view text)
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         // C1 controls are U+0080 to U+009F, in UTF-8 0xC2 0x80 to 0xC2 0x9F.
-        const bool c1 = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0 &&
+        const bool c1 = c == 0xC2 && i + 1 < text.size() &&
+                        static_cast<unsigned char>(text[i + 1]) < 0xA0 &&
                         static_cast<unsigned char>(text[i + 1]) >= 0x80;
         if (c1) {
             const auto code = static_cast<unsigned char>(text[++i]);

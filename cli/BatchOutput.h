@@ -12,7 +12,7 @@ namespace cli {
 
 // One output row per valve of an index.
 struct ValveRow {
-    std::size_t line;    // of the index
+    std::size_t line; // of the index
     std::string_view tag;
     const ValveResult* result;
 };
@@ -25,7 +25,8 @@ public:
 
     virtual ~BatchOutput();
     // `explain`: each row carries the judgement of every configuration.
-    [[nodiscard]] static std::unique_ptr<BatchOutput> create(Format format, ByteSink& out, bool explain);
+    [[nodiscard]] static std::unique_ptr<BatchOutput> create(Format format, ByteSink& out,
+                                                             bool explain);
 
     [[nodiscard]] bool begin();
     // Adds one row; output goes out in large blocks.

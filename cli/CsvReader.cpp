@@ -10,7 +10,10 @@ namespace {
 
 constexpr std::size_t BlockSize = 1 << 16;
 
-constexpr bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
+constexpr bool isLineEnd(char c)
+{
+    return c == '\n' || c == '\r';
+}
 
 } // namespace
 
@@ -107,12 +110,14 @@ bool CsvReader::readPlainLine(CsvRecord& record)
     // Room for a record at the limit and its CRLF.
     const std::size_t window = std::min(available, m_recordLimit + 2);
     const auto* newline = static_cast<const char*>(std::memchr(data + m_position, '\n', window));
-    const std::size_t searched = newline ? static_cast<std::size_t>(newline - data) - m_position : window;
+    const std::size_t searched =
+        newline ? static_cast<std::size_t>(newline - data) - m_position : window;
     const auto* cr = static_cast<const char*>(std::memchr(data + m_position, '\r', searched));
     const char* const lineEnd = cr ? cr : newline; // a CR ends the line, alone or before a LF
     if (!lineEnd && (!m_end || available > m_recordLimit))
         return false;
-    const std::size_t length = lineEnd ? static_cast<std::size_t>(lineEnd - data) - m_position : available;
+    const std::size_t length =
+        lineEnd ? static_cast<std::size_t>(lineEnd - data) - m_position : available;
     if (length > m_recordLimit || std::memchr(data + m_position, '"', length))
         return false;
 
@@ -158,9 +163,9 @@ bool CsvReader::readFullRecord(CsvRecord& record)
 
     enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted };
     State state = State::FieldStart;
-    std::size_t length = 0;     // of the record so far, line ends not counted
-    bool tooLong = false;       // over the limit: read on to the record's end, keeping nothing
-    bool quotedReturn = false;  // the last byte was a CR inside quotes
+    std::size_t length = 0;    // of the record so far, line ends not counted
+    bool tooLong = false;      // over the limit: read on to the record's end, keeping nothing
+    bool quotedReturn = false; // the last byte was a CR inside quotes
 
     const auto finishField = [&] { m_fieldEnds.push_back(m_fieldText.size()); };
     const auto noteProblem = [&](CsvRecord::Problem problem) {

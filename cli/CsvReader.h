@@ -48,11 +48,11 @@ public:
     [[nodiscard]] std::size_t bytesRead() const { return m_dropped + m_position; }
 
 private:
-    bool fill(); // appends the next block; false at the end of the input or on an error
-    void start(); // skips a byte order mark
+    bool fill();         // appends the next block; false at the end of the input or on an error
+    void start();        // skips a byte order mark
     void dropConsumed(); // forgets what has been read, once it outweighs a block
     void skipLineEnds(); // those left after the last record, and blank lines
-    bool readPlainLine(CsvRecord& record); // a complete line without quotes, if that is next
+    bool readPlainLine(CsvRecord& record);  // a complete line without quotes, if that is next
     bool readFullRecord(CsvRecord& record); // false on a read error
 
     ByteSource& m_input;
@@ -64,9 +64,9 @@ private:
     bool m_end = false;
     bool m_started = false;
     std::size_t m_line = 1;
-    bool m_afterReturn = false; // the last line ended in CR: a LF next belongs to it
-    std::string m_fieldText;               // the unquoted text of the current record's fields
-    std::vector<std::size_t> m_fieldEnds;  // where each field ends in m_fieldText
+    bool m_afterReturn = false;           // the last line ended in CR: a LF next belongs to it
+    std::string m_fieldText;              // the unquoted text of the current record's fields
+    std::vector<std::size_t> m_fieldEnds; // where each field ends in m_fieldText
 };
 
 // True when the bytes are well-formed UTF-8.

@@ -54,7 +54,10 @@ private:
 // An open file descriptor, written with write(2) until every byte is out.
 class FileSink final : public ByteSink {
 public:
-    explicit FileSink(int fd) : m_fd(fd) {}
+    explicit FileSink(int fd)
+        : m_fd(fd)
+    {
+    }
 
 private:
     int writeAll(std::string_view bytes) override;
@@ -64,7 +67,10 @@ private:
 // Bytes held in memory (for tests and the fuzzer).
 class StringSource : public ByteSource {
 public:
-    explicit StringSource(std::string_view bytes) : m_bytes(bytes) {}
+    explicit StringSource(std::string_view bytes)
+        : m_bytes(bytes)
+    {
+    }
     std::size_t read(char* buffer, std::size_t size) override;
     std::size_t size() const override { return m_bytes.size(); }
 

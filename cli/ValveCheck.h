@@ -10,23 +10,26 @@
 namespace cli {
 
 // The six values in the rule's order, with the names the command line and the index use.
-inline constexpr std::array<std::string_view, 6> ValueNames = {"ui", "ii", "pi", "coil", "cable",
-                                                               "min_current"};
+inline constexpr std::array<std::string_view, 6> ValueNames = {"ui",   "ii",    "pi",
+                                                               "coil", "cable", "min_current"};
 
 // What the rule says of one valve, in the words of the window.
 struct ValveResult {
     enum class Verdict { Suitable, None, Error };
 
     Verdict verdict = Verdict::Error;
-    std::string_view outcome; // suitable, none, ui-too-low, value-missing, not-a-number,
-                              // division-by-zero, bad-value, bad-row
+    std::string_view outcome;      // suitable, none, ui-too-low, value-missing, not-a-number,
+                                   // division-by-zero, bad-value, bad-row
     std::string_view fixedMessage; // one of the window's own messages, or:
     std::string ownMessage;        // what is wrong with the input
     // The window's message, or what is wrong with the input.
-    [[nodiscard]] std::string_view message() const { return ownMessage.empty() ? fixedMessage : ownMessage; }
-    int valueIndex = -1;      // the value (ValueNames order) an error is about, if one
+    [[nodiscard]] std::string_view message() const
+    {
+        return ownMessage.empty() ? fixedMessage : ownMessage;
+    }
+    int valueIndex = -1; // the value (ValueNames order) an error is about, if one
     selection::MatchList rows;
-    bool explainable = false;       // all six values read: every row can be judged
+    bool explainable = false;        // all six values read: every row can be judged
     selection::ValveValues values{}; // when explainable
 };
 
@@ -34,7 +37,8 @@ struct ValveResult {
 // window's entry check ("," or "." as decimal separator), and a text it would refuse is an
 // error naming the value (never silently "0"), as is an empty text. Then the rule decides.
 // With `explainable`, the values are also read for explaining every row.
-[[nodiscard]] ValveResult checkValve(const std::array<std::string_view, 6>& texts, bool explainable = true);
+[[nodiscard]] ValveResult checkValve(const std::array<std::string_view, 6>& texts,
+                                     bool explainable = true);
 
 // A configuration as the command line names it: model and outputs joined, "KV506C/2".
 [[nodiscard]] const std::string& configurationName(std::size_t row);

@@ -21,11 +21,11 @@
 namespace {
 
 // Exit statuses.
-constexpr int Suitable = 0;   // suitable configurations found (batch: no row had an error)
-constexpr int NoneFound = 1;  // none, Ui not above 24.2 V included
-constexpr int BadInput = 2;   // a value, a row or the index could not be used
-constexpr int BadUsage = 64;  // the command line itself is wrong
-constexpr int IoError = 74;   // the index could not be read, or the results not written
+constexpr int Suitable = 0;  // suitable configurations found (batch: no row had an error)
+constexpr int NoneFound = 1; // none, Ui not above 24.2 V included
+constexpr int BadInput = 2;  // a value, a row or the index could not be used
+constexpr int BadUsage = 64; // the command line itself is wrong
+constexpr int IoError = 74;  // the index could not be read, or the results not written
 
 void say(const std::string& message)
 {
@@ -48,13 +48,16 @@ int finished(const cli::ByteSink& out, int status)
 // The six columns of the window's results grid.
 std::string configurations(const selection::MatchList& rows)
 {
-    std::string text = cli::padded("Model", 8) + cli::padded("Gas Group", 13) + cli::padded("Description", 35) +
-                       cli::padded("Max Power", 11) + cli::padded("Max Current", 13) + "Resistance\n";
+    std::string text = cli::padded("Model", 8) + cli::padded("Gas Group", 13) +
+                       cli::padded("Description", 35) + cli::padded("Max Power", 11) +
+                       cli::padded("Max Current", 13) + "Resistance\n";
     for (std::size_t r : rows) {
         const selection::TTableEntry& e = selection::DriverTable[r];
         text += cli::padded(std::string(e.Model), 8) + cli::padded(std::string(e.GasGroup), 13) +
-                cli::padded(std::string(e.Description), 35) + cli::padded(std::to_string(e.MaxPower) + " mW", 11) +
-                cli::padded(cli::formatNumber(e.MaxCurrent) + " mA", 13) + std::to_string(e.Resistance) + " Ohm\n";
+                cli::padded(std::string(e.Description), 35) +
+                cli::padded(std::to_string(e.MaxPower) + " mW", 11) +
+                cli::padded(cli::formatNumber(e.MaxCurrent) + " mA", 13) +
+                std::to_string(e.Resistance) + " Ohm\n";
     }
     return text;
 }
@@ -78,7 +81,8 @@ int match(cli::ByteSink& out, const std::array<std::string, 6>& texts, bool expl
     if (explain && result.explainable) {
         std::string text = "\n";
         for (std::size_t r = 0; r < selection::DriverTable.size(); ++r)
-            text += cli::padded(cli::configurationName(r), 11) + cli::explainRow(r, result.values) + "\n";
+            text += cli::padded(cli::configurationName(r), 11) + cli::explainRow(r, result.values) +
+                    "\n";
         out.write(text);
     }
     switch (result.verdict) {
@@ -103,7 +107,8 @@ int batch(cli::ByteSink& out, const BatchRequest& request)
 {
     const bool standardInput = request.file == "-";
     const std::string name = standardInput ? std::string("standard input") : request.file;
-    const int fd = standardInput ? STDIN_FILENO : ::open(request.file.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd =
+        standardInput ? STDIN_FILENO : ::open(request.file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         say("cannot open " + name + ": " + cli::errorText(errno));
         return BadInput;
@@ -121,7 +126,8 @@ int batch(cli::ByteSink& out, const BatchRequest& request)
     options.explain = request.explain;
     if (!request.quiet && ::isatty(STDERR_FILENO))
         options.progress = &progress;
-    const std::unique_ptr<cli::BatchOutput> output = cli::BatchOutput::create(request.format, out, request.explain);
+    const std::unique_ptr<cli::BatchOutput> output =
+        cli::BatchOutput::create(request.format, out, request.explain);
     const auto outcome = cli::runBatch(input, *output, options);
     progress.clear();
     if (!standardInput)
@@ -137,7 +143,8 @@ int batch(cli::ByteSink& out, const BatchRequest& request)
             return IoError;
         case cli::BatchFailure::Kind::Write:
             if (failure->error != EPIPE)
-                say("cannot write the results to standard output: " + cli::errorText(failure->error));
+                say("cannot write the results to standard output: " +
+                    cli::errorText(failure->error));
             return IoError;
         }
     }
@@ -149,9 +156,10 @@ int batch(cli::ByteSink& out, const BatchRequest& request)
         say("cannot read " + name + " after line " + std::to_string(summary.lastLine) + ": " +
             cli::errorText(summary.readError));
     if (!request.quiet)
-        std::fprintf(stderr, "valves: %zu, suitable: %zu, none: %zu, errors: %zu%s\n", summary.valves,
-                     summary.suitable, summary.none, summary.errors,
-                     summary.readError != 0 ? " (incomplete: the rest of the index was not read)" : "");
+        std::fprintf(stderr, "valves: %zu, suitable: %zu, none: %zu, errors: %zu%s\n",
+                     summary.valves, summary.suitable, summary.none, summary.errors,
+                     summary.readError != 0 ? " (incomplete: the rest of the index was not read)"
+                                            : "");
     return summary.readError != 0 ? IoError : status;
 }
 
@@ -185,25 +193,32 @@ int main(int argc, char** argv)
     CLI::App* matchCommand = app.add_subcommand("match", "Check one valve");
     std::array<std::string, 6> values;
     const char* const help[] = {"maximum input voltage Ui, V", "maximum input current Ii, mA",
-                                "maximum input power Pi, mW", "coil resistance, ohm",
-                                "cable resistance, ohm", "minimum exciting current, mA"};
+                                "maximum input power Pi, mW",  "coil resistance, ohm",
+                                "cable resistance, ohm",       "minimum exciting current, mA"};
     const char* const options[] = {"--ui", "--ii", "--pi", "--coil", "--cable", "--min-current"};
     for (std::size_t i = 0; i < 6; ++i)
         matchCommand->add_option(options[i], values[i], help[i])->required();
     bool explain = false;
-    matchCommand->add_flag("--explain", explain, "Say for every configuration why it passes or fails");
+    matchCommand->add_flag("--explain", explain,
+                           "Say for every configuration why it passes or fails");
 
-    CLI::App* batchCommand = app.add_subcommand("batch", "Check every valve of an instrument index (CSV)");
+    CLI::App* batchCommand =
+        app.add_subcommand("batch", "Check every valve of an instrument index (CSV)");
     BatchRequest request;
-    batchCommand->add_option("FILE", request.file, "The index, or - for standard input")->required();
+    batchCommand->add_option("FILE", request.file, "The index, or - for standard input")
+        ->required();
     const std::map<std::string, cli::BatchOutput::Format> formats = {
         {"csv", cli::BatchOutput::Format::Csv},
         {"json", cli::BatchOutput::Format::Json},
         {"table", cli::BatchOutput::Format::Table}};
-    batchCommand->add_option("--format", request.format, "csv (default), json (one object per line) or table")
+    batchCommand
+        ->add_option("--format", request.format,
+                     "csv (default), json (one object per line) or table")
         ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case));
-    batchCommand->add_flag("--explain", request.explain, "Add why every configuration passes or fails");
-    batchCommand->add_flag("-q,--quiet", request.quiet, "No progress line and no summary on standard error");
+    batchCommand->add_flag("--explain", request.explain,
+                           "Add why every configuration passes or fails");
+    batchCommand->add_flag("-q,--quiet", request.quiet,
+                           "No progress line and no summary on standard error");
 
     // Help and version go to standard output too: a failed write of them is said.
     const auto helpShown = [&](const CLI::Error& e) {
@@ -223,8 +238,10 @@ int main(int argc, char** argv)
     } catch (const CLI::CallForVersion& e) {
         return helpShown(e);
     } catch (const CLI::ParseError& e) {
-        if (const std::string option = emptyValueOption(argc, argv, options, std::size(options)); !option.empty()) {
-            std::fprintf(stderr, "%s was given an empty value\nRun with --help for more information.\n",
+        if (const std::string option = emptyValueOption(argc, argv, options, std::size(options));
+            !option.empty()) {
+            std::fprintf(stderr,
+                         "%s was given an empty value\nRun with --help for more information.\n",
                          option.c_str());
             return BadUsage;
         }

@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (const auto* summary = std::get_if<cli::BatchSummary>(&outcome)) {
             headerRead = true;
             valves = summary->valves;
-            if (summary->suitable + summary->none + summary->errors != valves || summary->readError != 0)
+            if (summary->suitable + summary->none + summary->errors != valves ||
+                summary->readError != 0)
                 std::abort();
         }
     }

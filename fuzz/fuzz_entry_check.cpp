@@ -26,8 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     // The quick road to the value agrees with the check followed by the reader.
     const std::optional<double> entered = selection::ReadEnteredNumber(typed);
-    const std::optional<double> expected = first.warn ? std::nullopt : selection::ReadNumber(first.text);
-    if (entered.has_value() != expected.has_value() || (entered && std::memcmp(&*entered, &*expected, sizeof(double)) != 0))
+    const std::optional<double> expected =
+        first.warn ? std::nullopt : selection::ReadNumber(first.text);
+    if (entered.has_value() != expected.has_value() ||
+        (entered && std::memcmp(&*entered, &*expected, sizeof(double)) != 0))
         std::abort();
     return 0;
 }

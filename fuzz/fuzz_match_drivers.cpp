@@ -44,11 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 0;
         values[i] = *value;
     }
-    const selection::ValveValues valve{values[0], values[1], values[2], values[3], values[4], values[5]};
+    const selection::ValveValues valve{values[0], values[1], values[2],
+                                       values[3], values[4], values[5]};
     selection::MatchList judged;
     bool zeroLoop = false;
     for (std::size_t r = 0; r < selection::DriverTable.size() && !zeroLoop; ++r) {
-        const selection::RowJudgement judgement = selection::JudgeRow(selection::DriverTable[r], valve);
+        const selection::RowJudgement judgement =
+            selection::JudgeRow(selection::DriverTable[r], valve);
         zeroLoop = judgement.result == selection::RowTest::ZeroLoop;
         if (judgement.result == selection::RowTest::Passed)
             judged.push_back(r);
@@ -56,11 +58,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (selection::MatchValues(valve) != outcome)
         std::abort(); // the rule on read values disagrees with the rule on texts
     if (zeroLoop)
-        return std::holds_alternative<selection::outcome::DivisionByZero>(outcome) ? 0 : (std::abort(), 0);
+        return std::holds_alternative<selection::outcome::DivisionByZero>(outcome)
+                   ? 0
+                   : (std::abort(), 0);
     if (!selection::UiAboveBound(values[0]))
-        return std::holds_alternative<selection::outcome::UiTooLow>(outcome) ? 0 : (std::abort(), 0);
-    const selection::MatchOutcome expected = judged.empty() ? selection::MatchOutcome(selection::outcome::NoRowPasses{})
-                                                            : selection::MatchOutcome(selection::outcome::RowsPass{judged});
+        return std::holds_alternative<selection::outcome::UiTooLow>(outcome) ? 0
+                                                                             : (std::abort(), 0);
+    const selection::MatchOutcome expected =
+        judged.empty() ? selection::MatchOutcome(selection::outcome::NoRowPasses{})
+                       : selection::MatchOutcome(selection::outcome::RowsPass{judged});
     if (outcome != expected || selection::MatchValues(valve) != outcome)
         std::abort();
     return 0;

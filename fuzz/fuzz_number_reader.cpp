@@ -33,9 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         plain[comma] = '.';
     // A lone "," reads as 0: strtod needs a digit.
     std::string digits = plain;
-    if (const auto dot = digits.find('.'); dot != std::string::npos &&
+    if (const auto dot = digits.find('.');
+        dot != std::string::npos &&
         (dot == 0 || !std::isdigit(static_cast<unsigned char>(digits[dot - 1]))))
-        digits = digits.substr(0, dot) + '0' + digits.substr(dot); // (insert() trips g++ 12's -Wrestrict)
+        digits = digits.substr(0, dot) + '0' +
+                 digits.substr(dot); // (insert() trips g++ 12's -Wrestrict)
     errno = 0;
     char* end = nullptr;
     const double expected = std::strtod(digits.c_str(), &end);

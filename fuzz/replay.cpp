@@ -29,7 +29,8 @@ int main(int argc, char* argv[])
     }
     for (const auto& input : inputs) {
         std::ifstream file(input, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::string bytes((std::istreambuf_iterator<char>(file)),
+                                std::istreambuf_iterator<char>());
         if (!file.good() && !file.eof()) {
             std::fprintf(stderr, "replay: cannot read %s\n", input.c_str());
             return 1;

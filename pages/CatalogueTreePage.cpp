@@ -26,6 +26,8 @@ void fill(CatalogueTree* tree, catalogue::Tree lines)
 
 } // namespace
 
+// The four layouts, as the catalogue gives them (kept as written):
+// clang-format off
 const CatalogueTreePage::Layout CatalogueTreePage::AnalogInOut = {
     "Tabsheet_AI", "TreeView1", "Analog Input and Output", {4, 8, 96, 30}, CentredWrapped,
     {8, 44, 88, 170},
@@ -51,6 +53,7 @@ const CatalogueTreePage::Layout CatalogueTreePage::PowerSupply = {
     "TabSheet7", "TreeView4", "Power supply", {4, 8, 96, 30}, CentredWrapped,
     {}, {},
     catalogue::PowerSupplyTree, {104, 0, 508, 434}};
+// clang-format on
 
 CatalogueTreePage::CatalogueTreePage(const Layout& layout, QWidget* parent)
     : LazyPage(parent)

@@ -3,9 +3,9 @@
 #include "CatalogueTypes.h"
 #include "PageParts.h"
 
+#include "LazyPage.h"
 #include <QList>
 #include <QRect>
-#include "LazyPage.h"
 
 class CatalogueTree;
 

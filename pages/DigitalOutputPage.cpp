@@ -27,8 +27,8 @@ struct FieldLabels {
     QRect captionGeometry;
     const char* unit;
     QRect unitGeometry;
-    const char* hint;       // the hint of the field itself
-    bool hintOnLabels;      // the caption and the unit carry the hint too
+    const char* hint;  // the hint of the field itself
+    bool hintOnLabels; // the caption and the unit carry the hint too
 };
 
 // "[mW]" is 26 pixels wide in the substitute font, one more than a unit label's 25.
@@ -124,6 +124,8 @@ void DigitalOutputPage::buildCaptions()
     addLabel(this, QStringLiteral("from Solenoid I.S. Certificate"), {216, 32, 137, 25});
     addLabel(this, QStringLiteral("from Solenoid Data Sheet"), {424, 32, 129, 25});
 
+    // One field's labels a line (kept as written):
+    // clang-format off
     const FieldLabels labels[] = {
         {"Label_Ui", "Ui:", {195, 72, 49, 13}, "[V]", {312, 72, 25, 13}, "Max Open Circuit Voltage", true},
         {"Label_Ii", "Ii:", {195, 96, 49, 13}, "[mA]", {312, 96, 25, 13}, "Max Short Circuit Current", true},
@@ -132,7 +134,9 @@ void DigitalOutputPage::buildCaptions()
         {"Label_Cable_Res", "Cable Resistance:", {344, 96, 113, 13}, "[Ohm]", {528, 96, 30, 13}, nullptr, false},
         {"Label_Minimum_Current", "Min. Exciting Current:", {344, 120, 113, 13}, "[mA]", {528, 119, 25, 13}, nullptr, false},
     };
-    QLineEdit* const fields[] = {DO_Ui, DO_Ii, DO_Pi, DO_Solenoid_Res, DO_Cable_Res, DO_Minimum_Current};
+    // clang-format on
+    QLineEdit* const fields[] = {DO_Ui,           DO_Ii,        DO_Pi,
+                                 DO_Solenoid_Res, DO_Cable_Res, DO_Minimum_Current};
 
     for (std::size_t i = 0; i < std::size(labels); ++i) {
         const FieldLabels& l = labels[i];
@@ -179,9 +183,10 @@ void DigitalOutputPage::DO_UiChange(QLineEdit* field)
     // The warning waits for the event loop: a box opened inside the focus change would
     // leave the control the user went to half-activated.
     ++m_pendingWarnings;
-    QMetaObject::invokeMethod(
-        this, ErrorNet::guarded([this, target = QPointer<QLineEdit>(field)] { warnNotNumeric(target); }),
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, ErrorNet::guarded([this, target = QPointer<QLineEdit>(field)] {
+                                  warnNotNumeric(target);
+                              }),
+                              Qt::QueuedConnection);
 }
 
 void DigitalOutputPage::warnNotNumeric(QPointer<QLineEdit> field)
@@ -202,23 +207,26 @@ void DigitalOutputPage::DO_FindClick()
     if (m_pendingWarnings > 0)
         return;
 
-    const std::string texts[] = {DO_Ui->text().toStdString(),
-                                 DO_Ii->text().toStdString(),
-                                 DO_Pi->text().toStdString(),
-                                 DO_Solenoid_Res->text().toStdString(),
-                                 DO_Cable_Res->text().toStdString(),
-                                 DO_Minimum_Current->text().toStdString()};
+    const std::string texts[] = {
+        DO_Ui->text().toStdString(),        DO_Ii->text().toStdString(),
+        DO_Pi->text().toStdString(),        DO_Solenoid_Res->text().toStdString(),
+        DO_Cable_Res->text().toStdString(), DO_Minimum_Current->text().toStdString()};
     const selection::MatchOutcome outcome =
         selection::MatchDrivers({texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]});
 
     namespace o = selection::outcome;
     std::visit(
         selection::Overloaded{
-            [&](const o::ValueMissing&) { m_messages.warning(text(selection::ValueMissingMessage)); },
+            [&](const o::ValueMissing&) {
+                m_messages.warning(text(selection::ValueMissingMessage));
+            },
             [&](const o::UiTooLow&) { m_messages.warning(text(selection::UiTooLowMessage)); },
-            [&](const o::NoRowPasses&) { m_messages.information(text(selection::NoRowPassesMessage)); },
+            [&](const o::NoRowPasses&) {
+                m_messages.information(text(selection::NoRowPassesMessage));
+            },
             [&](const o::NotANumber& unreadable) {
-                m_messages.error(QString::fromStdString(selection::NotANumberMessage(unreadable.text)));
+                m_messages.error(
+                    QString::fromStdString(selection::NotANumberMessage(unreadable.text)));
             },
             [&](const o::DivisionByZero&) {
                 m_messages.error(text(selection::DivisionByZeroMessage));
@@ -277,10 +285,12 @@ void DigitalOutputPage::setLinkState(LinkState state)
     // The page's background role is the button face, and a label takes its text colour from
     // the role that goes with its background: it is told to paint with the window text.
     QPalette palette = Label_DO_Model_Link->palette();
-    palette.setColor(QPalette::WindowText, state == LinkState::Link ? QColor(Qt::blue) : QColor(Qt::black));
+    palette.setColor(QPalette::WindowText,
+                     state == LinkState::Link ? QColor(Qt::blue) : QColor(Qt::black));
     Label_DO_Model_Link->setPalette(palette);
     Label_DO_Model_Link->setForegroundRole(QPalette::WindowText);
-    Label_DO_Model_Link->setCursor(state == LinkState::Link ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    Label_DO_Model_Link->setCursor(state == LinkState::Link ? Qt::PointingHandCursor
+                                                            : Qt::ArrowCursor);
 
     switch (state) {
     case LinkState::Empty:

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QPointer>
 #include "LazyPage.h"
+#include <QPointer>
 
 class LinkLabel;
 class Messages;

@@ -6,7 +6,7 @@ using PageParts::text;
 
 QStringList ResultsRow::headers()
 {
-    return {QStringLiteral("Model"),     QStringLiteral("Gas Group"),
+    return {QStringLiteral("Model"),       QStringLiteral("Gas Group"),
             QStringLiteral("Description"), QStringLiteral("Max Power"),
             QStringLiteral("Max Current"), QStringLiteral("Resistance")};
 }

@@ -39,16 +39,19 @@ StartPage::StartPage(QString siteBase, QString webViewPlugin, QWidget* parent)
     addLabel(this, QStringLiteral("Orvane quick DIN Rail Isolator Selection"), {24, 32, 521, 25},
              {17, true, Qt::AlignHCenter | Qt::AlignTop});
     addLabel(this,
-             QStringLiteral("version ") + QLatin1String(ProgramVersion) + QStringLiteral(" Release date: January, 13 2006"),
+             QStringLiteral("version ") + QLatin1String(ProgramVersion) +
+                 QStringLiteral(" Release date: January, 13 2006"),
              {336, 64, 233, 25});
     addLabel(this,
-             QStringLiteral("This program is given out free of charge from the Orvane web site: ") + m_siteBase,
+             QStringLiteral("This program is given out free of charge from the Orvane web site: ") +
+                 m_siteBase,
              {32, 112, 289, 33}, wrapped);
-    addLabel(this,
-             QStringLiteral("You may pass the program on, free of charge and unchanged. The data it "
-                            "shows apply to Orvane isolators of the current catalogue only: check "
-                            "every selection against the product's data sheet and certificate."),
-             {32, 160, 289, 89}, wrapped);
+    addLabel(
+        this,
+        QStringLiteral("You may pass the program on, free of charge and unchanged. The data it "
+                       "shows apply to Orvane isolators of the current catalogue only: check "
+                       "every selection against the product's data sheet and certificate."),
+        {32, 160, 289, 89}, wrapped);
     addPictureBox(this, PictureBox, {ModulePicture});
 
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
@@ -61,12 +64,13 @@ StartPage::StartPage(QString siteBase, QString webViewPlugin, QWidget* parent)
     Button3->setObjectName(QStringLiteral("Button3"));
     Button3->setGeometry(200, 21, 65, 73);
     Button3->setAccessibleName(QStringLiteral("Check Version"));
-    addLabel(GroupBox1,
-             QStringLiteral("This software is often updated, due to a continuous improvement and "
-                            "enlargement of Orvane Isolators offer. Be sure to check if you have "
-                            "installed the latest version. Simply press the button \"Check\" on the "
-                            "left.  A connection to the internet is required."),
-             {280, 25, 257, 69}, {SmallFont, false, Qt::AlignLeft | Qt::AlignTop, true});
+    addLabel(
+        GroupBox1,
+        QStringLiteral("This software is often updated, due to a continuous improvement and "
+                       "enlargement of Orvane Isolators offer. Be sure to check if you have "
+                       "installed the latest version. Simply press the button \"Check\" on the "
+                       "left.  A connection to the internet is required."),
+        {280, 25, 257, 69}, {SmallFont, false, Qt::AlignLeft | Qt::AlignTop, true});
 
     connect(Button3, &QPushButton::clicked, this, ErrorNet::guarded([this] { Button3Click(); }));
 }
@@ -91,10 +95,11 @@ WebView* StartPage::webView()
     auto* factory = qobject_cast<WebViewFactory*>(loader.instance());
     if (!factory) {
         // Said in plain words in the view's own area; everything else goes on working.
-        m_viewProblem = addLabel(WebBrowser1,
-                                 QStringLiteral("The web view could not be loaded: ") + loader.errorString() +
-                                     QStringLiteral(" (") + m_webViewPlugin + QStringLiteral(")"),
-                                 WebBrowser1->rect(), {SmallFont, false, Qt::AlignLeft | Qt::AlignTop, true});
+        m_viewProblem =
+            addLabel(WebBrowser1,
+                     QStringLiteral("The web view could not be loaded: ") + loader.errorString() +
+                         QStringLiteral(" (") + m_webViewPlugin + QStringLiteral(")"),
+                     WebBrowser1->rect(), {SmallFont, false, Qt::AlignLeft | Qt::AlignTop, true});
         m_viewProblem->setObjectName(QStringLiteral("WebBrowser1Problem"));
         m_viewProblem->setFont(pageFont(SmallFont)); // Qt's words and a path: any script
         m_viewProblem->setToolTip(m_viewProblem->text());

@@ -15,7 +15,8 @@ constexpr int SensorItemHeight = 13; // pixels, an entry of the open list
 
 } // namespace
 
-TemperatureInputPage::TemperatureInputPage(QWidget* parent) : LazyPage(parent)
+TemperatureInputPage::TemperatureInputPage(QWidget* parent)
+    : LazyPage(parent)
 {
     setObjectName(QStringLiteral("TabSheet5"));
 }
@@ -37,14 +38,17 @@ void TemperatureInputPage::build()
              {10, 232, 599, 12});
     // The sensor list stands directly to the right of the note that introduces it, which is
     // 302 pixels wide in the pages' font.
-    QLabel* family = addLabel(
-        this, QStringLiteral("- KV8** family of Isolators support the following types of Input Sensors: "),
-        {10, 257, 304, 12});
-    addLabel(this,
-             QStringLiteral("- functionalities of all the above Isolators are fully programmable "
-                            "either using a Pocket Portable Configurator TQ51 or by Personal "
-                            "Computer, installing TQ51K Software (free of charge), and TQ53 Adapter."),
-             {10, 282, 599, 30}, {CaptionFont, false, Qt::AlignLeft | Qt::AlignTop, true});
+    QLabel* family =
+        addLabel(this,
+                 QStringLiteral(
+                     "- KV8** family of Isolators support the following types of Input Sensors: "),
+                 {10, 257, 304, 12});
+    addLabel(
+        this,
+        QStringLiteral("- functionalities of all the above Isolators are fully programmable "
+                       "either using a Pocket Portable Configurator TQ51 or by Personal "
+                       "Computer, installing TQ51K Software (free of charge), and TQ53 Adapter."),
+        {10, 282, 599, 30}, {CaptionFont, false, Qt::AlignLeft | Qt::AlignTop, true});
 
     Sensors->setObjectName(QStringLiteral("Sensors"));
     Sensors->setGeometry(family->geometry().right() + 1, 252, 177, 21);

@@ -7,7 +7,8 @@
 
 using namespace PageParts;
 
-TripAmplifiersPage::TripAmplifiersPage(QWidget* parent) : LazyPage(parent)
+TripAmplifiersPage::TripAmplifiersPage(QWidget* parent)
+    : LazyPage(parent)
 {
     setObjectName(QStringLiteral("TabSheet6"));
 }
@@ -22,8 +23,8 @@ void TripAmplifiersPage::build()
     addLabel(this, QStringLiteral("Frequency / Temperature / Analog / 4-20 mA  Trip Amplifiers"),
              {8, 8, 601, 20}, {CaptionFont, true});
     addPictureBox(this, {8, 32, 160, 88},
-                {{":/pictures/frequency-input.svg", {12, 12, 64, 64}},
-                 {":/pictures/trip-amplifier.svg", {84, 12, 64, 64}}});
+                  {{":/pictures/frequency-input.svg", {12, 12, 64, 64}},
+                   {":/pictures/trip-amplifier.svg", {84, 12, 64, 64}}});
     addLabel(this, text(catalogue::ProgrammableFootnote), {8, 242, 601, 30},
              {CaptionFont, false, Qt::AlignLeft | Qt::AlignTop, true});
     addLabel(this, QStringLiteral("(**) Voltage input must be specifically requested by customer."),

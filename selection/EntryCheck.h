@@ -8,7 +8,7 @@ namespace selection {
 
 // What the entry check makes of the text of a value field that the user has just left.
 struct EntryCheckResult {
-    std::string text; // the field's new text: empty becomes "0", the first "." becomes ","
+    std::string text;  // the field's new text: empty becomes "0", the first "." becomes ","
     bool warn = false; // the text is not a number: warn, then replace it by "0"
 
     // The text the field holds once the check, and any warning, is over.

@@ -11,7 +11,11 @@ namespace {
 // A value text read on first use, and then remembered.
 class LazyNumber {
 public:
-    LazyNumber(std::string_view text, QueryField field) : m_text(text), m_field(field) {}
+    LazyNumber(std::string_view text, QueryField field)
+        : m_text(text)
+        , m_field(field)
+    {
+    }
 
     // Reads the text the first time; false when it is not a number.
     [[nodiscard]] bool read()

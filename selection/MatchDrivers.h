@@ -54,11 +54,11 @@ private:
 };
 
 // The constants of the rule.
-inline constexpr double VoltageBound = 24.2;         // V; Ui must be strictly above it
-inline constexpr double CoilFactor = 1.2;            // multiplies the coil resistance
-inline constexpr double LoopVoltage = 20.5;          // V, driving the loop
-inline constexpr double MilliampsPerAmp = 1000;      // scales the loop current to mA
-inline constexpr double HighCurrentThreshold = 22;   // mA; above it no single output
+inline constexpr double VoltageBound = 24.2;       // V; Ui must be strictly above it
+inline constexpr double CoilFactor = 1.2;          // multiplies the coil resistance
+inline constexpr double LoopVoltage = 20.5;        // V, driving the loop
+inline constexpr double MilliampsPerAmp = 1000;    // scales the loop current to mA
+inline constexpr double HighCurrentThreshold = 22; // mA; above it no single output
 
 // The loop a row drives, in ohm. Evaluated in this order, in double, with no fused
 // multiply-add, so that boundaries fall where this arithmetic puts them on every machine.
@@ -124,23 +124,22 @@ struct RowsPass {
 } // namespace outcome
 
 using MatchOutcome = std::variant<outcome::ValueMissing, outcome::UiTooLow, outcome::NotANumber,
-                                  outcome::DivisionByZero, outcome::NoRowPasses,
-                                  outcome::RowsPass>;
+                                  outcome::DivisionByZero, outcome::NoRowPasses, outcome::RowsPass>;
 
 // Builds a visitor for an outcome from one lambda per outcome type:
 // std::visit(Overloaded{[](const outcome::UiTooLow&) {…}, …}, MatchDrivers(query)).
-template <typename... Handlers>
-struct Overloaded : Handlers... {
+template <typename... Handlers> struct Overloaded : Handlers... {
     using Handlers::operator()...;
 };
-template <typename... Handlers>
-Overloaded(Handlers...) -> Overloaded<Handlers...>;
+template <typename... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 // What the program says of each outcome but a list: the messages of the three findings, and
 // the error texts of the two outcomes that are errors.
 inline constexpr std::string_view ValueMissingMessage = "Please fill in all fields";
-inline constexpr std::string_view UiTooLowMessage = "Safety Voltage Parameter (Ui) must be higher than 24,2V";
-inline constexpr std::string_view NoRowPassesMessage = "No model corresponding to your parameters was found";
+inline constexpr std::string_view UiTooLowMessage =
+    "Safety Voltage Parameter (Ui) must be higher than 24,2V";
+inline constexpr std::string_view NoRowPassesMessage =
+    "No model corresponding to your parameters was found";
 [[nodiscard]] std::string NotANumberMessage(std::string_view text);
 inline constexpr std::string_view DivisionByZeroMessage = "Floating point division by zero";
 

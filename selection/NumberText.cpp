@@ -13,7 +13,10 @@ namespace selection {
 
 namespace {
 
-constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 constexpr int hexDigitValue(char c)
 {
@@ -45,8 +48,9 @@ std::size_t skipDigits(std::string_view text, std::size_t i)
 namespace {
 
 // Exact powers of ten as doubles (10^22 is the largest a double holds exactly).
-constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // The common short forms ("30", "24,5", "-0,75"), read without the general algorithm: with at
 // most 15 digits the digits make an exact integer, and dividing it by an exact power of ten
@@ -83,7 +87,8 @@ std::optional<double> readShortNumber(std::string_view text)
 // Whether a number whose digits are out of a double's range is below one in magnitude (it
 // underflows) rather than above (it overflows): the place of its first significant digit,
 // moved by the exponent. The exponent saturates, so any count of its digits is safe.
-bool belowOne(std::string_view integerDigits, std::string_view fractionDigits, std::string_view exponent)
+bool belowOne(std::string_view integerDigits, std::string_view fractionDigits,
+              std::string_view exponent)
 {
     constexpr std::int64_t Saturation = std::int64_t{1} << 40;
     std::int64_t shift = 0;

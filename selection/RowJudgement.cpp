@@ -21,7 +21,8 @@ RowJudgement JudgeRow(const TTableEntry& row, const ValveValues& values)
         judgement.result = RowTest::Power;
         return judgement;
     }
-    judgement.loopResistance = LoopResistance(values.CoilResistance, values.CableResistance, row.Resistance);
+    judgement.loopResistance =
+        LoopResistance(values.CoilResistance, values.CableResistance, row.Resistance);
     if (judgement.loopResistance == 0) {
         judgement.result = RowTest::ZeroLoop;
         return judgement;
@@ -67,7 +68,8 @@ double LargestCableResistance(const TTableEntry& row, double coil, double minimu
     // The closed form, then settled onto the boundary the rule's own rounding draws: the
     // delivered current falls as the cable grows, so the boundary is found by bisection
     // between a cable that delivers and one that does not.
-    const double estimate = LoopVoltage * MilliampsPerAmp / minimum - coil * CoilFactor - row.Resistance;
+    const double estimate =
+        LoopVoltage * MilliampsPerAmp / minimum - coil * CoilFactor - row.Resistance;
     if (!std::isfinite(estimate))
         return estimate;
     const double scale = std::max({std::abs(estimate), std::abs(coil * CoilFactor), 1.0});

@@ -6,12 +6,12 @@ namespace selection {
 
 // The six values of a valve, read.
 struct ValveValues {
-    double Ui;             // V
-    double Ii;             // mA
-    double Pi;             // mW
-    double CoilResistance; // ohm
+    double Ui;              // V
+    double Ii;              // mA
+    double Pi;              // mW
+    double CoilResistance;  // ohm
     double CableResistance; // ohm
-    double MinimumCurrent; // mA
+    double MinimumCurrent;  // mA
 };
 
 // Which test excluded a row, in the order the rule applies them.

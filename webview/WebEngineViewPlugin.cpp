@@ -11,9 +11,9 @@
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineQuotaRequest>
 #include <QWebEngineRegisterProtocolHandlerRequest>
-#include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -40,7 +40,8 @@ void handToTheBrowser(const QUrl& url)
 // lock the program.
 class WebOnlyPage final : public QWebEnginePage {
 public:
-    WebOnlyPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent)
+    WebOnlyPage(QWebEngineProfile* profile, QObject* parent)
+        : QWebEnginePage(profile, parent)
     {
         connect(this, &QWebEnginePage::featurePermissionRequested, this,
                 [this](const QUrl& origin, Feature feature) {
@@ -52,18 +53,29 @@ public:
                 [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
         connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
                 [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
-        connect(this, &QWebEnginePage::quotaRequested, this, [](QWebEngineQuotaRequest request) { request.reject(); });
+        connect(this, &QWebEnginePage::quotaRequested, this,
+                [](QWebEngineQuotaRequest request) { request.reject(); });
         // A link to another window (target=_blank, window.open after a click): not opened here.
-        connect(this, &QWebEnginePage::newWindowRequested, this,
-                [](QWebEngineNewWindowRequest& request) { handToTheBrowser(request.requestedUrl()); });
+        connect(
+            this, &QWebEnginePage::newWindowRequested, this,
+            [](QWebEngineNewWindowRequest& request) { handToTheBrowser(request.requestedUrl()); });
     }
 
 protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override { return isWebAddress(url); }
-    QStringList chooseFiles(FileSelectionMode, const QStringList&, const QStringList&) override { return {}; }
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override
+    {
+        return isWebAddress(url);
+    }
+    QStringList chooseFiles(FileSelectionMode, const QStringList&, const QStringList&) override
+    {
+        return {};
+    }
     void javaScriptAlert(const QUrl&, const QString&) override {}
     bool javaScriptConfirm(const QUrl&, const QString&) override { return false; }
-    bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override { return false; }
+    bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override
+    {
+        return false;
+    }
 };
 
 class EngineView final : public QWebEngineView, public WebView {
@@ -144,10 +156,11 @@ QWebEngineProfile* memoryOnlyProfile()
         p->setHttpCacheType(QWebEngineProfile::NoCache);
         p->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
         // Nothing is saved from the view: a download's address goes to the browser instead.
-        QObject::connect(p, &QWebEngineProfile::downloadRequested, p, [](QWebEngineDownloadRequest* download) {
-            handToTheBrowser(download->url());
-            download->cancel();
-        });
+        QObject::connect(p, &QWebEngineProfile::downloadRequested, p,
+                         [](QWebEngineDownloadRequest* download) {
+                             handToTheBrowser(download->url());
+                             download->cancel();
+                         });
         return p;
     }();
     return profile;

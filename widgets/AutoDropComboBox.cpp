@@ -9,7 +9,11 @@ namespace {
 
 class FixedHeightDelegate final : public QStyledItemDelegate {
 public:
-    FixedHeightDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), m_height(height) {}
+    FixedHeightDelegate(int height, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , m_height(height)
+    {
+    }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -22,7 +26,8 @@ private:
 
 } // namespace
 
-AutoDropComboBox::AutoDropComboBox(int itemHeight, QWidget* parent) : QComboBox(parent)
+AutoDropComboBox::AutoDropComboBox(int itemHeight, QWidget* parent)
+    : QComboBox(parent)
 {
     setEditable(false);
     setItemDelegate(new FixedHeightDelegate(itemHeight, this));
@@ -31,7 +36,8 @@ AutoDropComboBox::AutoDropComboBox(int itemHeight, QWidget* parent) : QComboBox(
 void AutoDropComboBox::keyPressEvent(QKeyEvent* event)
 {
     const bool printable = !event->text().isEmpty() && event->text().at(0).isPrint();
-    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    const bool plain =
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     if (printable && plain && !view()->isVisible()) {
         showPopup();
         // The open list takes the typed key as the start of its search.

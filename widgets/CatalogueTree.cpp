@@ -61,8 +61,10 @@ public:
         style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
 
         QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &item, item.widget);
-        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, item.widget) + 1;
-        textRect.setWidth(std::min(textRect.width(), item.fontMetrics.horizontalAdvance(text) + 2 * margin));
+        const int margin =
+            style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, item.widget) + 1;
+        textRect.setWidth(
+            std::min(textRect.width(), item.fontMetrics.horizontalAdvance(text) + 2 * margin));
 
         QPalette::ColorRole textRole = QPalette::Text;
         if (selected && focused) {
@@ -72,7 +74,8 @@ public:
         painter->save();
         painter->setFont(item.font);
         painter->setPen(option.palette.color(QPalette::Normal, textRole));
-        painter->drawText(textRect.adjusted(margin, 0, -margin, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+        painter->drawText(textRect.adjusted(margin, 0, -margin, 0),
+                          Qt::AlignLeft | Qt::AlignVCenter, text);
         painter->restore();
 
         if (option.state & QStyle::State_HasFocus && focused) {
@@ -88,7 +91,8 @@ public:
 
 } // namespace
 
-CatalogueTree::CatalogueTree(QWidget* parent) : QTreeWidget(parent)
+CatalogueTree::CatalogueTree(QWidget* parent)
+    : QTreeWidget(parent)
 {
     setHeaderHidden(true);
     setColumnCount(1);

@@ -14,5 +14,4 @@ public:
 
     // Appends a node below `parent` (nullptr: a root), collapsed.
     QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const QString& text);
-
 };

@@ -21,8 +21,7 @@ void reportLater(const QString& message);
 [[nodiscard]] QString currentExceptionMessage();
 
 // Wraps a handler so that any exception it throws ends it and is reported.
-template <typename Handler>
-[[nodiscard]] auto guarded(Handler handler)
+template <typename Handler> [[nodiscard]] auto guarded(Handler handler)
 {
     return [handler = std::move(handler)](auto&&... args) mutable {
         try {

@@ -17,7 +17,8 @@ QRect EtchedGroupBox::captionRect() const
 {
     const QFontMetrics metrics = fontMetrics();
     const int width = metrics.horizontalAdvance(title());
-    return {CaptionIndent, 0, qMin(width, qMax(0, this->width() - 2 * CaptionIndent)), metrics.height()};
+    return {CaptionIndent, 0, qMin(width, qMax(0, this->width() - 2 * CaptionIndent)),
+            metrics.height()};
 }
 
 void EtchedGroupBox::paintEvent(QPaintEvent*)
@@ -30,6 +31,7 @@ void EtchedGroupBox::paintEvent(QPaintEvent*)
     if (title().isEmpty())
         return;
     painter.fillRect(caption, palette().window());
-    style()->drawItemText(&painter, caption, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic,
-                          palette(), isEnabled(), title(), QPalette::WindowText);
+    style()->drawItemText(&painter, caption,
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, palette(),
+                          isEnabled(), title(), QPalette::WindowText);
 }

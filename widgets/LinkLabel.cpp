@@ -5,7 +5,8 @@
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
 
-LinkLabel::LinkLabel(QWidget* parent) : QLabel(parent)
+LinkLabel::LinkLabel(QWidget* parent)
+    : QLabel(parent)
 {
     setLinkText({});
 }

@@ -14,7 +14,8 @@ namespace {
 // The pages' stack, framed as the pane of a tab widget.
 class PagePane final : public QStackedWidget {
 public:
-    explicit PagePane(QWidget* parent) : QStackedWidget(parent)
+    explicit PagePane(QWidget* parent)
+        : QStackedWidget(parent)
     {
         setFrameShape(QFrame::NoFrame);
         setContentsMargins(4, 2, 4, 4);

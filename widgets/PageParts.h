@@ -15,7 +15,7 @@ class QWidget;
 // rectangle, in the pages' "MS Sans Serif" at a pixel size, as the catalogue layout gives it.
 namespace PageParts {
 
-inline constexpr int SmallFont = 9;   // pixels; the pages' default
+inline constexpr int SmallFont = 9;    // pixels; the pages' default
 inline constexpr int CaptionFont = 11; // pixels; captions, units and notes
 
 struct TextStyle {
@@ -40,7 +40,8 @@ struct Picture {
 
 // A white box at `box` holding SVG pictures.
 QWidget* addPictureBox(QWidget* parent, const QRect& box, std::span<const Picture> pictures);
-inline QWidget* addPictureBox(QWidget* parent, const QRect& box, std::initializer_list<Picture> pictures)
+inline QWidget* addPictureBox(QWidget* parent, const QRect& box,
+                              std::initializer_list<Picture> pictures)
 {
     return addPictureBox(parent, box, std::span<const Picture>(pictures.begin(), pictures.size()));
 }

@@ -20,7 +20,8 @@ QImage renderedAhead(const QString& drawing, QSize size, qreal scale)
     const QResource pixels(SvgRendering::renderedAheadName(drawing, size, wholeScale));
     const QSize pixelSize = size * wholeScale;
     const qint64 expected = qint64{pixelSize.width()} * pixelSize.height() * 4;
-    if (!pixels.isValid() || pixels.compressionAlgorithm() != QResource::NoCompression || pixels.size() != expected)
+    if (!pixels.isValid() || pixels.compressionAlgorithm() != QResource::NoCompression ||
+        pixels.size() != expected)
         return {};
     QImage image(pixels.data(), pixelSize.width(), pixelSize.height(), pixelSize.width() * 4,
                  SvgRendering::RenderedAheadFormat);

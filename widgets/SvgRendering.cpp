@@ -28,8 +28,8 @@ QString renderedAheadName(const QString& drawing, QSize size, int scale)
 {
     const QFileInfo file(drawing);
     return file.path() + QStringLiteral("/rendered/") + file.completeBaseName() + QLatin1Char('-') +
-           QString::number(size.width()) + QLatin1Char('x') + QString::number(size.height()) + QLatin1Char('@') +
-           QString::number(scale) + QStringLiteral(".argb");
+           QString::number(size.width()) + QLatin1Char('x') + QString::number(size.height()) +
+           QLatin1Char('@') + QString::number(scale) + QStringLiteral(".argb");
 }
 
 } // namespace SvgRendering

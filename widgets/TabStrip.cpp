@@ -17,7 +17,11 @@ constexpr int CaptionPadding = 12; // pixels beside each caption, both sides tog
 // One tab of the strip, as a screen reader sees it.
 class AccessibleTab final : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
-    AccessibleTab(TabStrip* strip, int index) : m_strip(strip), m_index(index) {}
+    AccessibleTab(TabStrip* strip, int index)
+        : m_strip(strip)
+        , m_index(index)
+    {
+    }
 
     bool isValid() const override { return m_strip && m_index < m_strip->count(); }
     QObject* object() const override { return nullptr; }
@@ -132,7 +136,8 @@ QAccessibleInterface* accessibleTabStripFactory(const QString& className, QObjec
 
 } // namespace
 
-TabStrip::TabStrip(QWidget* parent) : QWidget(parent)
+TabStrip::TabStrip(QWidget* parent)
+    : QWidget(parent)
 {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(accessibleTabStripFactory);

@@ -50,8 +50,8 @@ protected:
 
 private:
     struct Layout {
-        QList<QRect> tabRects;     // by tab index
-        QList<QList<int>> rows;    // tab indices of each row, in reading order
+        QList<QRect> tabRects;  // by tab index
+        QList<QList<int>> rows; // tab indices of each row, in reading order
         int rowHeight = 0;
     };
 

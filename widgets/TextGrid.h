@@ -11,7 +11,8 @@ class TextGrid : public QTableWidget {
 public:
     // `columnWidths` and `rowHeight` are the cell sizes without the one-pixel grid line;
     // `dataRows` excludes the header row.
-    TextGrid(const QList<int>& columnWidths, int rowHeight, int dataRows, QWidget* parent = nullptr);
+    TextGrid(const QList<int>& columnWidths, int rowHeight, int dataRows,
+             QWidget* parent = nullptr);
 
     // Writes a cell; row 0 is the header row, data rows follow.
     void setCellText(int row, int column, const QString& text);

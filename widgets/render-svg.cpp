@@ -23,7 +23,8 @@ int main(int argc, char* argv[])
     const QSize size(QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt());
     const int scale = QByteArray(argv[4]).toInt();
     if (!drawing->isValid() || size.isEmpty() || scale <= 0) {
-        std::fprintf(stderr, "render-svg: cannot read %s, or size %sx%s@%s\n", argv[1], argv[2], argv[3], argv[4]);
+        std::fprintf(stderr, "render-svg: cannot read %s, or size %sx%s@%s\n", argv[1], argv[2],
+                     argv[3], argv[4]);
         return 1;
     }
     const QImage image = SvgRendering::render(*drawing, size, scale);
@@ -33,8 +34,10 @@ int main(int argc, char* argv[])
     QFile file(out);
     const qsizetype bytes = image.sizeInBytes();
     if (!file.open(QIODevice::WriteOnly) ||
-        file.write(reinterpret_cast<const char*>(image.constBits()), bytes) != bytes || !file.flush()) {
-        std::fprintf(stderr, "render-svg: cannot write %s: %s\n", argv[5], qPrintable(file.errorString()));
+        file.write(reinterpret_cast<const char*>(image.constBits()), bytes) != bytes ||
+        !file.flush()) {
+        std::fprintf(stderr, "render-svg: cannot write %s: %s\n", argv[5],
+                     qPrintable(file.errorString()));
         return 1;
     }
     return 0;

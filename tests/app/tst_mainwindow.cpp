@@ -103,16 +103,19 @@ void TestMainWindow::firstLookNeedsNoFallbackFont()
     auto* pages = m_form->findChild<PageControl*>(QStringLiteral("PageControl1"));
     QWidgetList texts = {pages->tabStrip()};
     for (QWidget* widget : pages->page(0)->findChildren<QWidget*>())
-        if (qobject_cast<QLabel*>(widget) || qobject_cast<QAbstractButton*>(widget) || qobject_cast<QGroupBox*>(widget))
+        if (qobject_cast<QLabel*>(widget) || qobject_cast<QAbstractButton*>(widget) ||
+            qobject_cast<QGroupBox*>(widget))
             texts.append(widget);
     QVERIFY(texts.size() >= 8);
     for (const QWidget* text : std::as_const(texts))
-        QVERIFY2(text->font().styleStrategy() & QFont::NoFontMerging, qPrintable(text->objectName()));
+        QVERIFY2(text->font().styleStrategy() & QFont::NoFontMerging,
+                 qPrintable(text->objectName()));
 }
 
 void TestMainWindow::titleAndPages()
 {
-    QCOMPARE(m_form->windowTitle(), QStringLiteral("Orvane - DIN Rail Isolator Selection [v. 1.6]"));
+    QCOMPARE(m_form->windowTitle(),
+             QStringLiteral("Orvane - DIN Rail Isolator Selection [v. 1.6]"));
     QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Orvane Isolator Selector"));
     QVERIFY(QGuiApplication::applicationDisplayName() == QCoreApplication::applicationName());
 
@@ -120,15 +123,18 @@ void TestMainWindow::titleAndPages()
     QVERIFY(pages);
     QCOMPARE(pages->geometry(), QRect(0, 0, 625, 465));
 
-    const QStringList captions = {
-        QStringLiteral("Start"),          QStringLiteral("Analog In/Out"),
-        QStringLiteral("Digital Input"),  QStringLiteral("Digital Output"),
-        QStringLiteral("Signal Conditioners"), QStringLiteral("Temperature input"),
-        QStringLiteral("Trip amplifiers"), QStringLiteral("Power supply")};
-    const QStringList names = {
-        QStringLiteral("TabSheet1"), QStringLiteral("Tabsheet_AI"), QStringLiteral("TabSheet2"),
-        QStringLiteral("TabSheet3"), QStringLiteral("TabSheet4"),   QStringLiteral("TabSheet5"),
-        QStringLiteral("TabSheet6"), QStringLiteral("TabSheet7")};
+    const QStringList captions = {QStringLiteral("Start"),
+                                  QStringLiteral("Analog In/Out"),
+                                  QStringLiteral("Digital Input"),
+                                  QStringLiteral("Digital Output"),
+                                  QStringLiteral("Signal Conditioners"),
+                                  QStringLiteral("Temperature input"),
+                                  QStringLiteral("Trip amplifiers"),
+                                  QStringLiteral("Power supply")};
+    const QStringList names = {QStringLiteral("TabSheet1"), QStringLiteral("Tabsheet_AI"),
+                               QStringLiteral("TabSheet2"), QStringLiteral("TabSheet3"),
+                               QStringLiteral("TabSheet4"), QStringLiteral("TabSheet5"),
+                               QStringLiteral("TabSheet6"), QStringLiteral("TabSheet7")};
     QCOMPARE(pages->count(), 8);
     m_form->show();
     TabStrip* strip = pages->tabStrip();
@@ -150,7 +156,8 @@ void TestMainWindow::titleAndPages()
 
 void TestMainWindow::fontsArePixelSizes()
 {
-    const QStringList substitutes = {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")};
+    const QStringList substitutes = {QStringLiteral("Liberation Sans"),
+                                     QStringLiteral("DejaVu Sans")};
     auto* pages = m_form->findChild<PageControl*>(QStringLiteral("PageControl1"));
     QVERIFY(substitutes.contains(QFontInfo(m_form->font()).family()));
     QCOMPARE(m_form->font().pixelSize(), 11);
@@ -158,6 +165,8 @@ void TestMainWindow::fontsArePixelSizes()
     QCOMPARE(pages->page(3)->font().pixelSize(), 9);
 }
 
+// a table of cases, one row a line (kept as written):
+// clang-format off
 void TestMainWindow::textsAreDrawnInTheirSizes_data()
 {
     QTest::addColumn<int>("page");
@@ -183,6 +192,7 @@ void TestMainWindow::textsAreDrawnInTheirSizes_data()
     QTest::newRow("Trip: footnote") << 6 << "(**) Voltage" << 11 << false;
     QTest::newRow("Power supply: caption") << 7 << "Power supply" << 9 << true;
 }
+// clang-format on
 
 void TestMainWindow::textsAreDrawnInTheirSizes()
 {
@@ -264,15 +274,16 @@ void TestMainWindow::everyControlHasAnAccessibleName()
         for (QWidget* control : pages->page(i)->findChildren<QWidget*>()) {
             if (control->focusPolicy() == Qt::NoFocus || !control->isVisibleTo(pages->page(i)))
                 continue;
-            if (control->focusProxy() || qobject_cast<QAbstractScrollArea*>(control->parentWidget()))
+            if (control->focusProxy() ||
+                qobject_cast<QAbstractScrollArea*>(control->parentWidget()))
                 continue; // viewports and inner parts speak through their control
             QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
             QVERIFY(accessible);
             QVERIFY2(!accessible->text(QAccessible::Name).trimmed().isEmpty() ||
                          control->objectName() == QLatin1String("Label_DO_Model_Link"),
                      qPrintable(pages->page(i)->objectName() + QLatin1Char('/') +
-                                QLatin1String(control->metaObject()->className()) + QLatin1Char(' ') +
-                                control->objectName()));
+                                QLatin1String(control->metaObject()->className()) +
+                                QLatin1Char(' ') + control->objectName()));
         }
     }
 }
@@ -289,9 +300,11 @@ void TestMainWindow::everyTextFitsItsLabel()
                 continue;
             const QRect room = label->contentsRect();
             const QRect needed = label->fontMetrics().boundingRect(
-                room, int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0), label->text());
-            QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height() + 1,
-                     qPrintable(pages->page(i)->objectName() + QStringLiteral(": ") + label->text()));
+                room, int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0),
+                label->text());
+            QVERIFY2(
+                needed.width() <= room.width() && needed.height() <= room.height() + 1,
+                qPrintable(pages->page(i)->objectName() + QStringLiteral(": ") + label->text()));
         }
     }
 }

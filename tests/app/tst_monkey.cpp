@@ -48,11 +48,13 @@ private:
 QString TestMonkey::randomText(std::mt19937& random)
 {
     static const QStringList pieces = {
-        QStringLiteral("0"),   QStringLiteral("7"),     QStringLiteral("24"), QStringLiteral("30"),
-        QStringLiteral("-"),   QStringLiteral("+"),     QStringLiteral("."),  QStringLiteral(","),
-        QStringLiteral("e5"),  QStringLiteral("E-3"),   QStringLiteral("$"),  QStringLiteral("0x"),
-        QStringLiteral("1F"),  QStringLiteral("abc"),   QStringLiteral(" "),  QStringLiteral("2147483648"),
-        QStringLiteral("\u03a9"), QStringLiteral("\u20ac"), QStringLiteral("\u4e2d"), QStringLiteral("'\"<b>")};
+        QStringLiteral("0"),          QStringLiteral("7"),      QStringLiteral("24"),
+        QStringLiteral("30"),         QStringLiteral("-"),      QStringLiteral("+"),
+        QStringLiteral("."),          QStringLiteral(","),      QStringLiteral("e5"),
+        QStringLiteral("E-3"),        QStringLiteral("$"),      QStringLiteral("0x"),
+        QStringLiteral("1F"),         QStringLiteral("abc"),    QStringLiteral(" "),
+        QStringLiteral("2147483648"), QStringLiteral("\u03a9"), QStringLiteral("\u20ac"),
+        QStringLiteral("\u4e2d"),     QStringLiteral("'\"<b>")};
     QString text;
     const int parts = std::uniform_int_distribution<int>(1, 6)(random);
     for (int i = 0; i < parts; ++i)
@@ -64,8 +66,12 @@ QString TestMonkey::randomText(std::mt19937& random)
 
 void TestMonkey::randomUseLeavesTheWindowWorking()
 {
-    const unsigned seed = qEnvironmentVariableIsSet("MONKEY_SEED") ? qEnvironmentVariableIntValue("MONKEY_SEED") : 20261218u;
-    const int events = qEnvironmentVariableIsSet("MONKEY_EVENTS") ? qEnvironmentVariableIntValue("MONKEY_EVENTS") : 3000;
+    const unsigned seed = qEnvironmentVariableIsSet("MONKEY_SEED")
+                              ? qEnvironmentVariableIntValue("MONKEY_SEED")
+                              : 20261218u;
+    const int events = qEnvironmentVariableIsSet("MONKEY_EVENTS")
+                           ? qEnvironmentVariableIntValue("MONKEY_EVENTS")
+                           : 3000;
     qInfo("monkey seed %u, %d events", seed, events);
     std::mt19937 random(seed);
 
@@ -88,16 +94,17 @@ void TestMonkey::randomUseLeavesTheWindowWorking()
     });
     answer.start(2);
 
-    static const int keys[] = {Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Left, Qt::Key_Right, Qt::Key_Up,
-                               Qt::Key_Down, Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageDown,
-                               Qt::Key_Return, Qt::Key_Space, Qt::Key_Escape, Qt::Key_Delete,
-                               Qt::Key_Backspace, Qt::Key_F4, Qt::Key_Asterisk, Qt::Key_Minus, Qt::Key_A,
-                               Qt::Key_N, Qt::Key_T};
+    static const int keys[] = {Qt::Key_Tab,      Qt::Key_Backtab,  Qt::Key_Left,      Qt::Key_Right,
+                               Qt::Key_Up,       Qt::Key_Down,     Qt::Key_Home,      Qt::Key_End,
+                               Qt::Key_PageUp,   Qt::Key_PageDown, Qt::Key_Return,    Qt::Key_Space,
+                               Qt::Key_Escape,   Qt::Key_Delete,   Qt::Key_Backspace, Qt::Key_F4,
+                               Qt::Key_Asterisk, Qt::Key_Minus,    Qt::Key_A,         Qt::Key_N,
+                               Qt::Key_T};
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < events; ++i) {
         if (!QApplication::activeModalWidget() && !form.isActiveWindow()) {
-            form.activateWindow(); // as a desktop would after a box closes
+            form.activateWindow();                         // as a desktop would after a box closes
             (void)QTest::qWaitForWindowActive(&form, 200); // a box may still be closing: go on
         }
         const int kind = std::uniform_int_distribution<int>(0, 99)(random);
@@ -115,28 +122,34 @@ void TestMonkey::randomUseLeavesTheWindowWorking()
             else if (how == 1)
                 QTest::mouseDClick(target, Qt::LeftButton, {}, local);
             else
-                QTest::mouseClick(target, Qt::LeftButton, how == 2 ? Qt::ShiftModifier : Qt::NoModifier, local);
+                QTest::mouseClick(target, Qt::LeftButton,
+                                  how == 2 ? Qt::ShiftModifier : Qt::NoModifier, local);
         } else if (kind < 70) {
-            const int key = keys[std::uniform_int_distribution<int>(0, std::size(keys) - 1)(random)];
+            const int key =
+                keys[std::uniform_int_distribution<int>(0, std::size(keys) - 1)(random)];
             const int modifier = std::uniform_int_distribution<int>(0, 7)(random);
-            const Qt::KeyboardModifiers mods = modifier == 0 ? Qt::ControlModifier
-                                             : modifier == 1 ? Qt::ShiftModifier
-                                             : modifier == 2 ? (Qt::ControlModifier | Qt::ShiftModifier)
-                                                             : Qt::NoModifier;
+            const Qt::KeyboardModifiers mods = modifier == 0   ? Qt::ControlModifier
+                                               : modifier == 1 ? Qt::ShiftModifier
+                                               : modifier == 2
+                                                   ? (Qt::ControlModifier | Qt::ShiftModifier)
+                                                   : Qt::NoModifier;
             // With its text given, so QTest need not guess one for keys such as F4.
-            const QString text = key >= Qt::Key_A && key <= Qt::Key_Z ? QString(QChar(key)).toLower()
-                               : key == Qt::Key_Space                 ? QStringLiteral(" ")
-                               : key == Qt::Key_Asterisk              ? QStringLiteral("*")
-                               : key == Qt::Key_Minus                 ? QStringLiteral("-")
-                                                                      : QString();
+            const QString text = key >= Qt::Key_A && key <= Qt::Key_Z
+                                     ? QString(QChar(key)).toLower()
+                                 : key == Qt::Key_Space    ? QStringLiteral(" ")
+                                 : key == Qt::Key_Asterisk ? QStringLiteral("*")
+                                 : key == Qt::Key_Minus    ? QStringLiteral("-")
+                                                           : QString();
             QTest::sendKeyEvent(QTest::Click, focus, static_cast<Qt::Key>(key), text, mods);
         } else {
-            // Typed key by key; characters beyond ASCII arrive as text, as an input method sends them.
+            // Typed key by key; characters beyond ASCII arrive as text, as an input method sends
+            // them.
             for (QChar c : randomText(random)) {
                 if (c.unicode() < 128)
                     QTest::keyClick(focus, c.toLatin1());
                 else
-                    QTest::sendKeyEvent(QTest::Click, focus, Qt::Key_unknown, QString(c), Qt::NoModifier);
+                    QTest::sendKeyEvent(QTest::Click, focus, Qt::Key_unknown, QString(c),
+                                        Qt::NoModifier);
             }
         }
         if (i % 50 == 0)
@@ -144,7 +157,8 @@ void TestMonkey::randomUseLeavesTheWindowWorking()
     }
     QTest::qWait(50);
     answer.stop();
-    qInfo("%d boxes answered, %d data sheets opened, %lld ms", boxes, browser.opened, clock.elapsed());
+    qInfo("%d boxes answered, %d data sheets opened, %lld ms", boxes, browser.opened,
+          clock.elapsed());
 
     // The window still answers: a search with known values gives the known rows.
     if (QWidget* popup = QApplication::activePopupWidget())
@@ -153,7 +167,8 @@ void TestMonkey::randomUseLeavesTheWindowWorking()
     QVERIFY(QTest::qWaitForWindowActive(&form));
     auto* pages = form.findChild<PageControl*>(QStringLiteral("PageControl1"));
     pages->setCurrentIndex(3);
-    const char* names[] = {"DO_Ui", "DO_Ii", "DO_Pi", "DO_Solenoid_Res", "DO_Cable_Res", "DO_Minimum_Current"};
+    const char* names[] = {"DO_Ui",           "DO_Ii",        "DO_Pi",
+                           "DO_Solenoid_Res", "DO_Cable_Res", "DO_Minimum_Current"};
     const char* values[] = {"30", "200", "1500", "100", "20", "20"};
     for (int i = 0; i < 6; ++i)
         form.findChild<QLineEdit*>(QLatin1String(names[i]))->setText(QLatin1String(values[i]));
@@ -162,8 +177,9 @@ void TestMonkey::randomUseLeavesTheWindowWorking()
     QStringList models;
     for (int r = 0; r < grid->rowCount(); ++r)
         models.append(grid->item(r, 0) ? grid->item(r, 0)->text() : QString());
-    QCOMPARE(models, (QStringList{QStringLiteral("KV506C"), QStringLiteral("KV506C"), QStringLiteral("KV528C"),
-                                  QStringLiteral("KV528C"), QStringLiteral("KV537C"), QStringLiteral("KV537C"),
+    QCOMPARE(models, (QStringList{QStringLiteral("KV506C"), QStringLiteral("KV506C"),
+                                  QStringLiteral("KV528C"), QStringLiteral("KV528C"),
+                                  QStringLiteral("KV537C"), QStringLiteral("KV537C"),
                                   QStringLiteral("KV537C")}));
     ErrorNet::setMessages(nullptr);
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));

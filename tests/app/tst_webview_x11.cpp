@@ -30,7 +30,9 @@ void TestWebViewX11::checkVersionShowsAPage()
     QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("Button3")), Qt::LeftButton);
     // Without a network the view loads its own error page: a finished load either way.
     QVERIFY(loaded.wait(60000));
-    QVERIFY(form.findChild<QWidget*>(QStringLiteral("WebBrowser1"))->findChildren<QWidget*>().size() > 0);
+    QVERIFY(
+        form.findChild<QWidget*>(QStringLiteral("WebBrowser1"))->findChildren<QWidget*>().size() >
+        0);
 }
 
 int main(int argc, char* argv[])

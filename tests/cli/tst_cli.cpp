@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <csignal>
 
-
 namespace {
 
 struct Run {
@@ -37,14 +36,19 @@ const QByteArray GoodRow = ",30,200,1500,100,20,25\n";
 // A source that serves the first `limit` bytes of an index, then fails as a disk does.
 class FailingSource final : public cli::ByteSource {
 public:
-    FailingSource(std::string bytes, std::size_t limit) : m_bytes(std::move(bytes)), m_limit(limit) {}
+    FailingSource(std::string bytes, std::size_t limit)
+        : m_bytes(std::move(bytes))
+        , m_limit(limit)
+    {
+    }
     std::size_t read(char* buffer, std::size_t size) override
     {
         if (m_position >= m_limit) {
             m_error = EIO;
             return 0;
         }
-        const std::size_t got = m_bytes.copy(buffer, std::min(size, m_limit - m_position), m_position);
+        const std::size_t got =
+            m_bytes.copy(buffer, std::min(size, m_limit - m_position), m_position);
         m_position += got;
         return got;
     }
@@ -67,7 +71,8 @@ Batched runBatch(cli::ByteSource& source, std::size_t recordLimit = cli::Default
     cli::BatchOptions options;
     options.recordLimit = recordLimit;
     auto outcome = cli::runBatch(source, *output, options);
-    return {std::move(outcome), QString::fromStdString(sink.text()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)};
+    return {std::move(outcome),
+            QString::fromStdString(sink.text()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)};
 }
 
 QString fixture(const char* name)
@@ -99,6 +104,8 @@ private slots:
     void progressOnlyAfterASecond();
 };
 
+// a table of cases, one row a line (kept as written):
+// clang-format off
 void TestCli::exitStatuses_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -138,6 +145,7 @@ void TestCli::exitStatuses_data()
     QTest::newRow("directory") << QStringList{QStringLiteral("batch"), QStringLiteral(FIXTURES)} << 2
                                << "it is a directory";
 }
+// clang-format on
 
 void TestCli::exitStatuses()
 {
@@ -159,17 +167,28 @@ void TestCli::batchGivesOneRowPerValve()
     QStringList rows = lines.mid(1);
     // The quoted tag with a line break makes one row, which the output quotes again.
     QCOMPARE(rows.size(), 11);
-    QCOMPARE(rows.at(0), QStringLiteral("2,XV-101,suitable,,KV506C/1 KV506C/2 KV528C/1 KV528C/2 KV537C/1 KV537C/2 KV537C/3"));
-    QCOMPARE(rows.at(1), QStringLiteral("3,\"XV-102, north\",ui-too-low,\"Safety Voltage Parameter (Ui) must be higher than 24,2V\","));
-    QCOMPARE(rows.at(2), QStringLiteral("4,XV-103,none,No model corresponding to your parameters was found,"));
+    QCOMPARE(
+        rows.at(0),
+        QStringLiteral(
+            "2,XV-101,suitable,,KV506C/1 KV506C/2 KV528C/1 KV528C/2 KV537C/1 KV537C/2 KV537C/3"));
+    QCOMPARE(rows.at(1), QStringLiteral("3,\"XV-102, north\",ui-too-low,\"Safety Voltage Parameter "
+                                        "(Ui) must be higher than 24,2V\","));
+    QCOMPARE(rows.at(2),
+             QStringLiteral("4,XV-103,none,No model corresponding to your parameters was found,"));
     QCOMPARE(rows.at(3), QStringLiteral("5,XV-104,suitable,,KV506C/1 KV537C/1"));
-    QCOMPARE(rows.at(4), QStringLiteral("6,XV-105,value-missing,\"line 6, column 8: Please fill in all fields (min_current is empty)\","));
-    QCOMPARE(rows.at(5), QStringLiteral("7,XV-106,bad-value,\"line 7, column 4: ii 'abc': Please insert only numeric values.\","));
-    QCOMPARE(rows.at(6), QStringLiteral("8,XV-107,not-a-number,\"line 8, column 5: '$1F' is not a valid floating point value\","));
+    QCOMPARE(rows.at(4), QStringLiteral("6,XV-105,value-missing,\"line 6, column 8: Please fill in "
+                                        "all fields (min_current is empty)\","));
+    QCOMPARE(rows.at(5), QStringLiteral("7,XV-106,bad-value,\"line 7, column 4: ii 'abc': Please "
+                                        "insert only numeric values.\","));
+    QCOMPARE(rows.at(6), QStringLiteral("8,XV-107,not-a-number,\"line 8, column 5: '$1F' is not a "
+                                        "valid floating point value\","));
     QCOMPARE(rows.at(7), QStringLiteral("9,,bad-row,line 9: 4 fields where the header has 8,"));
-    QCOMPARE(rows.at(8), QStringLiteral("11,XV-109,division-by-zero,line 11: Floating point division by zero,"));
+    QCOMPARE(
+        rows.at(8),
+        QStringLiteral("11,XV-109,division-by-zero,line 11: Floating point division by zero,"));
     QCOMPARE(rows.at(9), QStringLiteral("12,\"XV-110"));
-    QCOMPARE(rows.at(10), QStringLiteral("second line\",suitable,,KV506C/2 KV528C/2 KV537C/2 KV537C/3"));
+    QCOMPARE(rows.at(10),
+             QStringLiteral("second line\",suitable,,KV506C/2 KV528C/2 KV537C/2 KV537C/3"));
     QCOMPARE(run.err.trimmed(), QStringLiteral("valves: 10, suitable: 3, none: 2, errors: 5"));
 }
 
@@ -180,15 +199,21 @@ void TestCli::batchReportsBadBytesAndLongLines()
     index += "XV-\xff\xfe,30,200,1500,100,20,20\n";                        // not UTF-8
     index += "XV-3," + QByteArray(1100000, '1') + ",200,1500,100,20,20\n"; // over 1 MiB
     index += "\"XV-4,30,200,1500,100,20,20\n";                             // never closed
-    const Run run = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-"), QStringLiteral("--format"),
-                                  QStringLiteral("json")}, index);
+    const Run run = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-"),
+                                  QStringLiteral("--format"), QStringLiteral("json")},
+                                 index);
     QCOMPARE(run.status, 2);
     const QStringList rows = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(rows.size(), 4);
-    QVERIFY(rows.at(0).startsWith(QStringLiteral("{\"line\":2,\"tag\":\"XV-1\",\"outcome\":\"suitable\"")));
-    QVERIFY2(rows.at(1).contains(QStringLiteral("line 3, column 1: bytes that are not UTF-8")), qPrintable(rows.at(1)));
-    QVERIFY2(rows.at(2).contains(QStringLiteral("line 4: the row is longer than 1 MiB")), qPrintable(rows.at(2)));
-    QVERIFY2(rows.at(3).contains(QStringLiteral("line 5, column 1: a quoted field is never closed")), qPrintable(rows.at(3)));
+    QVERIFY(rows.at(0).startsWith(
+        QStringLiteral("{\"line\":2,\"tag\":\"XV-1\",\"outcome\":\"suitable\"")));
+    QVERIFY2(rows.at(1).contains(QStringLiteral("line 3, column 1: bytes that are not UTF-8")),
+             qPrintable(rows.at(1)));
+    QVERIFY2(rows.at(2).contains(QStringLiteral("line 4: the row is longer than 1 MiB")),
+             qPrintable(rows.at(2)));
+    QVERIFY2(
+        rows.at(3).contains(QStringLiteral("line 5, column 1: a quoted field is never closed")),
+        qPrintable(rows.at(3)));
     QCOMPARE(run.err.trimmed(), QStringLiteral("valves: 4, suitable: 1, none: 0, errors: 3"));
 }
 
@@ -196,10 +221,12 @@ void TestCli::semicolonIndexFromStandardInput()
 {
     QFile file(fixture("index-semicolon.csv"));
     QVERIFY(file.open(QIODevice::ReadOnly));
-    const Run run = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-"), QStringLiteral("--format"),
-                                  QStringLiteral("table")}, file.readAll());
+    const Run run = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-"),
+                                  QStringLiteral("--format"), QStringLiteral("table")},
+                                 file.readAll());
     QCOMPARE(run.status, 0);
-    QVERIFY2(run.out.contains(QStringLiteral("XV-201           suitable         KV506C/2 KV528C/2 KV537C/2 KV537C/3")),
+    QVERIFY2(run.out.contains(QStringLiteral(
+                 "XV-201           suitable         KV506C/2 KV528C/2 KV537C/2 KV537C/3")),
              qPrintable(run.out));
     QVERIFY(run.out.contains(QStringLiteral("KV537C/10")));
 }
@@ -222,32 +249,42 @@ void TestCli::explainsAtTheBoundary()
         return orvaneSelect({QStringLiteral("match"), QStringLiteral("--ui"), QStringLiteral("30"),
                              QStringLiteral("--ii"), QStringLiteral("200"), QStringLiteral("--pi"),
                              QStringLiteral("1500"), QStringLiteral("--coil"), QStringLiteral("0"),
-                             QStringLiteral("--cable"), QStringLiteral("183"), QStringLiteral("--min-current"),
-                             QLatin1String(minimum), QStringLiteral("--explain")});
+                             QStringLiteral("--cable"), QStringLiteral("183"),
+                             QStringLiteral("--min-current"), QLatin1String(minimum),
+                             QStringLiteral("--explain")});
     };
     const Run exact = explain("50");
     QCOMPARE(exact.status, 0);
-    QVERIFY2(exact.out.contains(QStringLiteral(
-                 "KV537C/2   passed: delivers 50 mA (loop 410 \u03a9), margin 0 mA (0 %), cable up to 183 \u03a9")),
-             qPrintable(exact.out));
-    QVERIFY(exact.out.contains(QStringLiteral("KV506C/1   delivers 39.7 mA < 50 mA needed (loop 517 \u03a9)")));
+    QVERIFY2(
+        exact.out.contains(QStringLiteral("KV537C/2   passed: delivers 50 mA (loop 410 \u03a9), "
+                                          "margin 0 mA (0 %), cable up to 183 \u03a9")),
+        qPrintable(exact.out));
+    QVERIFY(exact.out.contains(
+        QStringLiteral("KV506C/1   delivers 39.7 mA < 50 mA needed (loop 517 \u03a9)")));
     QVERIFY(exact.out.contains(QStringLiteral("KV506C/3   max current 222.3 mA > Ii 200 mA")));
 
     const Run above = explain("50.001");
-    QVERIFY2(above.out.contains(QStringLiteral("KV537C/2   delivers 50 mA < 50.001 mA needed (loop 410 \u03a9)")),
+    QVERIFY2(above.out.contains(
+                 QStringLiteral("KV537C/2   delivers 50 mA < 50.001 mA needed (loop 410 \u03a9)")),
              qPrintable(above.out));
 
-    const Run power = orvaneSelect({QStringLiteral("match"), QStringLiteral("--ui"), QStringLiteral("30"),
-                                    QStringLiteral("--ii"), QStringLiteral("200"), QStringLiteral("--pi"),
-                                    QStringLiteral("898"), QStringLiteral("--coil"), QStringLiteral("0"),
-                                    QStringLiteral("--cable"), QStringLiteral("0"), QStringLiteral("--min-current"),
-                                    QStringLiteral("0"), QStringLiteral("--explain")});
-    QVERIFY2(power.out.contains(QStringLiteral("KV506C/2   max power 898 mW \u2265 Pi 898 mW")), qPrintable(power.out));
+    const Run power = orvaneSelect(
+        {QStringLiteral("match"), QStringLiteral("--ui"), QStringLiteral("30"),
+         QStringLiteral("--ii"), QStringLiteral("200"), QStringLiteral("--pi"),
+         QStringLiteral("898"), QStringLiteral("--coil"), QStringLiteral("0"),
+         QStringLiteral("--cable"), QStringLiteral("0"), QStringLiteral("--min-current"),
+         QStringLiteral("0"), QStringLiteral("--explain")});
+    QVERIFY2(power.out.contains(QStringLiteral("KV506C/2   max power 898 mW \u2265 Pi 898 mW")),
+             qPrintable(power.out));
     QVERIFY(power.out.contains(QStringLiteral("KV506C/1   passed")));
     const Run single = explain("22.5");
-    QVERIFY2(single.out.contains(QStringLiteral("KV528C/1   single output not offered above 22 mA")), qPrintable(single.out));
+    QVERIFY2(
+        single.out.contains(QStringLiteral("KV528C/1   single output not offered above 22 mA")),
+        qPrintable(single.out));
 }
 
+// a table of cases, one row a line (kept as written):
+// clang-format off
 void TestCli::failedWritesAreSaid_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -265,6 +302,7 @@ void TestCli::failedWritesAreSaid_data()
                        QStringLiteral("--format"), QStringLiteral("json")}
         << 74;
 }
+// clang-format on
 
 void TestCli::failedWritesAreSaid()
 {
@@ -276,7 +314,10 @@ void TestCli::failedWritesAreSaid()
     QVERIFY(process.waitForFinished(60000));
     const QString err = QString::fromUtf8(process.readAllStandardError());
     QCOMPARE(process.exitCode(), status);
-    QCOMPARE(err.trimmed(), QStringLiteral("orvane-select: cannot write the results to standard output: No space left on device"));
+    QCOMPARE(
+        err.trimmed(),
+        QStringLiteral(
+            "orvane-select: cannot write the results to standard output: No space left on device"));
 }
 
 void TestCli::closedPipeNeverSucceeds()
@@ -319,7 +360,8 @@ void TestCli::readErrorStopsWithTheRowsRead()
     QCOMPARE(summary->lastLine, std::size_t{3072});
     QCOMPARE(summary->errors, std::size_t{0});
     QCOMPARE(batched.rows.size(), 3072);
-    QVERIFY2(batched.rows.last().startsWith(QStringLiteral("3072,XV-3070,suitable")), qPrintable(batched.rows.last()));
+    QVERIFY2(batched.rows.last().startsWith(QStringLiteral("3072,XV-3070,suitable")),
+             qPrintable(batched.rows.last()));
 
     FailingSource failsAtOnce(index, 0);
     const Batched none = runBatch(failsAtOnce);
@@ -329,6 +371,8 @@ void TestCli::readErrorStopsWithTheRowsRead()
     QCOMPARE(failure->message, std::string("Input/output error"));
 }
 
+// a table of cases, one row a line (kept as written):
+// clang-format off
 void TestCli::indexRecords_data()
 {
     QTest::addColumn<QByteArray>("index");
@@ -368,6 +412,7 @@ void TestCli::indexRecords_data()
         << Header + "XV-1,30,200,1500,$1F,$1F,20\n" << 1
         << rows({"2,XV-1,not-a-number,\"line 2, column 6: '$1F' is not a valid floating point value\""});
 }
+// clang-format on
 
 void TestCli::indexRecords()
 {
@@ -375,7 +420,8 @@ void TestCli::indexRecords()
     QFETCH(int, recordLimit);
     QFETCH(QStringList, rows);
     cli::StringSource source(std::string_view(index.constData(), index.size()));
-    const Batched batched = runBatch(source, recordLimit == 1 ? cli::DefaultRecordLimit : recordLimit);
+    const Batched batched =
+        runBatch(source, recordLimit == 1 ? cli::DefaultRecordLimit : recordLimit);
     QVERIFY(std::holds_alternative<cli::BatchSummary>(batched.outcome));
     QCOMPARE(batched.rows.size(), rows.size() + 1);
     for (int r = 0; r < rows.size(); ++r)
@@ -399,7 +445,8 @@ void TestCli::oversizeQuotedFieldInventsNoRows()
 
     // Unterminated, it runs to the end of the input: one bad row.
     const Run open = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")},
-                                  Header + "\"XV-1 " + QByteArray(1100000, 'x') + "\nV9,30,200,1500,100,20,20\n");
+                                  Header + "\"XV-1 " + QByteArray(1100000, 'x') +
+                                      "\nV9,30,200,1500,100,20,20\n");
     QCOMPARE(open.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 2);
     QCOMPARE(open.err.trimmed(), QStringLiteral("valves: 1, suitable: 0, none: 0, errors: 1"));
 }
@@ -409,20 +456,25 @@ void TestCli::tableShowsControlCharactersEscaped()
     // A tag that would retitle the terminal, ring its bell and clear it.
     const QByteArray tag = "XV\x1b]0;owned\x07\x1b[2J\xc2\x9b\\";
     const QByteArray index = Header + tag + GoodRow + "XV-2,30,\x1b[2J,1500,100,20,25\n";
-    const Run table = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-"), QStringLiteral("--format"),
-                                    QStringLiteral("table")}, index);
+    const Run table = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-"),
+                                    QStringLiteral("--format"), QStringLiteral("table")},
+                                   index);
     QVERIFY2(!table.out.contains(QLatin1Char('\x1b')) && !table.out.contains(QLatin1Char('\x07')) &&
                  !table.out.contains(QChar(0x9b)),
              qPrintable(table.out));
-    QVERIFY2(table.out.contains(QStringLiteral("XV\\x1b]0;owned\\x07\\x1b[2J\\u009b\\\\ ")), qPrintable(table.out));
+    QVERIFY2(table.out.contains(QStringLiteral("XV\\x1b]0;owned\\x07\\x1b[2J\\u009b\\\\ ")),
+             qPrintable(table.out));
     QVERIFY2(table.out.contains(QStringLiteral("ii '\\x1b[2J'")), qPrintable(table.out));
 
     // CSV and JSON carry the data exactly.
     const Run csv = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")}, index);
-    QVERIFY2(csv.out.toUtf8().contains(QByteArray("2,\"" + tag + "\",suitable")), qPrintable(csv.out)); // quoted for its ";"
-    const Run json = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-"), QStringLiteral("--format"),
-                                   QStringLiteral("json")}, index);
-    QVERIFY2(json.out.contains(QStringLiteral("\"tag\":\"XV\\u001b]0;owned\\u0007\\u001b[2J\u009b\\\\\"")),
+    QVERIFY2(csv.out.toUtf8().contains(QByteArray("2,\"" + tag + "\",suitable")),
+             qPrintable(csv.out)); // quoted for its ";"
+    const Run json = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-"),
+                                   QStringLiteral("--format"), QStringLiteral("json")},
+                                  index);
+    QVERIFY2(json.out.contains(
+                 QStringLiteral("\"tag\":\"XV\\u001b]0;owned\\u0007\\u001b[2J\u009b\\\\\"")),
              qPrintable(json.out));
 }
 
@@ -443,7 +495,8 @@ void TestCli::progressOnlyAfterASecond()
     progress.update(16384, 400, 1000);
     now += 200ms;
     progress.update(20480, 500, 0); // from a pipe: no share
-    QCOMPARE(terminal.text(), std::string("\r\x1b[K12288 rows checked (30 %)\r\x1b[K20480 rows checked"));
+    QCOMPARE(terminal.text(),
+             std::string("\r\x1b[K12288 rows checked (30 %)\r\x1b[K20480 rows checked"));
     progress.clear();
     QVERIFY(terminal.text().ends_with("rows checked\r\x1b[K"));
 }

@@ -59,6 +59,8 @@ private slots:
     void sensorListDropsOpenWhenTyping();
 };
 
+// a table of cases, one row a line (kept as written):
+// clang-format off
 void TestCataloguePages::treesStartCollapsed_data()
 {
     QTest::addColumn<int>("page");
@@ -71,13 +73,15 @@ void TestCataloguePages::treesStartCollapsed_data()
     QTest::newRow("TreeView4") << 3 << QStringList{QStringLiteral("Hazardous Area Input"), QStringLiteral("Safe Area Input"),
                                                    QStringLiteral("Zone 2 / Div. 2 Installation")};
 }
+// clang-format on
 
 void TestCataloguePages::treesStartCollapsed()
 {
     QFETCH(int, page);
     QFETCH(QStringList, roots);
-    const CatalogueTreePage::Layout* layouts[] = {&CatalogueTreePage::AnalogInOut, &CatalogueTreePage::DigitalInput,
-                                                  &CatalogueTreePage::SignalConditioners, &CatalogueTreePage::PowerSupply};
+    const CatalogueTreePage::Layout* layouts[] = {
+        &CatalogueTreePage::AnalogInOut, &CatalogueTreePage::DigitalInput,
+        &CatalogueTreePage::SignalConditioners, &CatalogueTreePage::PowerSupply};
     CatalogueTreePage treePage(*layouts[page]);
     treePage.show();
     CatalogueTree* tree = treePage.tree();
@@ -99,18 +103,19 @@ void TestCataloguePages::nodeTextsAreExact()
     CatalogueTreePage analog(CatalogueTreePage::AnalogInOut);
     const QStringList texts = nodeTexts(analog.tree());
     QCOMPARE(texts.count(QStringLiteral("LX620 (SIL2)")), 5); // one node for each appearance
-    QCOMPARE(texts.count(QStringLiteral("KV248C ")), 1);       // the trailing blank is the catalogue's
+    QCOMPARE(texts.count(QStringLiteral("KV248C ")), 1); // the trailing blank is the catalogue's
     QCOMPARE(texts.count(QStringLiteral("KV248C")), 1);
 
     CatalogueTreePage power(CatalogueTreePage::PowerSupply);
     QCOMPARE(nodeTexts(power.tree()),
              (QStringList{QStringLiteral("Hazardous Area Input"), QStringLiteral("5V, 160mA IIB"),
                           QStringLiteral("- LX635"), QStringLiteral("- LX640"),
-                          QStringLiteral("15V, 20mA - 40mA - 60mA - 80mA IIC"), QStringLiteral("- LX620"),
-                          QStringLiteral("- 10V, 150mA IIB"), QStringLiteral("- LX620X"),
-                          QStringLiteral("Safe Area Input"), QStringLiteral("- LX610"),
-                          QStringLiteral("Zone 2 / Div. 2 Installation"), QStringLiteral("24V, 6A"),
-                          QStringLiteral("- LX660"), QStringLiteral("24V, 10A"), QStringLiteral("- LX675")}));
+                          QStringLiteral("15V, 20mA - 40mA - 60mA - 80mA IIC"),
+                          QStringLiteral("- LX620"), QStringLiteral("- 10V, 150mA IIB"),
+                          QStringLiteral("- LX620X"), QStringLiteral("Safe Area Input"),
+                          QStringLiteral("- LX610"), QStringLiteral("Zone 2 / Div. 2 Installation"),
+                          QStringLiteral("24V, 6A"), QStringLiteral("- LX660"),
+                          QStringLiteral("24V, 10A"), QStringLiteral("- LX675")}));
 }
 
 void TestCataloguePages::doubleClickOnlyExpandsOrCollapses()

@@ -12,10 +12,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -66,9 +66,18 @@ private slots:
     void maxCurrentInTheUsersLocale();
 
 private:
-    QLineEdit* field(const char* name) const { return m_page->findChild<QLineEdit*>(QLatin1String(name)); }
-    QLabel* link() const { return m_page->findChild<QLabel*>(QStringLiteral("Label_DO_Model_Link")); }
-    SelectGrid* grid() const { return m_page->findChild<SelectGrid*>(QStringLiteral("StringGrid1")); }
+    QLineEdit* field(const char* name) const
+    {
+        return m_page->findChild<QLineEdit*>(QLatin1String(name));
+    }
+    QLabel* link() const
+    {
+        return m_page->findChild<QLabel*>(QStringLiteral("Label_DO_Model_Link"));
+    }
+    SelectGrid* grid() const
+    {
+        return m_page->findChild<SelectGrid*>(QStringLiteral("StringGrid1"));
+    }
     void click(const char* button)
     {
         QTest::mouseClick(m_page->findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
@@ -92,7 +101,7 @@ void TestDigitalOutput::init()
     m_messages = new RecordingMessages;
     m_page = new DigitalOutputPage(*m_messages, Site);
     m_page->setFont(PageParts::pageFont(PageParts::SmallFont)); // as the page control gives it
-    m_page->resize(617, 437);                                  // the client area of a page
+    m_page->resize(617, 437);                                   // the client area of a page
     m_page->show();
     m_page->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_page));
@@ -109,7 +118,8 @@ void TestDigitalOutput::cleanup()
 
 void TestDigitalOutput::setValues(const QStringList& values)
 {
-    const char* names[] = {"DO_Ui", "DO_Ii", "DO_Pi", "DO_Solenoid_Res", "DO_Cable_Res", "DO_Minimum_Current"};
+    const char* names[] = {"DO_Ui",           "DO_Ii",        "DO_Pi",
+                           "DO_Solenoid_Res", "DO_Cable_Res", "DO_Minimum_Current"};
     for (int i = 0; i < 6; ++i)
         field(names[i])->setText(values.at(i));
 }
@@ -122,6 +132,8 @@ QStringList TestDigitalOutput::gridColumn(int column) const
     return texts;
 }
 
+// a table of cases, one row a line (kept as written):
+// clang-format off
 void TestDigitalOutput::controlsSitWhereTheLayoutSays_data()
 {
     QTest::addColumn<QString>("name");
@@ -135,6 +147,7 @@ void TestDigitalOutput::controlsSitWhereTheLayoutSays_data()
     QTest::newRow("list all") << "Button2" << QRect(24, 104, 145, 25);
     QTest::newRow("search") << "DO_Find" << QRect(272, 144, 241, 25);
 }
+// clang-format on
 
 void TestDigitalOutput::controlsSitWhereTheLayoutSays()
 {
@@ -147,11 +160,12 @@ void TestDigitalOutput::controlsSitWhereTheLayoutSays()
 
 void TestDigitalOutput::keyboardOrderHintsAndNames()
 {
-    const QStringList order = {QStringLiteral("DO_Ui"), QStringLiteral("DO_Ii"),
-                               QStringLiteral("DO_Pi"), QStringLiteral("DO_Solenoid_Res"),
-                               QStringLiteral("DO_Cable_Res"), QStringLiteral("DO_Minimum_Current"),
-                               QStringLiteral("DO_Find"), QStringLiteral("StringGrid1"),
-                               QStringLiteral("Button2"), QStringLiteral("Label_DO_Model_Link")};
+    const QStringList order = {
+        QStringLiteral("DO_Ui"),        QStringLiteral("DO_Ii"),
+        QStringLiteral("DO_Pi"),        QStringLiteral("DO_Solenoid_Res"),
+        QStringLiteral("DO_Cable_Res"), QStringLiteral("DO_Minimum_Current"),
+        QStringLiteral("DO_Find"),      QStringLiteral("StringGrid1"),
+        QStringLiteral("Button2"),      QStringLiteral("Label_DO_Model_Link")};
     QCOMPARE(field("DO_Cable_Res")->text(), QStringLiteral("20"));
     QCOMPARE(field("DO_Solenoid_Res")->text(), QString());
 
@@ -202,7 +216,8 @@ void TestDigitalOutput::textsFitTheirControls()
     for (const QLabel* label : m_page->findChildren<QLabel*>()) {
         if (label->wordWrap() || label->text().isEmpty())
             continue;
-        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
+        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <=
+                     label->contentsRect().width(),
                  qPrintable(label->text()));
         QVERIFY2(label->fontMetrics().height() <= label->height() + 1, qPrintable(label->text()));
     }
@@ -211,6 +226,8 @@ void TestDigitalOutput::textsFitTheirControls()
                  qPrintable(button->text()));
 }
 
+// a table of cases, one row a line (kept as written):
+// clang-format off
 void TestDigitalOutput::leavingAFieldChecksIt_data()
 {
     QTest::addColumn<QString>("typed");
@@ -225,6 +242,7 @@ void TestDigitalOutput::leavingAFieldChecksIt_data()
     QTest::newRow("letters fail, by a click") << "abc" << "abc" << "0" << true;
     QTest::newRow("hexadecimal passes") << "$1F" << "" << "$1F" << false;
 }
+// clang-format on
 
 void TestDigitalOutput::leavingAFieldChecksIt()
 {
@@ -247,7 +265,8 @@ void TestDigitalOutput::leavingAFieldChecksIt()
     const QStringList warned = {QStringLiteral("warning: Please insert only numeric values.")};
     QCOMPARE(m_messages->shown, whileWarning.isEmpty() ? QStringList() : warned);
     // The focus stays where the user moved it.
-    QCOMPARE(QApplication::focusWidget(), byMouse ? field("DO_Cable_Res") : field("DO_Solenoid_Res"));
+    QCOMPARE(QApplication::focusWidget(),
+             byMouse ? field("DO_Cable_Res") : field("DO_Solenoid_Res"));
 }
 
 void TestDigitalOutput::activationAndContextMenuDoNotCheck()
@@ -304,7 +323,8 @@ void TestDigitalOutput::clickThatLeftABadFieldOnlyWarns()
     QTest::keyClicks(minimum, QStringLiteral("2x"));
     click("DO_Find");
     QTRY_COMPARE(minimum->text(), QStringLiteral("0"));
-    QCOMPARE(m_messages->shown, QStringList(QStringLiteral("warning: Please insert only numeric values.")));
+    QCOMPARE(m_messages->shown,
+             QStringList(QStringLiteral("warning: Please insert only numeric values.")));
     QCOMPARE(grid()->rowCount(), 1);
 }
 
@@ -333,6 +353,8 @@ void TestDigitalOutput::listAllFillsEveryConfiguration()
     QCOMPARE(grid()->rowHeight(0), 16);
 }
 
+// a table of cases, one row a line (kept as written):
+// clang-format off
 void TestDigitalOutput::searchOutcomes_data()
 {
     QTest::addColumn<QStringList>("values");
@@ -362,6 +384,7 @@ void TestDigitalOutput::searchOutcomes_data()
         << QStringList(QStringLiteral("information: No model corresponding to your parameters was found"))
         << QStringList();
 }
+// clang-format on
 
 void TestDigitalOutput::searchOutcomes()
 {
@@ -432,7 +455,9 @@ void TestDigitalOutput::gridReportsUserSelectionsOnly()
     QCOMPARE(selected.size(), 4);
 
     // A drag reports each further cell once; arrow keys report each move.
-    const auto centre = [&](int row) { return grid()->visualRect(grid()->model()->index(row, 0)).center(); };
+    const auto centre = [&](int row) {
+        return grid()->visualRect(grid()->model()->index(row, 0)).center();
+    };
     QTest::mousePress(grid()->viewport(), Qt::LeftButton, {}, centre(5));
     QTest::mouseMove(grid()->viewport(), centre(5) + QPoint(2, 0));
     QTest::mouseMove(grid()->viewport(), centre(6));
@@ -521,7 +546,9 @@ void TestDigitalOutput::linkLineDrawsItsStates()
             }
         return std::pair(blue, dark);
     };
-    const auto lineImage = [&] { return line->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const auto lineImage = [&] {
+        return line->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
 
     QCOMPARE(inks(lineImage()), std::pair(0, 0)); // empty at start
 
@@ -533,7 +560,8 @@ void TestDigitalOutput::linkLineDrawsItsStates()
     const QPoint cell = results->visualRect(results->model()->index(1, 0)).center();
     QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, cell);
     QCOMPARE(line->text(), LinkPrefix + QStringLiteral("KV506C"));
-    QCOMPARE(inked(lineImage()), inked(drawn(LinkPrefix + QStringLiteral("KV506C"), Qt::blue, false, true)));
+    QCOMPARE(inked(lineImage()),
+             inked(drawn(LinkPrefix + QStringLiteral("KV506C"), Qt::blue, false, true)));
     QVERIFY(inks(lineImage()).first > 0 && inks(lineImage()).second == 0);
 }
 
@@ -571,7 +599,8 @@ void TestDigitalOutput::maxCurrentInTheUsersLocale()
     const QLocale german(QLocale::German, QLocale::Germany);
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     QCOMPARE(ResultsRow::cells(selection::DriverTable[0], german).at(4), QStringLiteral("74,1 mA"));
-    QCOMPARE(ResultsRow::cells(selection::DriverTable[0], english).at(4), QStringLiteral("74.1 mA"));
+    QCOMPARE(ResultsRow::cells(selection::DriverTable[0], english).at(4),
+             QStringLiteral("74.1 mA"));
     QCOMPARE(ResultsRow::cells(selection::DriverTable[6], german).at(4), QStringLiteral("93 mA"));
     // No group separator, and at most 15 significant digits.
     selection::TTableEntry large = selection::DriverTable[0];

@@ -29,7 +29,10 @@ public:
         });
     }
     bool listen() { return m_server.listen(QHostAddress::LocalHost, 0); }
-    QString site() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+    QString site() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort());
+    }
     // `headers`: extra header lines, each ending in CRLF.
     void setPage(const QByteArray& path, const QByteArray& body, const QByteArray& headers = {})
     {
@@ -63,10 +66,11 @@ private:
         requests.append(QString::fromLatin1(requestLine));
         buffer.clear();
         const QByteArray path = requestLine.split(' ').value(1).split('?').value(0);
-        const Page page = m_pages.value(path, {"<html><body>You have the latest version.</body></html>", {}});
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nCache-Control: no-store\r\n" + page.headers +
-                      "Connection: close\r\nContent-Length: " + QByteArray::number(page.body.size()) + "\r\n\r\n" +
-                      page.body);
+        const Page page =
+            m_pages.value(path, {"<html><body>You have the latest version.</body></html>", {}});
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nCache-Control: no-store\r\n" +
+                      page.headers + "Connection: close\r\nContent-Length: " +
+                      QByteArray::number(page.body.size()) + "\r\n\r\n" + page.body);
         socket->disconnectFromHost();
     }
 
@@ -86,8 +90,8 @@ public:
         connect(&m_timer, &QTimer::timeout, this, [this] {
             for (QWidget* widget : QApplication::topLevelWidgets())
                 if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible()) {
-                    opened.append(QString::fromLatin1(dialog->metaObject()->className()) + QLatin1Char(' ') +
-                                  dialog->windowTitle());
+                    opened.append(QString::fromLatin1(dialog->metaObject()->className()) +
+                                  QLatin1Char(' ') + dialog->windowTitle());
                     dialog->reject();
                 }
         });
@@ -153,8 +157,10 @@ TestStartPage::Checked TestStartPage::checkWith(UpdateServer& server)
     if (!QTest::qWaitForWindowExposed(checked.page.get()))
         return checked;
     QSignalSpy loaded(checked.page.get(), &StartPage::updatePageLoaded);
-    QTest::mouseClick(checked.page->findChild<QPushButton*>(QStringLiteral("Button3")), Qt::LeftButton);
-    if (QTest::qWaitFor([&] { return loaded.size() == 1; }, 60000) && loaded.first().first().toBool())
+    QTest::mouseClick(checked.page->findChild<QPushButton*>(QStringLiteral("Button3")),
+                      Qt::LeftButton);
+    if (QTest::qWaitFor([&] { return loaded.size() == 1; }, 60000) &&
+        loaded.first().first().toBool())
         checked.view = engineView(checked.page.get());
     return checked;
 }
@@ -183,13 +189,15 @@ void TestStartPage::checkVersionLoadsTheUpdatePageEachTime()
     const QString expected =
         QStringLiteral("GET /software/updates/index.php?from=selector&myversion=16 HTTP/1.1");
     QCOMPARE(server.requests.count(expected), 2); // a favicon request may come as well
-    QCOMPARE(page.updateAddress(), server.site() + QStringLiteral(
-                                       "/software/updates/index.php?from=selector&myversion=16"));
+    QCOMPARE(page.updateAddress(),
+             server.site() +
+                 QStringLiteral("/software/updates/index.php?from=selector&myversion=16"));
 }
 
 void TestStartPage::missingPluginIsSaidInTheViewsArea()
 {
-    StartPage page(QStringLiteral("https://www.orvane.example"), QStringLiteral("/nonexistent/orvane_webview"));
+    StartPage page(QStringLiteral("https://www.orvane.example"),
+                   QStringLiteral("/nonexistent/orvane_webview"));
     page.show();
     auto* button = page.findChild<QPushButton*>(QStringLiteral("Button3"));
     QTest::mouseClick(button, Qt::LeftButton);
@@ -232,9 +240,12 @@ void TestStartPage::pageOpensNoBoxNoChooserAndGetsNoPermission()
 
     QCOMPARE(watch.opened, QStringList());
     const QStringList reports = server.reports();
-    QVERIFY2(reports.contains(QStringLiteral("dialogs=false,null")), qPrintable(reports.join(QLatin1Char(' '))));
-    QVERIFY2(reports.contains(QStringLiteral("notifications=denied")), qPrintable(reports.join(QLatin1Char(' '))));
-    QVERIFY2(reports.contains(QStringLiteral("geolocation=1")), qPrintable(reports.join(QLatin1Char(' '))));
+    QVERIFY2(reports.contains(QStringLiteral("dialogs=false,null")),
+             qPrintable(reports.join(QLatin1Char(' '))));
+    QVERIFY2(reports.contains(QStringLiteral("notifications=denied")),
+             qPrintable(reports.join(QLatin1Char(' '))));
+    QVERIFY2(reports.contains(QStringLiteral("geolocation=1")),
+             qPrintable(reports.join(QLatin1Char(' '))));
     QVERIFY(!reports.contains(QStringLiteral("file=chosen")));
 }
 
@@ -289,13 +300,16 @@ void TestStartPage::stoppedPageIsSaidAndLoadsAgain()
     QVERIFY(renderer > 0);
     QCOMPARE(::kill(static_cast<pid_t>(renderer), SIGKILL), 0);
     QLabel* stopped = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((stopped = checked.view->findChild<QLabel*>(QStringLiteral("WebViewStopped"))) &&
-                                 stopped->isVisible(),
-                             30000);
-    QCOMPARE(stopped->text(), QStringLiteral("The page was stopped (it may have run out of memory)."));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (stopped = checked.view->findChild<QLabel*>(QStringLiteral("WebViewStopped"))) &&
+            stopped->isVisible(),
+        30000);
+    QCOMPARE(stopped->text(),
+             QStringLiteral("The page was stopped (it may have run out of memory)."));
 
     QSignalSpy loaded(checked.page.get(), &StartPage::updatePageLoaded);
-    QTest::mouseClick(checked.page->findChild<QPushButton*>(QStringLiteral("Button3")), Qt::LeftButton);
+    QTest::mouseClick(checked.page->findChild<QPushButton*>(QStringLiteral("Button3")),
+                      Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 60000);
     QCOMPARE(loaded.first().first().toBool(), true);
     QVERIFY(!stopped->isVisible());

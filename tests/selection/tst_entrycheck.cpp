@@ -19,6 +19,8 @@ private slots:
     void passedTextReadsUnlessHexadecimal();
 };
 
+// a table of cases, one row a line (kept as written):
+// clang-format off
 void TestEntryCheck::checksTypedText_data()
 {
     QTest::addColumn<QString>("typed");
@@ -68,6 +70,7 @@ void TestEntryCheck::checksTypedText_data()
     QTest::newRow("tab") << "\t5" << "\t5" << true;
     QTest::newRow("non-ASCII digit") << QString::fromUtf8("\xd9\xa5") << QString::fromUtf8("\xd9\xa5") << true;
 }
+// clang-format on
 
 void TestEntryCheck::checksTypedText()
 {
@@ -96,7 +99,8 @@ void TestEntryCheck::enteredNumberIsTheCheckedTextRead()
     QFETCH(QString, typed);
     const std::string text = typed.toStdString();
     const selection::EntryCheckResult check = CheckEntry(text);
-    const std::optional<double> expected = check.warn ? std::nullopt : selection::ReadNumber(check.text);
+    const std::optional<double> expected =
+        check.warn ? std::nullopt : selection::ReadNumber(check.text);
     QCOMPARE(selection::ReadEnteredNumber(text), expected);
 }
 

@@ -16,7 +16,11 @@ char* toString(const MatchOutcome& result)
     struct Describe {
         std::string operator()(const ValueMissing&) const { return "value missing"; }
         std::string operator()(const UiTooLow&) const { return "Ui too low"; }
-        std::string operator()(const NotANumber& n) const { return "not a number: " + n.text + " in field " + std::to_string(static_cast<int>(n.field)); }
+        std::string operator()(const NotANumber& n) const
+        {
+            return "not a number: " + n.text + " in field " +
+                   std::to_string(static_cast<int>(n.field));
+        }
         std::string operator()(const DivisionByZero&) const { return "division by zero"; }
         std::string operator()(const NoRowPasses&) const { return "no row passes"; }
         std::string operator()(const RowsPass& pass) const
@@ -77,6 +81,8 @@ void TestMatchDrivers::tableHoldsTheCatalogue()
     QCOMPARE(DriverTable[6].MaxCurrent, 93.0);
 }
 
+// a table of cases, one row a line (kept as written):
+// clang-format off
 void TestMatchDrivers::matches_data()
 {
     QTest::addColumn<QString>("ui");
@@ -161,6 +167,7 @@ void TestMatchDrivers::matches_data()
         << "30" << "1000" << "5000" << "," << "," << ","
         << rows({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
 }
+// clang-format on
 
 void TestMatchDrivers::matches()
 {
@@ -202,16 +209,22 @@ void TestMatchDrivers::judgementAgreesWithTheSearch()
             for (double coil : coils)
                 for (double cable : cables)
                     for (double minimum : minimums) {
-                        const std::string texts[] = {"30", exactText(ii), exactText(pi), exactText(coil),
-                                                     exactText(cable), exactText(minimum)};
-                        const MatchOutcome searched =
-                            MatchDrivers({texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]});
+                        const std::string texts[] = {"30",
+                                                     exactText(ii),
+                                                     exactText(pi),
+                                                     exactText(coil),
+                                                     exactText(cable),
+                                                     exactText(minimum)};
+                        const MatchOutcome searched = MatchDrivers(
+                            {texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]});
                         MatchList judged;
                         for (std::size_t r = 0; r < DriverTable.size(); ++r)
-                            if (JudgeRow(DriverTable[r], {30, ii, pi, coil, cable, minimum}).result == RowTest::Passed)
+                            if (JudgeRow(DriverTable[r], {30, ii, pi, coil, cable, minimum})
+                                    .result == RowTest::Passed)
                                 judged.push_back(r);
-                        QCOMPARE(searched, judged.empty() ? MatchOutcome(outcome::NoRowPasses{})
-                                                          : MatchOutcome(outcome::RowsPass{judged}));
+                        QCOMPARE(searched, judged.empty()
+                                               ? MatchOutcome(outcome::NoRowPasses{})
+                                               : MatchOutcome(outcome::RowsPass{judged}));
                         QCOMPARE(MatchValues({30, ii, pi, coil, cable, minimum}), searched);
                         ++checked;
                     }
@@ -229,7 +242,8 @@ void TestMatchDrivers::largestCableResistanceIsTheBoundary()
             const double coil = 100;
             const double cable = LargestCableResistance(DriverTable[r], coil, minimum);
             const auto delivers = [&](double c) {
-                return DeliveredCurrent(LoopResistance(coil, c, DriverTable[r].Resistance)) >= minimum;
+                return DeliveredCurrent(LoopResistance(coil, c, DriverTable[r].Resistance)) >=
+                       minimum;
             };
             QVERIFY(delivers(cable));
             QVERIFY(!delivers(std::nextafter(cable, 1e300)));

@@ -21,6 +21,8 @@ private slots:
     void ignoresTheProcessLocale();
 };
 
+// a table of cases, one row a line (kept as written):
+// clang-format off
 void TestNumberText::readsTheGrammar_data()
 {
     QTest::addColumn<QString>("text");
@@ -68,6 +70,7 @@ void TestNumberText::readsTheGrammar_data()
     QTest::newRow("integer digits, underflow") << "12345E-330" << std::optional(0.0);
     QTest::newRow("subnormal") << "3E-324" << std::optional(0x1p-1074);
 }
+// clang-format on
 
 void TestNumberText::readsTheGrammar()
 {

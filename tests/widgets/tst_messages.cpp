@@ -22,6 +22,8 @@ private slots:
     void guardedHandlerReportsAndGoesOn();
 };
 
+// a table of cases, one row a line (kept as written):
+// clang-format off
 void TestMessages::errorTextGetsAFullStop_data()
 {
     QTest::addColumn<QString>("message");
@@ -44,6 +46,7 @@ void TestMessages::errorTextGetsAFullStop_data()
     QTest::newRow("exclamation mark") << "Stop!" << "Stop!";
     QTest::newRow("empty") << "" << "";
 }
+// clang-format on
 
 void TestMessages::errorTextGetsAFullStop()
 {
@@ -52,6 +55,8 @@ void TestMessages::errorTextGetsAFullStop()
     QCOMPARE(errorBoxText(message), shown);
 }
 
+// a table of cases, one row a line (kept as written):
+// clang-format off
 void TestMessages::realBoxesHaveTitleIconAndOneButton_data()
 {
     QTest::addColumn<int>("kind");
@@ -64,6 +69,7 @@ void TestMessages::realBoxesHaveTitleIconAndOneButton_data()
     QTest::newRow("error") << 2 << "Orvane Isolator Selector" << int(QMessageBox::Critical)
                            << "Floating point division by zero.";
 }
+// clang-format on
 
 void TestMessages::realBoxesHaveTitleIconAndOneButton()
 {
@@ -116,9 +122,9 @@ void TestMessages::guardedHandlerReportsAndGoesOn()
     QPushButton failing(QStringLiteral("fail"));
     int runs = 0;
     connect(&failing, &QPushButton::clicked, this, ErrorNet::guarded([&] {
-                ++runs;
-                throw std::runtime_error("Access violation at address 0");
-            }));
+        ++runs;
+        throw std::runtime_error("Access violation at address 0");
+    }));
     failing.click();
     failing.click();
     // Shown from the event loop, one box after the other.

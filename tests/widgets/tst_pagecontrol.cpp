@@ -9,11 +9,14 @@
 
 namespace {
 
-const QStringList Captions = {
-    QStringLiteral("Start"),           QStringLiteral("Analog In/Out"),
-    QStringLiteral("Digital Input"),   QStringLiteral("Digital Output"),
-    QStringLiteral("Signal Conditioners"), QStringLiteral("Temperature input"),
-    QStringLiteral("Trip amplifiers"), QStringLiteral("Power supply")};
+const QStringList Captions = {QStringLiteral("Start"),
+                              QStringLiteral("Analog In/Out"),
+                              QStringLiteral("Digital Input"),
+                              QStringLiteral("Digital Output"),
+                              QStringLiteral("Signal Conditioners"),
+                              QStringLiteral("Temperature input"),
+                              QStringLiteral("Trip amplifiers"),
+                              QStringLiteral("Power supply")};
 
 } // namespace
 
@@ -83,6 +86,8 @@ void TestPageControl::currentRowComesToTheFront()
     QVERIFY(strip->tabRect(0).top() < frontTop);
 }
 
+// a table of cases, one row a line (kept as written):
+// clang-format off
 void TestPageControl::ctrlTabTurnsPagesFromInsideAnyPage_data()
 {
     QTest::addColumn<int>("start");
@@ -96,6 +101,7 @@ void TestPageControl::ctrlTabTurnsPagesFromInsideAnyPage_data()
     QTest::newRow("forward from a grid") << 1 << false << 2 << true;
     QTest::newRow("backward from a grid") << 1 << true << 0 << true;
 }
+// clang-format on
 
 void TestPageControl::ctrlTabTurnsPagesFromInsideAnyPage()
 {

@@ -34,12 +34,15 @@ private slots:
     void showsRenderedAheadWithoutReadingTheDrawing();
 };
 
+// a table of cases, one row a line (kept as written):
+// clang-format off
 void TestSvgPicture::renderedAheadLooksLikeItsOwnRendering_data()
 {
     QTest::addColumn<int>("scale");
     QTest::newRow("scale 1") << 1;
     QTest::newRow("scale 2") << 2;
 }
+// clang-format on
 
 void TestSvgPicture::renderedAheadLooksLikeItsOwnRendering()
 {
