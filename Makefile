@@ -9,8 +9,11 @@ TEST_ENV := QT_QPA_PLATFORM=offscreen $(if $(filter 0,$(shell id -u)),QTWEBENGIN
 deps:
 	@scripts/install-deps
 
+# CMAKE_OPTIONS: more -D settings for the build (CI adds -DORVANE_WERROR=ON).
+CMAKE_OPTIONS ?=
+
 build: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_OPTIONS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
