@@ -1,7 +1,8 @@
 #include "TabStrip.h"
 
+#include "TabStripAccessibility.h"
+
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QHoverEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -14,136 +15,12 @@ namespace {
 
 constexpr int CaptionPadding = 12; // pixels beside each caption, both sides together
 
-// One tab of the strip, as a screen reader sees it.
-class AccessibleTab final : public QAccessibleInterface, public QAccessibleActionInterface {
-public:
-    AccessibleTab(TabStrip* strip, int index)
-        : m_strip(strip)
-        , m_index(index)
-    {
-    }
-
-    bool isValid() const override { return m_strip && m_index < m_strip->count(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return m_strip->window()->windowHandle(); }
-    QAccessibleInterface* parent() const override
-    {
-        return QAccessible::queryAccessibleInterface(m_strip);
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessible::Role role() const override { return QAccessible::PageTab; }
-
-    QString text(QAccessible::Text t) const override
-    {
-        return t == QAccessible::Name ? m_strip->tabText(m_index) : QString();
-    }
-    void setText(QAccessible::Text, const QString&) override {}
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State s;
-        s.focusable = true;
-        s.selectable = true;
-        s.selected = m_strip->currentIndex() == m_index;
-        s.focused = s.selected && m_strip->hasFocus();
-        return s;
-    }
-
-    QRect rect() const override
-    {
-        const QRect r = m_strip->tabRect(m_index);
-        return QRect(m_strip->mapToGlobal(r.topLeft()), r.size());
-    }
-
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
-                                                    : nullptr;
-    }
-
-    QStringList actionNames() const override { return {pressAction()}; }
-    void doAction(const QString& name) override
-    {
-        if (name == pressAction())
-            m_strip->setCurrentIndex(m_index);
-    }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
-
-private:
-    TabStrip* m_strip;
-    int m_index;
-};
-
-// The strip as a tab list whose children are its tabs.
-class AccessibleTabStrip final : public QAccessibleWidget {
-public:
-    explicit AccessibleTabStrip(TabStrip* strip)
-        : QAccessibleWidget(strip, QAccessible::PageTabList)
-    {
-    }
-
-    ~AccessibleTabStrip() override
-    {
-        for (QAccessible::Id id : std::as_const(m_tabIds))
-            QAccessible::deleteAccessibleInterface(id);
-    }
-
-    int childCount() const override { return strip()->count(); }
-
-    QAccessibleInterface* child(int index) const override
-    {
-        if (index < 0 || index >= strip()->count())
-            return nullptr;
-        while (m_tabIds.size() <= index) {
-            auto* tab = new AccessibleTab(strip(), static_cast<int>(m_tabIds.size()));
-            m_tabIds.append(QAccessible::registerAccessibleInterface(tab));
-        }
-        return QAccessible::accessibleInterface(m_tabIds.at(index));
-    }
-
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
-        for (int i = 0; i < m_tabIds.size(); ++i)
-            if (QAccessible::accessibleInterface(m_tabIds.at(i)) == child)
-                return i;
-        return -1;
-    }
-
-    QAccessibleInterface* childAt(int x, int y) const override
-    {
-        return child(strip()->tabAt(strip()->mapFromGlobal(QPoint(x, y))));
-    }
-
-    QAccessibleInterface* focusChild() const override
-    {
-        return strip()->hasFocus() ? child(strip()->currentIndex()) : nullptr;
-    }
-
-private:
-    TabStrip* strip() const { return static_cast<TabStrip*>(widget()); }
-    mutable QList<QAccessible::Id> m_tabIds;
-};
-
-QAccessibleInterface* accessibleTabStripFactory(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("TabStrip") && object && object->isWidgetType())
-        return new AccessibleTabStrip(static_cast<TabStrip*>(object));
-    return nullptr;
-}
-
 } // namespace
 
 TabStrip::TabStrip(QWidget* parent)
     : QWidget(parent)
 {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(accessibleTabStripFactory);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
+    TabStripAccessibility::install();
 
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -215,73 +92,10 @@ const QList<QSize>& TabStrip::tabSizes() const
     return m_tabSizes;
 }
 
-TabStrip::Layout TabStrip::computeLayout(int width) const
-{
-    Layout layout;
-    if (count() == 0)
-        return layout;
-
-    const QList<QSize>& sizes = tabSizes();
-    for (const QSize& size : sizes)
-        layout.rowHeight = std::max(layout.rowHeight, size.height());
-
-    // Fill rows greedily, in tab order.
-    QList<int> row;
-    int rowWidth = 0;
-    for (int i = 0; i < count(); ++i) {
-        if (!row.isEmpty() && rowWidth + sizes.at(i).width() > width) {
-            layout.rows.append(row);
-            row.clear();
-            rowWidth = 0;
-        }
-        row.append(i);
-        rowWidth += sizes.at(i).width();
-    }
-    layout.rows.append(row);
-
-    // The row with the current tab is drawn at the bottom, next to the page; the rows after
-    // it follow upwards and the rows before it go to the back.
-    int currentRow = 0;
-    for (int r = 0; r < layout.rows.size(); ++r)
-        if (layout.rows.at(r).contains(m_current))
-            currentRow = r;
-
-    const int rows = static_cast<int>(layout.rows.size());
-    layout.tabRects.resize(count());
-    for (int r = 0; r < rows; ++r) {
-        const QList<int>& tabs = layout.rows.at(r);
-        const int distanceFromFront = (r - currentRow + rows) % rows;
-        const int top = (rows - 1 - distanceFromFront) * layout.rowHeight;
-
-        int natural = 0;
-        for (int i : tabs)
-            natural += sizes.at(i).width();
-        // Several rows are stretched to the full width; a single row keeps its natural widths.
-        const int extra = rows > 1 ? std::max(0, width - natural) : 0;
-
-        int x = 0;
-        int given = 0;
-        for (int k = 0; k < tabs.size(); ++k) {
-            const int i = tabs.at(k);
-            int w = sizes.at(i).width();
-            if (extra > 0) {
-                const int share = (k == tabs.size() - 1)
-                                      ? extra - given
-                                      : extra * sizes.at(i).width() / std::max(1, natural);
-                given += share;
-                w += share;
-            }
-            layout.tabRects[i] = QRect(x, top, w, layout.rowHeight);
-            x += w;
-        }
-    }
-    return layout;
-}
-
 void TabStrip::relayout()
 {
     const int oldRows = rowCount();
-    m_layout = computeLayout(std::max(1, width()));
+    m_layout = layOutTabs(tabSizes(), std::max(1, width()), m_current);
     if (rowCount() != oldRows)
         updateGeometry();
     update();
@@ -289,7 +103,7 @@ void TabStrip::relayout()
 
 int TabStrip::heightForWidth(int width) const
 {
-    const Layout layout = computeLayout(width);
+    const TabLayout layout = layOutTabs(tabSizes(), width, m_current);
     return static_cast<int>(layout.rows.size()) * layout.rowHeight;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TabLayout.h"
+
 #include <QList>
 #include <QRect>
 #include <QStringList>
@@ -12,7 +14,8 @@ class QStyleOptionTab;
 // always visible. Rows are stretched to the full width, and the row holding the current tab
 // is moved to the front, next to the page, as a classic multi-line tab control does.
 // It is painted with the current style and carries its own accessible interface, so a
-// screen reader sees a tab list whose tabs carry their captions.
+// screen reader sees a tab list whose tabs carry their captions (TabStripAccessibility).
+// Where the tabs go is the rule of TabLayout.
 class TabStrip : public QWidget {
     Q_OBJECT
 
@@ -49,15 +52,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    struct Layout {
-        QList<QRect> tabRects;  // by tab index
-        QList<QList<int>> rows; // tab indices of each row, in reading order
-        int rowHeight = 0;
-    };
-
     [[nodiscard]] QSize tabSizeHint(int index) const;
     [[nodiscard]] const QList<QSize>& tabSizes() const; // cached: measuring loads glyphs
-    [[nodiscard]] Layout computeLayout(int width) const;
     void relayout();
     void drawTab(QStylePainter& painter, const QStyleOptionTab& option) const;
     void notifyAccessibleFocus();
@@ -65,6 +61,6 @@ private:
     QStringList m_captions;
     int m_current = -1;
     int m_hovered = -1; // the tab under the pointer
-    Layout m_layout;
+    TabLayout m_layout;
     mutable QList<QSize> m_tabSizes;
 };
