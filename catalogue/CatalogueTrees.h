@@ -2,8 +2,6 @@
 
 #include "CatalogueTypes.h"
 
-#include <array>
-
 // The four catalogue trees: inner nodes narrow the choice (signal, wiring, function, number
 // of channels), leaves name catalogue models. A model listed under several branches is a
 // node of its own each time. Texts are exactly as printed in the catalogue, including the

@@ -3,6 +3,7 @@
 #include "EntryCheck.h"
 #include "NumberText.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>

@@ -9,11 +9,13 @@
 
 #include <CLI/CLI.hpp>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -10,7 +10,7 @@ using namespace PageParts;
 
 namespace {
 
-constexpr Qt::Alignment CentredWrapped = Qt::AlignHCenter | Qt::AlignTop;
+constexpr Qt::Alignment CentredAtTop = Qt::AlignHCenter | Qt::AlignTop;
 
 // Builds the tree from its lines: each line's parent is the nearest line above it that is
 // one level up.
@@ -29,14 +29,14 @@ void fill(CatalogueTree* tree, catalogue::Tree lines)
 // The four layouts, as the catalogue gives them (kept as written):
 // clang-format off
 const CatalogueTreePage::Layout CatalogueTreePage::AnalogInOut = {
-    "Tabsheet_AI", "TreeView1", "Analog Input and Output", {4, 8, 96, 30}, CentredWrapped,
+    "Tabsheet_AI", "TreeView1", "Analog Input and Output", {4, 8, 96, 30}, CentredAtTop,
     {8, 44, 88, 170},
     {{":/pictures/two-wire-transmitter.svg", {12, 10, 64, 64}},
      {":/pictures/analog-output.svg", {12, 94, 64, 64}}},
     catalogue::AnalogInOutTree, {104, 0, 510, 435}};
 
 const CatalogueTreePage::Layout CatalogueTreePage::DigitalInput = {
-    "TabSheet2", "TreeView2", "Digital Input", {4, 8, 96, 30}, CentredWrapped,
+    "TabSheet2", "TreeView2", "Digital Input", {4, 8, 96, 30}, CentredAtTop,
     {8, 44, 88, 88},
     {{":/pictures/switch-contact.svg", {12, 12, 64, 64}}},
     catalogue::DigitalInputTree, {104, 0, 511, 435}};
@@ -50,7 +50,7 @@ const CatalogueTreePage::Layout CatalogueTreePage::SignalConditioners = {
     catalogue::ProgrammableFootnote.data(), {104, 393, 509, 42}};
 
 const CatalogueTreePage::Layout CatalogueTreePage::PowerSupply = {
-    "TabSheet7", "TreeView4", "Power supply", {4, 8, 96, 30}, CentredWrapped,
+    "TabSheet7", "TreeView4", "Power supply", {4, 8, 96, 30}, CentredAtTop,
     {}, {},
     catalogue::PowerSupplyTree, {104, 0, 508, 434}};
 // clang-format on

@@ -54,26 +54,18 @@ void TemperatureInputPage::build()
     Sensors->setGeometry(family->geometry().right() + 1, 252, 177, 21);
     for (std::string_view sensor : catalogue::TemperatureSensors)
         Sensors->addItem(text(sensor));
-    Sensors->setCurrentIndex(m_firstSensorSelected ? 0 : -1); // none until the window is shown
+    Sensors->setCurrentIndex(-1); // none until the window is shown
     family->setBuddy(Sensors);
-    if (m_filled)
-        ComparisonGrid::write(StringGrid4, catalogue::TemperatureGrid);
 
     setTabOrder(Sensors, StringGrid4);
 }
 
-// An unbuilt page applies these when it is built, before anyone can see it.
-
 void TemperatureInputPage::fillGrid()
 {
-    m_filled = true;
-    if (StringGrid4)
-        ComparisonGrid::write(StringGrid4, catalogue::TemperatureGrid);
+    whenBuilt([this] { ComparisonGrid::write(StringGrid4, catalogue::TemperatureGrid); });
 }
 
 void TemperatureInputPage::selectFirstSensor()
 {
-    m_firstSensorSelected = true;
-    if (Sensors)
-        Sensors->setCurrentIndex(0);
+    whenBuilt([this] { Sensors->setCurrentIndex(0); });
 }

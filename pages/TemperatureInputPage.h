@@ -23,8 +23,6 @@ protected:
     void build() override;
 
 private:
-    bool m_filled = false;
-    bool m_firstSensorSelected = false;
     AutoDropComboBox* Sensors = nullptr;
     TextGrid* StringGrid4 = nullptr;
 };

@@ -18,8 +18,6 @@ void TripAmplifiersPage::build()
     StringGrid3 = ComparisonGrid::create(this, "StringGrid3", catalogue::TripAmplifiersColumnWidths,
                                          catalogue::TripAmplifiersRows, {8, 128, 601, 105});
     StringGrid3->setAccessibleName(QStringLiteral("Trip amplifiers"));
-    if (m_filled)
-        ComparisonGrid::write(StringGrid3, catalogue::TripAmplifiersGrid);
     addLabel(this, QStringLiteral("Frequency / Temperature / Analog / 4-20 mA  Trip Amplifiers"),
              {8, 8, 601, 20}, {CaptionFont, true});
     addPictureBox(this, {8, 32, 160, 88},
@@ -33,8 +31,5 @@ void TripAmplifiersPage::build()
 
 void TripAmplifiersPage::fillGrid()
 {
-    // An unbuilt page writes its cells when it is built, before anyone can see them.
-    m_filled = true;
-    if (StringGrid3)
-        ComparisonGrid::write(StringGrid3, catalogue::TripAmplifiersGrid);
+    whenBuilt([this] { ComparisonGrid::write(StringGrid3, catalogue::TripAmplifiersGrid); });
 }

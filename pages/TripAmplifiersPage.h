@@ -19,6 +19,5 @@ protected:
     void build() override;
 
 private:
-    bool m_filled = false;
     TextGrid* StringGrid3 = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
 #include <memory>
 
 namespace {

@@ -2,6 +2,9 @@
 
 #include <QWidget>
 
+#include <functional>
+#include <vector>
+
 // A page that builds its controls the first time it is needed: when it is first shown, or
 // when asked. Pages the user never opens cost nothing at start-up.
 class LazyPage : public QWidget {
@@ -15,6 +18,10 @@ public:
     [[nodiscard]] bool isBuilt() const { return m_built; }
 
 protected:
+    // Does `step` to the page's controls: now if they are built, else right after they are,
+    // before anyone can see them (the window fills its grids at first show, for example).
+    void whenBuilt(std::function<void()> step);
+
     // Creates the controls, as children of this page.
     virtual void build() = 0;
 
@@ -22,4 +29,5 @@ protected:
 
 private:
     bool m_built = false;
+    std::vector<std::function<void()>> m_afterBuild;
 };

@@ -5,6 +5,8 @@
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
 
+#include <algorithm>
+
 LinkLabel::LinkLabel(QWidget* parent)
     : QLabel(parent)
 {

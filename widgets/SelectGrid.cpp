@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <algorithm>
+
 SelectGrid::SelectGrid(const QList<int>& columnWidths, int rowHeight, QWidget* parent)
     : TextGrid(columnWidths, rowHeight, 1, parent)
 {

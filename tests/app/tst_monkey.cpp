@@ -6,6 +6,7 @@
 #include "ApplicationSetup.h"
 #include "ErrorNet.h"
 #include "PageControl.h"
+#include "RecordingBrowser.h"
 #include "SelectGrid.h"
 #include "SelectorApplication.h"
 #include "Unit1.h"
@@ -21,19 +22,6 @@
 #include <QUrl>
 
 #include <random>
-
-namespace {
-
-class UrlSink : public QObject {
-    Q_OBJECT
-public slots:
-    void open(const QUrl&) { ++opened; }
-
-public:
-    int opened = 0;
-};
-
-} // namespace
 
 class TestMonkey : public QObject {
     Q_OBJECT
@@ -75,8 +63,7 @@ void TestMonkey::randomUseLeavesTheWindowWorking()
     qInfo("monkey seed %u, %d events", seed, events);
     std::mt19937 random(seed);
 
-    UrlSink browser;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
+    RecordingBrowser browser;
     TForm1 form; // with real message boxes
     ErrorNet::setMessages(&form.messages());
     form.show();
@@ -157,7 +144,7 @@ void TestMonkey::randomUseLeavesTheWindowWorking()
     }
     QTest::qWait(50);
     answer.stop();
-    qInfo("%d boxes answered, %d data sheets opened, %lld ms", boxes, browser.opened,
+    qInfo("%d boxes answered, %d data sheets opened, %lld ms", boxes, int(browser.opened.size()),
           clock.elapsed());
 
     // The window still answers: a search with known values gives the known rows.
@@ -182,7 +169,6 @@ void TestMonkey::randomUseLeavesTheWindowWorking()
                                   QStringLiteral("KV537C"), QStringLiteral("KV537C"),
                                   QStringLiteral("KV537C")}));
     ErrorNet::setMessages(nullptr);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
 }
 
 int main(int argc, char* argv[])

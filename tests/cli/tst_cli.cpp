@@ -7,6 +7,7 @@
 #include <QTemporaryFile>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 
@@ -92,6 +93,7 @@ private slots:
     void batchReportsBadBytesAndLongLines();
     void semicolonIndexFromStandardInput();
     void headerWithoutAColumnStopsAtOnce();
+    void explainsAtTheBoundary_data();
     void explainsAtTheBoundary();
     void failedWritesAreSaid_data();
     void failedWritesAreSaid();
@@ -240,47 +242,45 @@ void TestCli::headerWithoutAColumnStopsAtOnce()
     QVERIFY2(run.err.contains(QStringLiteral("lacks the column(s) cable")), qPrintable(run.err));
 }
 
-void TestCli::explainsAtTheBoundary()
+// clang-format off
+void TestCli::explainsAtTheBoundary_data()
 {
+    QTest::addColumn<QString>("pi");
+    QTest::addColumn<QString>("cable");
+    QTest::addColumn<QString>("minimum");
+    QTest::addColumn<QString>("says"); // a line of the explanation
+
     // KV537C/2 (227 ohm) into coil 0 and cable 183 drives a 410-ohm loop, which takes exactly
     // 50 mA by the rule's arithmetic: asking for 50 passes with no margin, 50.001 does not.
+    QTest::newRow("delivers exactly the minimum") << "1500" << "183" << "50"
+        << "KV537C/2   passed: delivers 50 mA (loop 410 \u03a9), margin 0 mA (0 %), cable up to 183 \u03a9";
+    QTest::newRow("just below the minimum") << "1500" << "183" << "50.001"
+        << "KV537C/2   delivers 50 mA < 50.001 mA needed (loop 410 \u03a9)";
+    QTest::newRow("too little current") << "1500" << "183" << "50"
+        << "KV506C/1   delivers 39.7 mA < 50 mA needed (loop 517 \u03a9)";
+    QTest::newRow("current above Ii") << "1500" << "183" << "50"
+        << "KV506C/3   max current 222.3 mA > Ii 200 mA";
+    QTest::newRow("power equal to Pi") << "898" << "0" << "0"
+        << "KV506C/2   max power 898 mW \u2265 Pi 898 mW";
+    QTest::newRow("power below Pi") << "898" << "0" << "0" << "KV506C/1   passed";
+    QTest::newRow("single output above 22 mA") << "1500" << "183" << "22.5"
+        << "KV528C/1   single output not offered above 22 mA";
+}
+// clang-format on
+
+void TestCli::explainsAtTheBoundary()
+{
+    QFETCH(QString, pi);
+    QFETCH(QString, cable);
+    QFETCH(QString, minimum);
+    QFETCH(QString, says);
     QCOMPARE(selection::DeliveredCurrent(selection::LoopResistance(0, 183, 227)), 50.0);
-    const auto explain = [](const char* minimum) {
-        return orvaneSelect({QStringLiteral("match"), QStringLiteral("--ui"), QStringLiteral("30"),
-                             QStringLiteral("--ii"), QStringLiteral("200"), QStringLiteral("--pi"),
-                             QStringLiteral("1500"), QStringLiteral("--coil"), QStringLiteral("0"),
-                             QStringLiteral("--cable"), QStringLiteral("183"),
-                             QStringLiteral("--min-current"), QLatin1String(minimum),
-                             QStringLiteral("--explain")});
-    };
-    const Run exact = explain("50");
-    QCOMPARE(exact.status, 0);
-    QVERIFY2(
-        exact.out.contains(QStringLiteral("KV537C/2   passed: delivers 50 mA (loop 410 \u03a9), "
-                                          "margin 0 mA (0 %), cable up to 183 \u03a9")),
-        qPrintable(exact.out));
-    QVERIFY(exact.out.contains(
-        QStringLiteral("KV506C/1   delivers 39.7 mA < 50 mA needed (loop 517 \u03a9)")));
-    QVERIFY(exact.out.contains(QStringLiteral("KV506C/3   max current 222.3 mA > Ii 200 mA")));
-
-    const Run above = explain("50.001");
-    QVERIFY2(above.out.contains(
-                 QStringLiteral("KV537C/2   delivers 50 mA < 50.001 mA needed (loop 410 \u03a9)")),
-             qPrintable(above.out));
-
-    const Run power = orvaneSelect(
+    const Run run = orvaneSelect(
         {QStringLiteral("match"), QStringLiteral("--ui"), QStringLiteral("30"),
-         QStringLiteral("--ii"), QStringLiteral("200"), QStringLiteral("--pi"),
-         QStringLiteral("898"), QStringLiteral("--coil"), QStringLiteral("0"),
-         QStringLiteral("--cable"), QStringLiteral("0"), QStringLiteral("--min-current"),
-         QStringLiteral("0"), QStringLiteral("--explain")});
-    QVERIFY2(power.out.contains(QStringLiteral("KV506C/2   max power 898 mW \u2265 Pi 898 mW")),
-             qPrintable(power.out));
-    QVERIFY(power.out.contains(QStringLiteral("KV506C/1   passed")));
-    const Run single = explain("22.5");
-    QVERIFY2(
-        single.out.contains(QStringLiteral("KV528C/1   single output not offered above 22 mA")),
-        qPrintable(single.out));
+         QStringLiteral("--ii"), QStringLiteral("200"), QStringLiteral("--pi"), pi,
+         QStringLiteral("--coil"), QStringLiteral("0"), QStringLiteral("--cable"), cable,
+         QStringLiteral("--min-current"), minimum, QStringLiteral("--explain")});
+    QVERIFY2(run.out.contains(says), qPrintable(run.out));
 }
 
 // a table of cases, one row a line (kept as written):

@@ -1,7 +1,9 @@
 #include "DigitalOutputPage.h"
+#include "DriverTable.h"
 #include "PageControl.h"
 #include "PageParts.h"
 #include "QtMessages.h"
+#include "RecordingBrowser.h"
 #include "RecordingMessages.h"
 #include "ResultsRow.h"
 #include "SelectGrid.h"
@@ -23,16 +25,6 @@ namespace {
 const QString Site = QStringLiteral("https://www.orvane.example");
 const QString Invitation = QStringLiteral("Click on rows to display link to online datasheet");
 const QString LinkPrefix = QStringLiteral("Click here to view online data sheet for model ");
-
-// Receives the addresses the page hands to the desktop's browser.
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public slots:
-    void open(const QUrl& url) { opened.append(url.toString()); }
-
-public:
-    QStringList opened;
-};
 
 } // namespace
 
@@ -93,7 +85,7 @@ private:
 
     RecordingMessages* m_messages = nullptr;
     DigitalOutputPage* m_page = nullptr;
-    UrlRecorder m_browser;
+    std::unique_ptr<RecordingBrowser> m_browser;
 };
 
 void TestDigitalOutput::init()
@@ -105,13 +97,12 @@ void TestDigitalOutput::init()
     m_page->show();
     m_page->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_page));
-    m_browser.opened.clear();
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_browser, "open");
+    m_browser = std::make_unique<RecordingBrowser>();
 }
 
 void TestDigitalOutput::cleanup()
 {
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    m_browser.reset();
     delete m_page;
     delete m_messages;
 }
@@ -370,8 +361,11 @@ void TestDigitalOutput::searchOutcomes_data()
         << values("30", "200", "1500", "100", "20", "25") << QStringList()
         << QStringList{QStringLiteral("KV506C"), QStringLiteral("KV528C"), QStringLiteral("KV537C"),
                        QStringLiteral("KV537C")};
+    QStringList everyModel; // what list all shows, in table order
+    for (const selection::TTableEntry& row : selection::DriverTable)
+        everyModel.append(QString::fromUtf8(row.Model.data(), row.Model.size()));
     QTest::newRow("every row") << values("30", "1000", "5000", "0", "0", "0") << QStringList()
-                               << QStringList(17, QString());
+                               << everyModel;
     QTest::newRow("value missing") << values("30", "200", "", "100", "20", "25")
                                    << QStringList(QStringLiteral("warning: Please fill in all fields"))
                                    << QStringList();
@@ -407,8 +401,6 @@ void TestDigitalOutput::searchOutcomes()
         QCOMPARE(link()->text(), LinkPrefix + QStringLiteral("KV528C"));
         QVERIFY(link()->font().underline());
     } else {
-        if (models.size() == 17)
-            models = before;
         QCOMPARE(gridColumn(0), models);
         QCOMPARE(link()->text(), Invitation);
     }
@@ -432,7 +424,7 @@ void TestDigitalOutput::refillMovesTheCurrentCellWithoutSelecting()
 
     // The link line invites a click, yet opens the model chosen before.
     QTest::mouseClick(link(), Qt::LeftButton);
-    QCOMPARE(m_browser.opened,
+    QCOMPARE(m_browser->opened,
              QStringList(Site + QStringLiteral("?p=products.php&productname=KV537C")));
 }
 
@@ -476,8 +468,8 @@ void TestDigitalOutput::linkOpensTheDataSheet()
     // From the keyboard as well as with the mouse.
     link()->setFocus();
     QTest::keyClick(link(), Qt::Key_Return);
-    QCOMPARE(m_browser.opened.size(), 1);
-    m_browser.opened.clear();
+    QCOMPARE(m_browser->opened.size(), 1);
+    m_browser->opened.clear();
 
     // Before any selection the address ends with an empty model code.
     QTest::mouseClick(link(), Qt::LeftButton);
@@ -488,7 +480,7 @@ void TestDigitalOutput::linkOpensTheDataSheet()
     click("Button2");
     pressCell(0, 5);
     QTest::mouseClick(link(), Qt::LeftButton);
-    QCOMPARE(m_browser.opened,
+    QCOMPARE(m_browser->opened,
              (QStringList{Site + QStringLiteral("?p=products.php&productname="),
                           Site + QStringLiteral("?p=products.php&productname=KV506C")}));
 }
@@ -569,9 +561,9 @@ void TestDigitalOutput::doubleClickOpensTheDataSheetOnce()
 {
     // As the window system delivers it: press, release, press (a double click), release.
     QTest::mouseDClick(m_page->windowHandle(), Qt::LeftButton, {}, link()->geometry().center());
-    QCOMPARE(m_browser.opened.size(), 1);
+    QCOMPARE(m_browser->opened.size(), 1);
     QTest::mouseClick(link(), Qt::LeftButton);
-    QCOMPARE(m_browser.opened.size(), 2);
+    QCOMPARE(m_browser->opened.size(), 2);
 }
 
 void TestDigitalOutput::ruleErrorsGoToTheErrorBox()

@@ -1,4 +1,5 @@
 #include "PageParts.h"
+#include "RecordingBrowser.h"
 #include "StartPage.h"
 
 #include <QApplication>
@@ -101,16 +102,6 @@ public:
 
 private:
     QTimer m_timer;
-};
-
-// Receives the addresses handed to the desktop's browser.
-class BrowserRecorder : public QObject {
-    Q_OBJECT
-public slots:
-    void open(const QUrl& url) { opened.append(url.toString()); }
-
-public:
-    QStringList opened;
 };
 
 // The page's web view, once the first check has created it.
@@ -263,8 +254,7 @@ void TestStartPage::linksThatLeaveTheViewGoToTheBrowser()
              style="position:fixed;left:0;top:66%;width:100%;height:34%">open</div>
         </body></html>)html");
     server.setPage("/setup.zip", "PK", "Content-Disposition: attachment; filename=setup.zip\r\n");
-    BrowserRecorder browser;
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "open");
+    RecordingBrowser browser(QStringLiteral("http"));
     DialogWatch watch;
     const Checked checked = checkWith(server);
     QVERIFY(checked.view);
@@ -276,7 +266,6 @@ void TestStartPage::linksThatLeaveTheViewGoToTheBrowser()
     QTRY_COMPARE_WITH_TIMEOUT(browser.opened.size(), 2, 30000);
     clickInView(checked.view, {middle, 2 * band + band / 2});
     QTRY_COMPARE_WITH_TIMEOUT(browser.opened.size(), 3, 30000);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
 
     QCOMPARE(browser.opened, (QStringList{server.site() + QStringLiteral("/new-window"),
                                           server.site() + QStringLiteral("/setup.zip"),

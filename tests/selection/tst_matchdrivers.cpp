@@ -93,7 +93,7 @@ void TestMatchDrivers::matches_data()
     QTest::addColumn<QString>("minimum");
     QTest::addColumn<MatchOutcome>("expected");
 
-    // The worked examples.
+    // A valve with a 100-ohm coil on 20 ohm of cable, and one that takes every configuration.
     QTest::newRow("typical valve")
         << "30" << "200" << "1500" << "100" << "20" << "20" << rows({0, 1, 6, 7, 11, 12, 13});
     QTest::newRow("above 22 mA single outputs drop out")

@@ -74,3 +74,5 @@ void TestSvgPicture::showsRenderedAheadWithoutReadingTheDrawing()
 
 QTEST_MAIN(TestSvgPicture)
 #include "tst_svgpicture.moc"
+
+#include <algorithm>
