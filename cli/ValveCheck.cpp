@@ -175,7 +175,7 @@ std::string explainRow(std::size_t row, const selection::ValveValues& v)
     using selection::RowTest;
     const selection::TTableEntry& entry = selection::DriverTable[row];
     const selection::RowJudgement judgement = selection::JudgeRow(entry, v);
-    switch (judgement.result) {
+    switch (judgement.Result) {
     case RowTest::UiTooLow:
         return "Ui " + formatNumber(v.Ui) + " V not above " +
                formatNumber(selection::VoltageBound) + " V";
@@ -188,18 +188,18 @@ std::string explainRow(std::size_t row, const selection::ValveValues& v)
     case RowTest::ZeroLoop:
         return "loop resistance 0 \u03a9: division by zero";
     case RowTest::ExcitingCurrent:
-        return "delivers " + formatFigure(judgement.deliveredCurrent) + " mA < " +
+        return "delivers " + formatFigure(judgement.DeliveredCurrent) + " mA < " +
                formatNumber(v.MinimumCurrent) + " mA needed (loop " +
-               formatFigure(judgement.loopResistance) + " \u03a9)";
+               formatFigure(judgement.LoopResistance) + " \u03a9)";
     case RowTest::SingleOutput:
         return "single output not offered above " + formatNumber(selection::HighCurrentThreshold) +
                " mA";
     case RowTest::Passed:
         break;
     }
-    const double margin = judgement.deliveredCurrent - v.MinimumCurrent;
-    std::string text = "passed: delivers " + formatFigure(judgement.deliveredCurrent) +
-                       " mA (loop " + formatFigure(judgement.loopResistance) + " \u03a9), margin " +
+    const double margin = judgement.DeliveredCurrent - v.MinimumCurrent;
+    std::string text = "passed: delivers " + formatFigure(judgement.DeliveredCurrent) +
+                       " mA (loop " + formatFigure(judgement.LoopResistance) + " \u03a9), margin " +
                        formatFigure(margin) + " mA";
     if (v.MinimumCurrent > 0)
         text += " (" + formatFigure(margin / v.MinimumCurrent * 100) + " %)";

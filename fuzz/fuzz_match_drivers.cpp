@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t r = 0; r < selection::DriverTable.size() && !zeroLoop; ++r) {
         const selection::RowJudgement judgement =
             selection::JudgeRow(selection::DriverTable[r], valve);
-        zeroLoop = judgement.result == selection::RowTest::ZeroLoop;
-        if (judgement.result == selection::RowTest::Passed)
+        zeroLoop = judgement.Result == selection::RowTest::ZeroLoop;
+        if (judgement.Result == selection::RowTest::Passed)
             judged.push_back(r);
     }
     if (selection::MatchValues(valve) != outcome)

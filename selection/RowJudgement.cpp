@@ -10,28 +10,28 @@ RowJudgement JudgeRow(const TTableEntry& row, const ValveValues& values)
 {
     RowJudgement judgement;
     if (!UiAboveBound(values.Ui)) {
-        judgement.result = RowTest::UiTooLow;
+        judgement.Result = RowTest::UiTooLow;
         return judgement;
     }
     if (!CurrentWithinIi(row, values.Ii)) {
-        judgement.result = RowTest::Current;
+        judgement.Result = RowTest::Current;
         return judgement;
     }
     if (!PowerBelowPi(row, values.Pi)) {
-        judgement.result = RowTest::Power;
+        judgement.Result = RowTest::Power;
         return judgement;
     }
-    judgement.loopResistance =
+    judgement.LoopResistance =
         LoopResistance(values.CoilResistance, values.CableResistance, row.Resistance);
-    if (judgement.loopResistance == 0) {
-        judgement.result = RowTest::ZeroLoop;
+    if (judgement.LoopResistance == 0) {
+        judgement.Result = RowTest::ZeroLoop;
         return judgement;
     }
-    judgement.deliveredCurrent = DeliveredCurrent(judgement.loopResistance);
-    if (!DeliversMinimum(judgement.deliveredCurrent, values.MinimumCurrent))
-        judgement.result = RowTest::ExcitingCurrent;
+    judgement.DeliveredCurrent = DeliveredCurrent(judgement.LoopResistance);
+    if (!DeliversMinimum(judgement.DeliveredCurrent, values.MinimumCurrent))
+        judgement.Result = RowTest::ExcitingCurrent;
     else if (!OutputCountAllowed(row, values.MinimumCurrent))
-        judgement.result = RowTest::SingleOutput;
+        judgement.Result = RowTest::SingleOutput;
     return judgement;
 }
 
@@ -39,7 +39,7 @@ MatchOutcome MatchValues(const ValveValues& values)
 {
     MatchList matches;
     for (std::size_t r = 0; r < DriverTable.size(); ++r) {
-        switch (JudgeRow(DriverTable[r], values).result) {
+        switch (JudgeRow(DriverTable[r], values).Result) {
         case RowTest::UiTooLow:
             return outcome::UiTooLow{};
         case RowTest::ZeroLoop:

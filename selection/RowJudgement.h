@@ -27,9 +27,9 @@ enum class RowTest {
 
 // Why one row passes or fails, with the figures the rule computed for it.
 struct RowJudgement {
-    RowTest result = RowTest::Passed;
-    double loopResistance = 0;   // ohm; computed once the power test passed
-    double deliveredCurrent = 0; // mA; computed once the loop is not zero
+    RowTest Result = RowTest::Passed;
+    double LoopResistance = 0;   // ohm; computed once the power test passed
+    double DeliveredCurrent = 0; // mA; computed once the loop is not zero
 };
 
 // Judges one row with the rule's own tests and arithmetic. For values that all read, a

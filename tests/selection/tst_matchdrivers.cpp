@@ -220,7 +220,7 @@ void TestMatchDrivers::judgementAgreesWithTheSearch()
                         MatchList judged;
                         for (std::size_t r = 0; r < DriverTable.size(); ++r)
                             if (JudgeRow(DriverTable[r], {30, ii, pi, coil, cable, minimum})
-                                    .result == RowTest::Passed)
+                                    .Result == RowTest::Passed)
                                 judged.push_back(r);
                         QCOMPARE(searched, judged.empty()
                                                ? MatchOutcome(outcome::NoRowPasses{})
@@ -229,8 +229,8 @@ void TestMatchDrivers::judgementAgreesWithTheSearch()
                         ++checked;
                     }
     QCOMPARE(checked, 6 * 6 * 3 * 3 * 6);
-    QCOMPARE(JudgeRow(DriverTable[0], {24.2, 200, 1500, 0, 0, 0}).result, RowTest::UiTooLow);
-    QCOMPARE(JudgeRow(DriverTable[0], {30, 200, 1500, 10, -346, 0}).result, RowTest::ZeroLoop);
+    QCOMPARE(JudgeRow(DriverTable[0], {24.2, 200, 1500, 0, 0, 0}).Result, RowTest::UiTooLow);
+    QCOMPARE(JudgeRow(DriverTable[0], {30, 200, 1500, 10, -346, 0}).Result, RowTest::ZeroLoop);
     QCOMPARE(MatchValues({30, 200, 1500, 10, -346, 0}), MatchOutcome(outcome::DivisionByZero{}));
     QCOMPARE(MatchValues({24.2, 200, 1500, 100, 20, 20}), MatchOutcome(outcome::UiTooLow{}));
 }

@@ -11,7 +11,8 @@ class RecordingBrowser : public QObject {
     Q_OBJECT
 
 public:
-    explicit RecordingBrowser(const QString& scheme = QStringLiteral("https")) : m_scheme(scheme)
+    explicit RecordingBrowser(const QString& scheme = QStringLiteral("https"))
+        : m_scheme(scheme)
     {
         QDesktopServices::setUrlHandler(m_scheme, this, "open");
     }
