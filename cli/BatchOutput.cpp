@@ -1,5 +1,8 @@
 #include "BatchOutput.h"
 
+#include "Explanation.h"
+#include "TextFormat.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>

@@ -40,21 +40,4 @@ struct ValveResult {
 [[nodiscard]] ValveResult checkValve(const std::array<std::string_view, 6>& texts,
                                      bool explainable = true);
 
-// A configuration as the command line names it: model and outputs joined, "KV506C/2".
-[[nodiscard]] const std::string& configurationName(std::size_t row);
-
-// Why a row passes or fails, with the rule's figures, for --explain:
-// "max current 74.1 mA > Ii 50 mA", or for a row that passes its delivered current, margin
-// and largest cable resistance.
-[[nodiscard]] std::string explainRow(std::size_t row, const selection::ValveValues& values);
-
-// A number as the window writes it: at most 15 significant digits, no trailing zeros.
-[[nodiscard]] std::string formatNumber(double value);
-// A computed figure, to one decimal, without a trailing ".0".
-[[nodiscard]] std::string formatFigure(double value);
-
-// A table column: the text padded with blanks to `width` characters (not bytes: cells may
-// hold "Ω" or a tag beyond ASCII), and at least one blank after it.
-[[nodiscard]] std::string padded(std::string text, std::size_t width);
-
 } // namespace cli

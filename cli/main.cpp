@@ -2,9 +2,11 @@
 // line, for one valve or a whole instrument index, with the reasons.
 
 #include "Batch.h"
+#include "Explanation.h"
 #include "ProgramVersion.h"
 #include "Progress.h"
 #include "Streams.h"
+#include "TextFormat.h"
 #include "ValveCheck.h"
 
 #include <CLI/CLI.hpp>

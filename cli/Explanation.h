@@ -1,0 +1,19 @@
+#pragma once
+
+#include "RowJudgement.h"
+
+#include <cstddef>
+#include <string>
+
+// What orvane-select says of each configuration: its name, and why it passes or fails.
+namespace cli {
+
+// A configuration as the command line names it: model and outputs joined, "KV506C/2".
+[[nodiscard]] const std::string& configurationName(std::size_t row);
+
+// Why a row passes or fails, with the rule's figures, for --explain:
+// "max current 74.1 mA > Ii 50 mA", or for a row that passes its delivered current, margin
+// and largest cable resistance.
+[[nodiscard]] std::string explainRow(std::size_t row, const selection::ValveValues& values);
+
+} // namespace cli
