@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 # Qt WebEngine refuses to start as root unless its sandbox is off; only then is it turned off.
 TEST_ENV := QT_QPA_PLATFORM=offscreen $(if $(filter 0,$(shell id -u)),QTWEBENGINE_DISABLE_SANDBOX=1)
 
-.PHONY: run test build deps deb test-sanitizers fuzz
+.PHONY: run test build deps deb test-sanitizers fuzz bench
 
 deps:
 	@scripts/install-deps
@@ -44,3 +44,7 @@ fuzz: deps
 	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Release -DORVANE_FUZZ=ON -DBUILD_TESTING=OFF
 	cmake --build build-fuzz -j $(JOBS)
 	scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS)
+
+# The batch benchmark: orvane-select against a split-only pass on one pinned core (bench/).
+bench: build
+	bench/run-bench $(BUILD_DIR)

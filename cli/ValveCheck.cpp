@@ -2,6 +2,7 @@
 
 #include "EntryCheck.h"
 #include "NumberText.h"
+#include "TypedNumber.h"
 
 #include <array>
 
@@ -76,7 +77,7 @@ ValveResult checkValve(const std::array<std::string_view, 6>& texts, bool explai
     bool allQuick = true;
     for (std::size_t i = 0; allQuick && i < texts.size(); ++i) {
         const std::optional<double> value =
-            texts[i].empty() ? std::nullopt : selection::ReadEnteredNumber(texts[i]);
+            texts[i].empty() ? std::nullopt : readTypedNumber(texts[i]);
         allQuick = value.has_value();
         quick[i] = value.value_or(0);
     }

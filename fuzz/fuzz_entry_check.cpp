@@ -1,13 +1,13 @@
 // The entry check's result is either "0" after a warning, or a text that a second check
 // leaves as it is, without warning, and that the rule reads unless it is hexadecimal; and the
-// quick road to a typed value agrees with it.
+// command line's one-pass road to a typed value agrees with it.
 #include "EntryCheck.h"
 #include "NumberText.h"
-
-#include <cstring>
+#include "TypedNumber.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool hexadecimal = settled.find_first_of("$xX") != std::string::npos;
     if (selection::ReadNumber(settled).has_value() == hexadecimal)
         std::abort();
-    // The quick road to the value agrees with the check followed by the reader.
-    const std::optional<double> entered = selection::ReadEnteredNumber(typed);
+    // The one-pass road to the value agrees with the check followed by the reader.
+    const std::optional<double> entered = cli::readTypedNumber(typed);
     const std::optional<double> expected =
         first.warn ? std::nullopt : selection::ReadNumber(first.text);
     if (entered.has_value() != expected.has_value() ||

@@ -25,9 +25,4 @@ inline constexpr std::string_view EntryCheckWarning = "Please insert only numeri
 // (the hexadecimal forms "$1F", "0x1F"); the rule reports those when it reads them.
 [[nodiscard]] EntryCheckResult CheckEntry(std::string_view text);
 
-// The number a typed text stands for once the entry check has let it through, read as the
-// rule reads it: ReadNumber(CheckEntry(typed).text), or nullopt when the check refuses the
-// text or the rule cannot read what it leaves. Short plain numbers take a quick road there.
-[[nodiscard]] std::optional<double> ReadEnteredNumber(std::string_view typed);
-
 } // namespace selection

@@ -1,6 +1,9 @@
 #include "Batch.h"
+#include "EntryCheck.h"
 #include "MatchDrivers.h"
+#include "NumberText.h"
 #include "Progress.h"
+#include "TypedNumber.h"
 #include "ValveCheck.h"
 
 #include <QProcess>
@@ -8,6 +11,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <csignal>
 
@@ -104,6 +108,8 @@ private slots:
     void oversizeQuotedFieldInventsNoRows();
     void tableShowsControlCharactersEscaped();
     void progressOnlyAfterASecond();
+    void typedNumberReadsAsTheWindowWould_data();
+    void typedNumberReadsAsTheWindowWould();
 };
 
 // a table of cases, one row a line (kept as written):
@@ -499,6 +505,45 @@ void TestCli::progressOnlyAfterASecond()
              std::string("\r\x1b[K12288 rows checked (30 %)\r\x1b[K20480 rows checked"));
     progress.clear();
     QVERIFY(terminal.text().ends_with("rows checked\r\x1b[K"));
+}
+
+// clang-format off
+void TestCli::typedNumberReadsAsTheWindowWould_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("integer") << "30";
+    QTest::newRow("full stop") << "27.5";
+    QTest::newRow("comma") << "27,5";
+    QTest::newRow("no integer digits") << ".5";
+    QTest::newRow("no fraction digits") << "5.";
+    QTest::newRow("leading zeros") << "007";
+    QTest::newRow("eight digits and a separator") << "1234567.8";
+    QTest::newRow("nine digits and a separator") << "12345678.9";
+    QTest::newRow("nine digits") << "123456789";
+    QTest::newRow("too large a probe") << "99999999,9";
+    QTest::newRow("lone separator") << ".";
+    QTest::newRow("signed") << "-5";
+    QTest::newRow("two separators") << "1.2.3";
+    QTest::newRow("hexadecimal") << "$1F";
+    QTest::newRow("C hexadecimal") << "0x1F";
+    QTest::newRow("letters") << "abc";
+    QTest::newRow("blank") << " 5";
+    QTest::newRow("many fraction digits") << ",1000000000000000055511151231257827";
+}
+// clang-format on
+
+void TestCli::typedNumberReadsAsTheWindowWould()
+{
+    // The one-pass road ends where the entry check followed by the rule's reader does.
+    QFETCH(QString, typed);
+    const std::string text = typed.toStdString();
+    const selection::EntryCheckResult check = selection::CheckEntry(text);
+    const std::optional<double> expected =
+        check.warn ? std::nullopt : selection::ReadNumber(check.text);
+    const std::optional<double> read = cli::readTypedNumber(text);
+    QCOMPARE(read.has_value(), expected.has_value());
+    if (read)
+        QCOMPARE(std::bit_cast<std::uint64_t>(*read), std::bit_cast<std::uint64_t>(*expected));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

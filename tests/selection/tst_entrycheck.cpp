@@ -13,8 +13,6 @@ private slots:
     void checksTypedText();
     void settledTextPassesAgain_data() { checksTypedText_data(); }
     void settledTextPassesAgain();
-    void enteredNumberIsTheCheckedTextRead_data() { checksTypedText_data(); }
-    void enteredNumberIsTheCheckedTextRead();
     void passedTextReadsUnlessHexadecimal_data() { checksTypedText_data(); }
     void passedTextReadsUnlessHexadecimal();
 };
@@ -91,17 +89,6 @@ void TestEntryCheck::settledTextPassesAgain()
     const selection::EntryCheckResult again = CheckEntry(settled);
     QCOMPARE(again.warn, false);
     QCOMPARE(again.text, settled);
-}
-
-void TestEntryCheck::enteredNumberIsTheCheckedTextRead()
-{
-    // The quick road to a typed value ends where the check and the reader together do.
-    QFETCH(QString, typed);
-    const std::string text = typed.toStdString();
-    const selection::EntryCheckResult check = CheckEntry(text);
-    const std::optional<double> expected =
-        check.warn ? std::nullopt : selection::ReadNumber(check.text);
-    QCOMPARE(selection::ReadEnteredNumber(text), expected);
 }
 
 void TestEntryCheck::passedTextReadsUnlessHexadecimal()
