@@ -34,7 +34,7 @@ ValveResult badRow(std::string message)
 {
     ValveResult result;
     result.verdict = ValveResult::Verdict::Error;
-    result.outcome = "bad-row";
+    result.outcome = Outcome::BadRow;
     result.ownMessage = std::move(message);
     return result;
 }

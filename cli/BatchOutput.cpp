@@ -40,6 +40,37 @@ void appendNumber(std::string& out, std::size_t number)
     out.append(digits, end);
 }
 
+// The part of an output row after the tag, for a result that carries one of the window's
+// fixed messages: it depends on the outcome and the suitable rows alone, and an index holds
+// few of those, so each is composed once and then copied whole.
+class PreparedTails {
+public:
+    template <typename Compose> const std::string& get(const ValveResult& result, Compose compose)
+    {
+        static_assert(selection::DriverTableRowCount <= 32, "the rows must fit the key's mask");
+        std::uint64_t key = static_cast<std::uint64_t>(result.outcome) << 32;
+        for (std::size_t row : result.rows)
+            key |= std::uint64_t{1} << row;
+        auto [entry, added] = m_tails.try_emplace(key);
+        if (added)
+            compose(entry->second, result);
+        return entry->second;
+    }
+
+private:
+    std::unordered_map<std::uint64_t, std::string> m_tails;
+};
+
+// Appends the tail composed by `compose`, prepared once where the result allows it.
+template <typename Compose>
+void appendTail(std::string& out, PreparedTails& tails, const ValveResult& result, Compose compose)
+{
+    if (result.ownMessage.empty())
+        out += tails.get(result, compose);
+    else
+        compose(out, result);
+}
+
 class CsvOutput final : public BatchOutput {
 public:
     using BatchOutput::BatchOutput;
@@ -53,15 +84,7 @@ public:
         appendNumber(m_buffer, row.line);
         m_buffer += ',';
         appendCsvField(m_buffer, row.tag);
-        m_buffer += ',';
-        m_buffer += row.result->outcome;
-        m_buffer += ',';
-        if (row.result->outcome == "none")
-            m_buffer += row.result->message(); // known to need no quoting, and the most common
-        else
-            appendCsvField(m_buffer, row.result->message());
-        m_buffer += ',';
-        m_buffer += configurations(*row.result); // names hold no delimiter or quote
+        appendTail(m_buffer, m_tails, *row.result, composeTail);
         if (m_explain) {
             m_buffer += ',';
             std::string explanation;
@@ -75,6 +98,19 @@ public:
         }
         m_buffer += '\n';
     }
+
+private:
+    static void composeTail(std::string& out, const ValveResult& result)
+    {
+        out += ',';
+        out += outcomeName(result.outcome);
+        out += ',';
+        appendCsvField(out, result.message());
+        out += ',';
+        out += configurations(result); // names hold no delimiter or quote
+    }
+
+    PreparedTails m_tails;
 };
 
 class JsonOutput final : public BatchOutput {
@@ -83,22 +119,10 @@ public:
     void write(const ValveRow& row) override
     {
         m_buffer += "{\"line\":";
-        m_buffer += std::to_string(row.line);
+        appendNumber(m_buffer, row.line);
         m_buffer += ",\"tag\":";
         appendJsonString(m_buffer, row.tag);
-        m_buffer += ",\"outcome\":\"";
-        m_buffer += row.result->outcome;
-        m_buffer += "\",\"message\":";
-        appendJsonString(m_buffer, row.result->message());
-        m_buffer += ",\"configurations\":[";
-        bool first = true;
-        for (std::size_t r : row.result->rows) {
-            if (!first)
-                m_buffer += ',';
-            first = false;
-            appendJsonString(m_buffer, configurationName(r));
-        }
-        m_buffer += ']';
+        appendTail(m_buffer, m_tails, *row.result, composeTail);
         if (m_explain && row.result->explainable) {
             m_buffer += ",\"explanation\":{";
             for (std::size_t r = 0; r < selection::DriverTable.size(); ++r) {
@@ -112,6 +136,26 @@ public:
         }
         m_buffer += "}\n";
     }
+
+private:
+    static void composeTail(std::string& out, const ValveResult& result)
+    {
+        out += ",\"outcome\":\"";
+        out += outcomeName(result.outcome);
+        out += "\",\"message\":";
+        appendJsonString(out, result.message());
+        out += ",\"configurations\":[";
+        bool first = true;
+        for (std::size_t r : result.rows) {
+            if (!first)
+                out += ',';
+            first = false;
+            appendJsonString(out, configurationName(r));
+        }
+        out += ']';
+    }
+
+    PreparedTails m_tails;
 };
 
 class TableOutput final : public BatchOutput {
@@ -128,7 +172,7 @@ public:
         std::string tag;
         appendTerminalText(tag, row.tag);
         m_buffer += padded(std::move(tag), 17);
-        m_buffer += padded(std::string(row.result->outcome), 17);
+        m_buffer += padded(std::string(outcomeName(row.result->outcome)), 17);
         if (row.result->rows.empty())
             appendTerminalText(m_buffer, row.result->message());
         else
@@ -217,8 +261,22 @@ void appendCsvField(std::string& out, std::string_view text)
 void appendJsonString(std::string& out, std::string_view text)
 {
     static constexpr char hex[] = "0123456789abcdef";
+    static constexpr auto mustEscape = [] {
+        std::array<bool, 256> table{};
+        for (int c = 0; c < 0x20; ++c)
+            table[c] = true;
+        table['"'] = table['\\'] = true;
+        return table;
+    }();
     out += '"';
-    for (unsigned char c : text) {
+    // The runs of plain characters between the escaped ones are copied whole.
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (!mustEscape[c])
+            continue;
+        out.append(text.data() + start, i - start);
+        start = i + 1;
         switch (c) {
         case '"':
             out += "\\\"";
@@ -236,15 +294,12 @@ void appendJsonString(std::string& out, std::string_view text)
             out += "\\t";
             break;
         default:
-            if (c < 0x20) {
-                out += "\\u00";
-                out += hex[c >> 4];
-                out += hex[c & 15];
-            } else {
-                out += static_cast<char>(c);
-            }
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 15];
         }
     }
+    out.append(text.data() + start, text.size() - start);
     out += '"';
 }
 

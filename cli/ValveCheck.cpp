@@ -18,7 +18,7 @@ static_assert(ValueNames[static_cast<int>(QueryField::CoilResistance)] == "coil"
               "the value names follow the query's order");
 namespace o = selection::outcome;
 
-ValveResult error(std::string_view outcome, std::string message, int valueIndex = -1)
+ValveResult error(Outcome outcome, std::string message, int valueIndex = -1)
 {
     ValveResult result;
     result.verdict = ValveResult::Verdict::Error;
@@ -29,7 +29,7 @@ ValveResult error(std::string_view outcome, std::string message, int valueIndex 
 }
 
 // No configuration suits the valve, in the window's words.
-ValveResult noneFound(std::string_view outcome, std::string_view message)
+ValveResult noneFound(Outcome outcome, std::string_view message)
 {
     ValveResult result;
     result.verdict = ValveResult::Verdict::None;
@@ -44,22 +44,27 @@ ValveResult decide(const selection::MatchOutcome& outcome)
     return std::visit(
         selection::Overloaded{
             [](const o::ValueMissing&) {
-                return error("value-missing", std::string(selection::ValueMissingMessage));
+                return error(Outcome::ValueMissing, std::string(selection::ValueMissingMessage));
             },
-            [](const o::UiTooLow&) { return noneFound("ui-too-low", selection::UiTooLowMessage); },
+            [](const o::UiTooLow&) {
+                return noneFound(Outcome::UiTooLow, selection::UiTooLowMessage);
+            },
             [](const o::NotANumber& n) {
                 // ValueNames follow the query's order.
-                return error("not-a-number", selection::NotANumberMessage(n.text),
+                return error(Outcome::NotANumber, selection::NotANumberMessage(n.text),
                              static_cast<int>(n.field));
             },
             [](const o::DivisionByZero&) {
-                return error("division-by-zero", std::string(selection::DivisionByZeroMessage));
+                return error(Outcome::DivisionByZero,
+                             std::string(selection::DivisionByZeroMessage));
             },
-            [](const o::NoRowPasses&) { return noneFound("none", selection::NoRowPassesMessage); },
+            [](const o::NoRowPasses&) {
+                return noneFound(Outcome::None, selection::NoRowPassesMessage);
+            },
             [](const o::RowsPass& pass) {
                 ValveResult r;
                 r.verdict = ValveResult::Verdict::Suitable;
-                r.outcome = "suitable";
+                r.outcome = Outcome::Suitable;
                 r.rows = pass.rows;
                 return r;
             },
@@ -68,6 +73,29 @@ ValveResult decide(const selection::MatchOutcome& outcome)
 }
 
 } // namespace
+
+std::string_view outcomeName(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::Suitable:
+        return "suitable";
+    case Outcome::None:
+        return "none";
+    case Outcome::UiTooLow:
+        return "ui-too-low";
+    case Outcome::ValueMissing:
+        return "value-missing";
+    case Outcome::BadValue:
+        return "bad-value";
+    case Outcome::NotANumber:
+        return "not-a-number";
+    case Outcome::DivisionByZero:
+        return "division-by-zero";
+    case Outcome::BadRow:
+        break;
+    }
+    return "bad-row";
+}
 
 ValveResult checkValve(const std::array<std::string_view, 6>& texts, bool explainable)
 {
@@ -85,7 +113,7 @@ ValveResult checkValve(const std::array<std::string_view, 6>& texts, bool explai
         const selection::ValveValues values{quick[0], quick[1], quick[2],
                                             quick[3], quick[4], quick[5]};
         ValveResult result = decide(selection::MatchValues(values));
-        if (explainable && result.outcome != "division-by-zero") {
+        if (explainable && result.outcome != Outcome::DivisionByZero) {
             result.explainable = true;
             result.values = values;
         }
@@ -95,13 +123,13 @@ ValveResult checkValve(const std::array<std::string_view, 6>& texts, bool explai
     std::array<std::string, 6> normalised;
     for (std::size_t i = 0; i < texts.size(); ++i) {
         if (texts[i].empty())
-            return error("value-missing",
+            return error(Outcome::ValueMissing,
                          std::string(selection::ValueMissingMessage) + " (" +
                              std::string(ValueNames[i]) + " is empty)",
                          static_cast<int>(i));
         selection::EntryCheckResult check = selection::CheckEntry(texts[i]);
         if (check.warn)
-            return error("bad-value",
+            return error(Outcome::BadValue,
                          std::string(ValueNames[i]) + " '" + std::string(texts[i]) +
                              "': " + std::string(selection::EntryCheckWarning),
                          static_cast<int>(i));

@@ -13,13 +13,27 @@ namespace cli {
 inline constexpr std::array<std::string_view, 6> ValueNames = {"ui",   "ii",    "pi",
                                                                "coil", "cable", "min_current"};
 
+// How the check of one valve ended, as the outputs name it (outcomeName).
+enum class Outcome {
+    Suitable,       // suitable configurations found
+    None,           // none suits the valve
+    UiTooLow,       // Ui not above the voltage bound
+    ValueMissing,   // a value is empty
+    BadValue,       // a value the entry check refuses
+    NotANumber,     // a value the rule cannot read (hexadecimal)
+    DivisionByZero, // a loop resistance of zero
+    BadRow          // the row itself cannot be read
+};
+// "suitable", "none", "ui-too-low", "value-missing", "bad-value", "not-a-number",
+// "division-by-zero", "bad-row".
+[[nodiscard]] std::string_view outcomeName(Outcome outcome);
+
 // What the rule says of one valve, in the words of the window.
 struct ValveResult {
     enum class Verdict { Suitable, None, Error };
 
     Verdict verdict = Verdict::Error;
-    std::string_view outcome;      // suitable, none, ui-too-low, value-missing, not-a-number,
-                                   // division-by-zero, bad-value, bad-row
+    Outcome outcome = Outcome::BadRow;
     std::string_view fixedMessage; // one of the window's own messages, or:
     std::string ownMessage;        // what is wrong with the input
     // The window's message, or what is wrong with the input.
