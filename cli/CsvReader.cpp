@@ -17,9 +17,10 @@ constexpr bool isLineEnd(char c)
 
 } // namespace
 
-CsvReader::CsvReader(ByteSource& input, std::size_t recordLimit)
+CsvReader::CsvReader(ByteSource& input, std::size_t recordLimit, Road road)
     : m_input(input)
     , m_recordLimit(recordLimit)
+    , m_road(road)
 {
 }
 
@@ -100,11 +101,47 @@ void CsvReader::skipLineEnds()
     }
 }
 
+namespace {
+
+// Cuts a line's fields out of it, as views, when each quoted field is a simple one: quoted
+// from its first byte to its delimiter, with no quote inside (so none doubled). False for
+// anything else, which the full reader handles.
+bool cutSimpleFields(std::string_view line, char delimiter, std::vector<std::string_view>& fields)
+{
+    std::size_t position = 0;
+    while (true) {
+        std::size_t end;
+        if (position < line.size() && line[position] == '"') {
+            const std::size_t close = line.find('"', position + 1);
+            if (close == std::string_view::npos)
+                return false; // closed on a later line, if at all
+            end = close + 1;
+            if (end < line.size() && line[end] != delimiter)
+                return false; // a doubled quote, or text after the closing quote
+            fields.push_back(line.substr(position + 1, close - position - 1));
+        } else {
+            end = line.find(delimiter, position);
+            if (end == std::string_view::npos)
+                end = line.size();
+            const std::string_view field = line.substr(position, end - position);
+            if (field.find('"') != std::string_view::npos)
+                return false; // a quote inside an unquoted field
+            fields.push_back(field);
+        }
+        if (end >= line.size())
+            return true;
+        position = end + 1;
+    }
+}
+
+} // namespace
+
 bool CsvReader::readPlainLine(CsvRecord& record)
 {
-    // Most lines hold no quote: their fields are cut straight out of the buffer. A line that
-    // has one, is not yet complete in the buffer, or is over the limit, goes through the full
-    // reader. (memchr finds the few bytes that matter many bytes at a time.)
+    // Most lines hold no quote, or only simple quoted fields: their fields are cut straight
+    // out of the buffer. A line with any other quoting, not yet complete in the buffer, or
+    // over the limit, goes through the full reader. (memchr finds the few bytes that matter
+    // many bytes at a time.)
     const char* const data = m_buffer.data();
     const std::size_t available = m_buffer.size() - m_position;
     // Room for a record at the limit and its CRLF.
@@ -118,17 +155,25 @@ bool CsvReader::readPlainLine(CsvRecord& record)
         return false;
     const std::size_t length =
         lineEnd ? static_cast<std::size_t>(lineEnd - data) - m_position : available;
-    if (length > m_recordLimit || std::memchr(data + m_position, '"', length))
+    if (length > m_recordLimit)
         return false;
 
     const std::size_t contentEnd = m_position + length;
-    std::size_t fieldStart = m_position;
-    for (std::size_t i = m_position; i < contentEnd; ++i)
-        if (data[i] == m_delimiter) {
-            record.fields.emplace_back(data + fieldStart, i - fieldStart);
-            fieldStart = i + 1;
+    if (std::memchr(data + m_position, '"', length)) {
+        if (!cutSimpleFields(std::string_view(data + m_position, length), m_delimiter,
+                             record.fields)) {
+            record.fields.clear();
+            return false;
         }
-    record.fields.emplace_back(data + fieldStart, contentEnd - fieldStart);
+    } else {
+        std::size_t fieldStart = m_position;
+        for (std::size_t i = m_position; i < contentEnd; ++i)
+            if (data[i] == m_delimiter) {
+                record.fields.emplace_back(data + fieldStart, i - fieldStart);
+                fieldStart = i + 1;
+            }
+        record.fields.emplace_back(data + fieldStart, contentEnd - fieldStart);
+    }
     record.utf8 = isValidUtf8(std::string_view(data + m_position, length));
     m_position = contentEnd;
     if (lineEnd) {
@@ -151,7 +196,7 @@ bool CsvReader::read(CsvRecord& record)
         return false; // the end of the input, or a read error
 
     record.line = m_line;
-    if (readPlainLine(record))
+    if (m_road == Road::Fast && readPlainLine(record))
         return true;
     return readFullRecord(record);
 }
@@ -289,10 +334,13 @@ bool CsvReader::readFullRecord(CsvRecord& record)
         m_fieldText.clear();
         m_fieldEnds.assign(1, 0);
     }
-    record.utf8 = isValidUtf8(m_fieldText);
+    // Field by field: the fields' text is kept without the delimiters between them, and a
+    // sequence cut by a delimiter could look whole once joined.
+    record.utf8 = true;
     std::size_t begin = 0;
     for (std::size_t end : m_fieldEnds) {
         record.fields.emplace_back(m_fieldText.data() + begin, end - begin);
+        record.utf8 = record.utf8 && isValidUtf8(record.fields.back());
         begin = end;
     }
     return true;

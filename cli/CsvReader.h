@@ -35,7 +35,12 @@ struct CsvRecord {
 // records. A read error ends the records: failed() then tells it from the end of the input.
 class CsvReader {
 public:
-    explicit CsvReader(ByteSource& input, std::size_t recordLimit = DefaultRecordLimit);
+    // Lines without quotes, or with simple quoted fields only, are cut out of the read block
+    // as they are (the fast road); FullReaderOnly reads every record byte by byte, for tests
+    // that hold the two roads equal.
+    enum class Road { Fast, FullReaderOnly };
+    explicit CsvReader(ByteSource& input, std::size_t recordLimit = DefaultRecordLimit,
+                       Road road = Road::Fast);
 
     void setDelimiter(char delimiter) { m_delimiter = delimiter; }
     // Reads the next record; false at the end of the input or on a read error.
@@ -57,6 +62,7 @@ private:
 
     ByteSource& m_input;
     std::size_t m_recordLimit;
+    Road m_road;
     char m_delimiter = ',';
     std::string m_buffer;
     std::size_t m_position = 0;

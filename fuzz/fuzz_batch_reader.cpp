@@ -1,6 +1,8 @@
 // Every row of an index yields exactly one output row, and nothing crashes. The rows are
-// counted a second way, by a plain walk over the bytes that knows only where records end.
+// counted a second way, by a plain walk over the bytes that knows only where records end; and
+// the reader's fast road gives the records its full road gives.
 #include "Batch.h"
+#include "CsvReader.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -55,15 +57,41 @@ char delimiterOf(std::string_view input)
     return cli::findDelimiter(input.substr(0, input.find_first_of("\r\n")));
 }
 
-} // namespace
-
 // Small, so that records over the limit, and quoted fields that run past it over several
 // lines, are within the fuzzer's reach.
 constexpr std::size_t RecordLimit = 64;
 
+// The reader's fast road gives the records its full road gives, field for field.
+void roadsAgree(std::string_view input)
+{
+    cli::StringSource fastInput(input);
+    cli::StringSource fullInput(input);
+    cli::CsvReader fast(fastInput, RecordLimit);
+    cli::CsvReader full(fullInput, RecordLimit, cli::CsvReader::Road::FullReaderOnly);
+    const char delimiter = delimiterOf(input);
+    fast.setDelimiter(delimiter);
+    full.setDelimiter(delimiter);
+    cli::CsvRecord a;
+    cli::CsvRecord b;
+    while (true) {
+        const bool readA = fast.read(a);
+        const bool readB = full.read(b);
+        if (readA != readB)
+            std::abort();
+        if (!readA)
+            return;
+        if (a.fields != b.fields || a.line != b.line || a.problem != b.problem ||
+            a.problemField != b.problemField || a.utf8 != b.utf8)
+            std::abort();
+    }
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
+    roadsAgree(input);
     cli::StringSource in(input);
     cli::StringSink out;
     bool headerRead = false;

@@ -405,6 +405,17 @@ void TestCli::indexRecords_data()
     QTest::newRow("quoted line breaks count as lines")
         << Header + "\"XV\r\n1\r2\"" + GoodRow + b << 1 << rows({"2,\"XV\r", "1\r2\",suitable", "5,XV-2,suitable"});
 
+    // Quoted fields: simple ones cut from the line as they are, others read byte by byte.
+    QTest::newRow("quoted delimiter") << Header + "\"XV-1, north\"" + GoodRow << 1
+                                      << rows({"2,\"XV-1, north\",suitable"});
+    QTest::newRow("quoted number with a comma") << Header + "XV-1,\"30,5\",200,1500,100,20,25\n" << 1
+                                                << rows({"2,XV-1,suitable"});
+    QTest::newRow("doubled quote") << Header + "\"XV \"\"A\"\"\"" + GoodRow << 1
+                                   << rows({"2,\"XV \"\"A\"\"\",suitable"});
+    // A UTF-8 sequence cut in two by a delimiter is no character, even read byte by byte.
+    QTest::newRow("UTF-8 cut by a delimiter") << Header + "\"X\"\"\xe7\",\xbb\x99,200,1500,100,20,25\n" << 1
+                                              << rows({"2,,bad-row,\"line 2, column 1: bytes that are not UTF-8\""});
+
     // The record limit counts the record, not its line end.
     const QByteArray atLimit = "XV-" + QByteArray(64 - 3 - (GoodRow.size() - 1), 'x') + GoodRow;
     QCOMPARE(atLimit.size(), 65);
