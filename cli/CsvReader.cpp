@@ -22,6 +22,16 @@ CsvReader::CsvReader(ByteSource& input, std::size_t recordLimit, Road road)
     , m_recordLimit(recordLimit)
     , m_road(road)
 {
+    setDelimiter(m_delimiter);
+}
+
+void CsvReader::setDelimiter(char delimiter)
+{
+    m_delimiter = delimiter;
+    m_byteClass.fill(ByteClass::Plain);
+    m_byteClass[static_cast<unsigned char>(delimiter)] = ByteClass::Delimiter;
+    m_byteClass['"'] = ByteClass::Quote;
+    m_byteClass['\n'] = m_byteClass['\r'] = ByteClass::LineEnd;
 }
 
 bool CsvReader::fill()
@@ -101,81 +111,77 @@ void CsvReader::skipLineEnds()
     }
 }
 
-namespace {
-
-// Cuts a line's fields out of it, as views, when each quoted field is a simple one: quoted
-// from its first byte to its delimiter, with no quote inside (so none doubled). False for
-// anything else, which the full reader handles.
-bool cutSimpleFields(std::string_view line, char delimiter, std::vector<std::string_view>& fields)
-{
-    std::size_t position = 0;
-    while (true) {
-        std::size_t end;
-        if (position < line.size() && line[position] == '"') {
-            const std::size_t close = line.find('"', position + 1);
-            if (close == std::string_view::npos)
-                return false; // closed on a later line, if at all
-            end = close + 1;
-            if (end < line.size() && line[end] != delimiter)
-                return false; // a doubled quote, or text after the closing quote
-            fields.push_back(line.substr(position + 1, close - position - 1));
-        } else {
-            end = line.find(delimiter, position);
-            if (end == std::string_view::npos)
-                end = line.size();
-            const std::string_view field = line.substr(position, end - position);
-            if (field.find('"') != std::string_view::npos)
-                return false; // a quote inside an unquoted field
-            fields.push_back(field);
-        }
-        if (end >= line.size())
-            return true;
-        position = end + 1;
-    }
-}
-
-} // namespace
-
 bool CsvReader::readPlainLine(CsvRecord& record)
 {
-    // Most lines hold no quote, or only simple quoted fields: their fields are cut straight
-    // out of the buffer. A line with any other quoting, not yet complete in the buffer, or
-    // over the limit, goes through the full reader. (memchr finds the few bytes that matter
-    // many bytes at a time.)
+    // Most lines hold no quote, or only simple quoted fields (quoted from the field's first
+    // byte to its end, no quote or line break inside): their fields are cut straight out of
+    // the buffer, in one pass over the line. A line with any other quoting, not yet complete
+    // in the buffer, or over the limit, goes through the full reader.
     const char* const data = m_buffer.data();
-    const std::size_t available = m_buffer.size() - m_position;
-    // Room for a record at the limit and its CRLF.
-    const std::size_t window = std::min(available, m_recordLimit + 2);
-    const auto* newline = static_cast<const char*>(std::memchr(data + m_position, '\n', window));
-    const std::size_t searched =
-        newline ? static_cast<std::size_t>(newline - data) - m_position : window;
-    const auto* cr = static_cast<const char*>(std::memchr(data + m_position, '\r', searched));
-    const char* const lineEnd = cr ? cr : newline; // a CR ends the line, alone or before a LF
-    if (!lineEnd && (!m_end || available > m_recordLimit))
+    const char* const start = data + m_position;
+    const char* const bufferEnd = data + m_buffer.size();
+    // Room for a record at the limit and its line end.
+    const char* const scanEnd =
+        start + std::min<std::size_t>(m_buffer.size() - m_position, m_recordLimit + 1);
+    const auto fallBack = [&] {
+        record.fields.clear();
         return false;
-    const std::size_t length =
-        lineEnd ? static_cast<std::size_t>(lineEnd - data) - m_position : available;
-    if (length > m_recordLimit)
-        return false;
+    };
 
-    const std::size_t contentEnd = m_position + length;
-    if (std::memchr(data + m_position, '"', length)) {
-        if (!cutSimpleFields(std::string_view(data + m_position, length), m_delimiter,
-                             record.fields)) {
-            record.fields.clear();
-            return false;
-        }
-    } else {
-        std::size_t fieldStart = m_position;
-        for (std::size_t i = m_position; i < contentEnd; ++i)
-            if (data[i] == m_delimiter) {
-                record.fields.emplace_back(data + fieldStart, i - fieldStart);
-                fieldStart = i + 1;
+    const char* fieldStart = start;
+    const char* p = start;
+    const char* lineEnd = nullptr;
+    while (p < scanEnd) {
+        const ByteClass kind = m_byteClass[static_cast<unsigned char>(*p)];
+        if (kind == ByteClass::Plain) {
+            ++p;
+        } else if (kind == ByteClass::Delimiter) {
+            record.fields.emplace_back(fieldStart, static_cast<std::size_t>(p - fieldStart));
+            fieldStart = ++p;
+        } else if (kind == ByteClass::LineEnd) {
+            lineEnd = p;
+            break;
+        } else { // a quote: only a simple quoted field stays on this road
+            if (p != fieldStart)
+                return fallBack();
+            const char* close = p + 1;
+            while (close < scanEnd && *close != '"' && *close != '\n' && *close != '\r')
+                ++close;
+            if (close == scanEnd || *close != '"')
+                return fallBack();
+            const char* const after = close + 1;
+            if (after < scanEnd &&
+                m_byteClass[static_cast<unsigned char>(*after)] == ByteClass::Plain)
+                return fallBack(); // text after the closing quote
+            if (after < scanEnd && *after == '"')
+                return fallBack(); // a doubled quote
+            record.fields.emplace_back(p + 1, static_cast<std::size_t>(close - p - 1));
+            p = after;
+            if (p < scanEnd && m_byteClass[static_cast<unsigned char>(*p)] == ByteClass::Delimiter)
+                fieldStart = ++p;
+            else
+                fieldStart = nullptr; // the line ends here
+            if (!fieldStart) {
+                if (p < scanEnd) {
+                    lineEnd = p;
+                    break;
+                }
+                if (p == bufferEnd && m_end && static_cast<std::size_t>(p - start) <= m_recordLimit)
+                    break; // the input's last line, without a line end
+                return fallBack();
             }
-        record.fields.emplace_back(data + fieldStart, contentEnd - fieldStart);
+        }
     }
-    record.utf8 = isValidUtf8(std::string_view(data + m_position, length));
-    m_position = contentEnd;
+    const char* const contentEnd = lineEnd ? lineEnd : p;
+    if (!lineEnd && !(p == bufferEnd && m_end))
+        return fallBack(); // incomplete in the buffer, or too long
+    const auto length = static_cast<std::size_t>(contentEnd - start);
+    if (length > m_recordLimit)
+        return fallBack();
+    if (fieldStart)
+        record.fields.emplace_back(fieldStart, static_cast<std::size_t>(contentEnd - fieldStart));
+    record.utf8 = isValidUtf8(std::string_view(start, length));
+    m_position += length;
     if (lineEnd) {
         m_afterReturn = *lineEnd == '\r';
         ++m_position;

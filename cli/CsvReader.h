@@ -2,6 +2,7 @@
 
 #include "Streams.h"
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -42,7 +43,7 @@ public:
     explicit CsvReader(ByteSource& input, std::size_t recordLimit = DefaultRecordLimit,
                        Road road = Road::Fast);
 
-    void setDelimiter(char delimiter) { m_delimiter = delimiter; }
+    void setDelimiter(char delimiter);
     // Reads the next record; false at the end of the input or on a read error.
     bool read(CsvRecord& record);
     // The next physical line, unparsed, without its line end (for finding the delimiter).
@@ -64,6 +65,9 @@ private:
     std::size_t m_recordLimit;
     Road m_road;
     char m_delimiter = ',';
+    // What each byte is to the fast road.
+    enum class ByteClass : unsigned char { Plain, Delimiter, Quote, LineEnd };
+    std::array<ByteClass, 256> m_byteClass{};
     std::string m_buffer;
     std::size_t m_position = 0;
     std::size_t m_dropped = 0; // bytes read and dropped from the front of the buffer
