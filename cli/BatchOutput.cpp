@@ -15,22 +15,16 @@ namespace {
 
 constexpr std::size_t FlushSize = 1 << 16;
 
-// The names of the suitable configurations, space-separated. An index holds few distinct
-// lists, so each is composed once and remembered by the set of rows it names.
-const std::string& configurations(const ValveResult& result)
+// The names of the suitable configurations, space-separated.
+std::string configurations(const ValveResult& result)
 {
-    static std::unordered_map<std::uint32_t, std::string> lists;
-    std::uint32_t key = 0;
-    for (std::size_t row : result.rows)
-        key |= std::uint32_t{1} << row;
-    auto [entry, added] = lists.try_emplace(key);
-    if (added)
-        for (std::size_t row : result.rows) {
-            if (!entry->second.empty())
-                entry->second += ' ';
-            entry->second += configurationName(row);
-        }
-    return entry->second;
+    std::string names;
+    for (std::size_t row : result.rows) {
+        if (!names.empty())
+            names += ' ';
+        names += configurationName(row);
+    }
+    return names;
 }
 
 void appendNumber(std::string& out, std::size_t number)

@@ -47,43 +47,6 @@ std::size_t skipDigits(std::string_view text, std::size_t i)
 
 namespace {
 
-// Exact powers of ten as doubles (10^22 is the largest a double holds exactly).
-constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// The common short forms ("30", "24,5", "-0,75"), read without the general algorithm: with at
-// most 15 digits the digits make an exact integer, and dividing it by an exact power of ten
-// rounds once, correctly. Anything else is left to the general reader.
-std::optional<double> readShortNumber(std::string_view text)
-{
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    std::uint64_t mantissa = 0;
-    int digits = 0;
-    int fractionDigits = 0;
-    bool comma = false;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9') {
-            mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
-            if (++digits > 15)
-                return std::nullopt;
-            fractionDigits += comma;
-        } else if (c == ',' && !comma) {
-            comma = true;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (digits == 0)
-        return std::nullopt; // a lone comma or sign: the general reader decides
-    const double value = static_cast<double>(mantissa) / PowersOfTen[fractionDigits];
-    return negative ? -value : value;
-}
-
 // Whether a number whose digits are out of a double's range is below one in magnitude (it
 // underflows) rather than above (it overflows): the place of its first significant digit,
 // moved by the exponent. The exponent saturates, so any count of its digits is safe.
@@ -119,9 +82,6 @@ bool belowOne(std::string_view integerDigits, std::string_view fractionDigits,
 
 std::optional<double> ReadNumber(std::string_view text)
 {
-    if (const std::optional<double> quick = readShortNumber(text))
-        return quick;
-
     // The text is rewritten into the form std::from_chars reads ("-12.5e3"), which never
     // consults the locale and rounds correctly.
     std::string normal;
