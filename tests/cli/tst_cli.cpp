@@ -1,8 +1,10 @@
 #include "Batch.h"
 #include "EntryCheck.h"
+#include "Explanation.h"
 #include "MatchDrivers.h"
 #include "NumberText.h"
 #include "Progress.h"
+#include "TextFormat.h"
 #include "TypedNumber.h"
 #include "ValveCheck.h"
 
@@ -110,6 +112,10 @@ private slots:
     void progressOnlyAfterASecond();
     void typedNumberReadsAsTheWindowWould_data();
     void typedNumberReadsAsTheWindowWould();
+    void textsAreWritten_data();
+    void textsAreWritten();
+    void explanationGivesTheRulesFigures_data();
+    void explanationGivesTheRulesFigures();
 };
 
 // a table of cases, one row a line (kept as written):
@@ -555,6 +561,87 @@ void TestCli::typedNumberReadsAsTheWindowWould()
     QCOMPARE(read.has_value(), expected.has_value());
     if (read)
         QCOMPARE(std::bit_cast<std::uint64_t>(*read), std::bit_cast<std::uint64_t>(*expected));
+}
+
+// clang-format off
+void TestCli::textsAreWritten_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("written");
+
+    QTest::newRow("csv: plain") << "csv" << QByteArray("XV-101") << QByteArray("XV-101");
+    QTest::newRow("csv: delimiter") << "csv" << QByteArray("a,b") << QByteArray("\"a,b\"");
+    QTest::newRow("csv: the other delimiter") << "csv" << QByteArray("a;b") << QByteArray("\"a;b\"");
+    QTest::newRow("csv: quotes doubled") << "csv" << QByteArray("say \"hi\"") << QByteArray("\"say \"\"hi\"\"\"");
+    QTest::newRow("csv: line break") << "csv" << QByteArray("a\r\nb") << QByteArray("\"a\r\nb\"");
+    QTest::newRow("csv: empty") << "csv" << QByteArray() << QByteArray();
+    QTest::newRow("json: plain") << "json" << QByteArray("XV-101") << QByteArray("\"XV-101\"");
+    QTest::newRow("json: escapes") << "json" << QByteArray("\"\\\n\r\t") << QByteArray("\"\\\"\\\\\\n\\r\\t\"");
+    QTest::newRow("json: control characters") << "json" << QByteArray("a\x01\x1f" "b") << QByteArray("\"a\\u0001\\u001fb\"");
+    QTest::newRow("json: beyond ASCII as it is") << "json" << QByteArray("\xce\xa9") << QByteArray("\"\xce\xa9\"");
+    QTest::newRow("terminal: controls and backslash") << "terminal" << QByteArray("a\x1b[2J\x07\\b") << QByteArray("a\\x1b[2J\\x07\\\\b");
+    QTest::newRow("terminal: C1 control") << "terminal" << QByteArray("\xc2\x9b" "1m") << QByteArray("\\u009b1m");
+    QTest::newRow("terminal: other characters as they are") << "terminal" << QByteArray("\xc2\xa0\xce\xa9") << QByteArray("\xc2\xa0\xce\xa9");
+    // A table column counts characters, not bytes, and keeps one blank after a long text.
+    QTest::newRow("column: padded") << "column 6" << QByteArray("ab") << QByteArray("ab    ");
+    QTest::newRow("column: characters, not bytes") << "column 4" << QByteArray("\xce\xa9") << QByteArray("\xce\xa9   ");
+    QTest::newRow("column: too long") << "column 2" << QByteArray("abc") << QByteArray("abc ");
+}
+// clang-format on
+
+void TestCli::textsAreWritten()
+{
+    QFETCH(QString, writer);
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, written);
+    const std::string_view input(text.constData(), static_cast<std::size_t>(text.size()));
+    std::string out;
+    if (writer == QLatin1String("csv"))
+        cli::appendCsvField(out, input);
+    else if (writer == QLatin1String("json"))
+        cli::appendJsonString(out, input);
+    else if (writer == QLatin1String("terminal"))
+        cli::appendTerminalText(out, input);
+    else
+        out = cli::padded(std::string(input), writer.section(QLatin1Char(' '), 1).toUInt());
+    QCOMPARE(QByteArray::fromStdString(out), written);
+}
+
+// clang-format off
+void TestCli::explanationGivesTheRulesFigures_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QList<double>>("values"); // Ui, Ii, Pi, coil, cable, minimum current
+    QTest::addColumn<QString>("says");
+
+    const QList<double> valve{30, 200, 1500, 100, 20, 20};
+    QTest::newRow("passes, with margin and cable") << 0 << valve
+        << "passed: delivers 43.2 mA (loop 474 \u03a9), margin 23.2 mA (116.2 %), cable up to 571 \u03a9";
+    QTest::newRow("no minimum: any cable") << 0 << QList<double>{30, 200, 1500, 100, 20, 0}
+        << "passed: delivers 43.2 mA (loop 474 \u03a9), margin 43.2 mA, cable up to unlimited \u03a9";
+    QTest::newRow("current above Ii") << 2 << valve << "max current 222.3 mA > Ii 200 mA";
+    QTest::newRow("power not below Pi") << 1 << QList<double>{30, 200, 898, 100, 20, 20} << "max power 898 mW \u2265 Pi 898 mW";
+    QTest::newRow("too little current") << 11 << QList<double>{30, 200, 1500, 100, 20, 40}
+        << "delivers 34.5 mA < 40 mA needed (loop 595 \u03a9)";
+    QTest::newRow("single output above 22 mA") << 0 << QList<double>{30, 200, 1500, 100, 20, 22.5}
+        << "single output not offered above 22 mA";
+    QTest::newRow("Ui at the bound") << 0 << QList<double>{24.2, 200, 1500, 100, 20, 20} << "Ui 24.2 V not above 24.2 V";
+    QTest::newRow("zero loop") << 0 << QList<double>{30, 200, 1500, 10, -346, 0} << "loop resistance 0 \u03a9: division by zero";
+}
+// clang-format on
+
+void TestCli::explanationGivesTheRulesFigures()
+{
+    QFETCH(int, row);
+    QFETCH(QList<double>, values);
+    QFETCH(QString, says);
+    const selection::ValveValues valve{values[0], values[1], values[2],
+                                       values[3], values[4], values[5]};
+    QCOMPARE(QString::fromStdString(cli::explainRow(static_cast<std::size_t>(row), valve)), says);
+    QCOMPARE(cli::formatFigure(43.25), std::string("43.2")); // to one decimal, as written
+    QCOMPARE(cli::formatFigure(-0.01), std::string("0"));
+    QCOMPARE(cli::formatNumber(0.1 + 0.2), std::string("0.3"));
 }
 
 QTEST_GUILESS_MAIN(TestCli)
