@@ -1,5 +1,6 @@
 #include "WebEngineViewPlugin.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -20,6 +21,15 @@
 #include <unistd.h>
 
 namespace {
+
+// The question Qt WebEngine puts, through javaScriptConfirm, when a page asks before it is
+// left (onbeforeunload).
+QString leaveQuestion()
+{
+    return QCoreApplication::translate(
+        "QWebEnginePage",
+        "Are you sure you want to leave this page? Changes that you made may not be saved.");
+}
 
 bool isWebAddress(const QUrl& url)
 {
@@ -71,7 +81,12 @@ protected:
         return {};
     }
     void javaScriptAlert(const QUrl&, const QString&) override {}
-    bool javaScriptConfirm(const QUrl&, const QString&) override { return false; }
+    bool javaScriptConfirm(const QUrl&, const QString& message) override
+    {
+        // Qt asks through here, in its own words, whether a page that wants to stay may be
+        // left: yes, so that no page can refuse the next check. A page's own confirm() is no.
+        return message == leaveQuestion();
+    }
     bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override
     {
         return false;

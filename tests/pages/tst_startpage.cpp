@@ -131,6 +131,7 @@ private slots:
     void pageOpensNoBoxNoChooserAndGetsNoPermission();
     void linksThatLeaveTheViewGoToTheBrowser();
     void stoppedPageIsSaidAndLoadsAgain();
+    void pageCannotRefuseTheNextCheck();
 
 private:
     // The Start page after its first check, with the view showing `page`.
@@ -302,6 +303,32 @@ void TestStartPage::stoppedPageIsSaidAndLoadsAgain()
     QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 60000);
     QCOMPARE(loaded.first().first().toBool(), true);
     QVERIFY(!stopped->isVisible());
+}
+
+void TestStartPage::pageCannotRefuseTheNextCheck()
+{
+    // A page that asks before it is left, once the user has clicked in it: the next check
+    // still loads the update page.
+    UpdateServer server;
+    QVERIFY(server.listen());
+    server.setPage(UpdatePath, R"html(<html><body style="margin:0">
+        <div id="here" style="position:fixed;left:0;top:0;width:100%;height:100%">here</div>
+        <script>
+        window.addEventListener('beforeunload', e => { e.preventDefault(); e.returnValue = ''; });
+        document.getElementById('here').addEventListener('click', () => fetch('/report?clicked'));
+        </script></body></html>)html");
+    DialogWatch watch;
+    const Checked checked = checkWith(server);
+    QVERIFY(checked.view);
+    clickInView(checked.view, checked.view->rect().center());
+    QTRY_VERIFY_WITH_TIMEOUT(server.reports().contains(QStringLiteral("clicked")), 30000);
+
+    QSignalSpy loaded(checked.page.get(), &StartPage::updatePageLoaded);
+    QTest::mouseClick(checked.page->findChild<QPushButton*>(QStringLiteral("Button3")),
+                      Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 60000);
+    QCOMPARE(loaded.first().first().toBool(), true);
+    QCOMPARE(watch.opened, QStringList());
 }
 
 int main(int argc, char* argv[])
