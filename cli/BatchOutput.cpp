@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 
 namespace cli {
@@ -66,6 +67,8 @@ void appendTail(std::string& out, PreparedTails& tails, const ValveResult& resul
 }
 
 class CsvOutput final : public BatchOutput {
+    static constexpr std::size_t ShortTag = 64;
+
 public:
     using BatchOutput::BatchOutput;
     void writeHeader() override
@@ -75,10 +78,25 @@ public:
     }
     void write(const ValveRow& row) override
     {
+        const ValveResult& result = *row.result;
+        if (!m_explain && result.ownMessage.empty() && row.tag.size() <= ShortTag &&
+            isPlainCsvField(row.tag)) {
+            // The common row: the line and the tag composed on the stack, then the prepared
+            // tail, in two appends instead of five.
+            char start[24 + 1 + ShortTag];
+            char* p = std::to_chars(start, start + 24, row.line).ptr;
+            *p++ = ',';
+            std::memcpy(p, row.tag.data(), row.tag.size());
+            p += row.tag.size();
+            m_buffer.append(start, static_cast<std::size_t>(p - start));
+            m_buffer += m_tails.get(result, composeTail);
+            m_buffer += '\n';
+            return;
+        }
         appendNumber(m_buffer, row.line);
         m_buffer += ',';
         appendCsvField(m_buffer, row.tag);
-        appendTail(m_buffer, m_tails, *row.result, composeTail);
+        appendTail(m_buffer, m_tails, result, composeTail);
         if (m_explain) {
             m_buffer += ',';
             std::string explanation;
@@ -224,7 +242,7 @@ std::unique_ptr<BatchOutput> BatchOutput::create(Format format, ByteSink& out, b
     return std::unique_ptr<BatchOutput>(new CsvOutput(out, explain));
 }
 
-void appendCsvField(std::string& out, std::string_view text)
+bool isPlainCsvField(std::string_view text)
 {
     static constexpr auto special = [] {
         std::array<bool, 256> table{};
@@ -235,7 +253,12 @@ void appendCsvField(std::string& out, std::string_view text)
     bool plain = true;
     for (unsigned char c : text)
         plain &= !special[c];
-    if (plain) {
+    return plain;
+}
+
+void appendCsvField(std::string& out, std::string_view text)
+{
+    if (isPlainCsvField(text)) {
         out += text;
         return;
     }

@@ -46,6 +46,8 @@ private:
     ByteSink& m_out;
 };
 
+// Whether text needs no quoting as a CSV field (no delimiter of either kind, quote or line end).
+[[nodiscard]] bool isPlainCsvField(std::string_view text);
 // Appends text to `out` as a CSV field (quoted when it must be) or as a JSON string.
 void appendCsvField(std::string& out, std::string_view text);
 void appendJsonString(std::string& out, std::string_view text);

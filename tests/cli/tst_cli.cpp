@@ -418,6 +418,13 @@ void TestCli::indexRecords_data()
                                                 << rows({"2,XV-1,suitable"});
     QTest::newRow("doubled quote") << Header + "\"XV \"\"A\"\"\"" + GoodRow << 1
                                    << rows({"2,\"XV \"\"A\"\"\",suitable"});
+    // Short plain tags take the output's quick road, longer ones the full one: the same row.
+    const QByteArray tag64(64, 'x');
+    const QByteArray tag65(65, 'x');
+    QTest::newRow("64-byte tag") << Header + tag64 + GoodRow << 1
+        << QStringList{QStringLiteral("2,") + QLatin1String(tag64) + QStringLiteral(",suitable,,KV506C/2 KV528C/2 KV537C/2 KV537C/3")};
+    QTest::newRow("65-byte tag") << Header + tag65 + GoodRow << 1
+        << QStringList{QStringLiteral("2,") + QLatin1String(tag65) + QStringLiteral(",suitable,,KV506C/2 KV528C/2 KV537C/2 KV537C/3")};
     // A UTF-8 sequence cut in two by a delimiter is no character, even read byte by byte.
     QTest::newRow("UTF-8 cut by a delimiter") << Header + "\"X\"\"\xe7\",\xbb\x99,200,1500,100,20,25\n" << 1
                                               << rows({"2,,bad-row,\"line 2, column 1: bytes that are not UTF-8\""});
