@@ -29,6 +29,8 @@ void CsvReader::setDelimiter(char delimiter)
 {
     m_delimiter = delimiter;
     m_byteClass.fill(ByteClass::Plain);
+    for (int byte = 0x80; byte < 0x100; ++byte)
+        m_byteClass[static_cast<std::size_t>(byte)] = ByteClass::NonAscii;
     m_byteClass[static_cast<unsigned char>(delimiter)] = ByteClass::Delimiter;
     m_byteClass['"'] = ByteClass::Quote;
     m_byteClass['\n'] = m_byteClass['\r'] = ByteClass::LineEnd;
@@ -131,9 +133,13 @@ bool CsvReader::readPlainLine(CsvRecord& record)
     const char* fieldStart = start;
     const char* p = start;
     const char* lineEnd = nullptr;
+    bool nonAscii = false;
     while (p < scanEnd) {
         const ByteClass kind = m_byteClass[static_cast<unsigned char>(*p)];
         if (kind == ByteClass::Plain) {
+            ++p;
+        } else if (kind == ByteClass::NonAscii) {
+            nonAscii = true; // only then is the line's UTF-8 checked
             ++p;
         } else if (kind == ByteClass::Delimiter) {
             record.fields.emplace_back(fieldStart, static_cast<std::size_t>(p - fieldStart));
@@ -145,16 +151,18 @@ bool CsvReader::readPlainLine(CsvRecord& record)
             if (p != fieldStart)
                 return fallBack();
             const char* close = p + 1;
-            while (close < scanEnd && *close != '"' && *close != '\n' && *close != '\r')
+            while (close < scanEnd && *close != '"' && *close != '\n' && *close != '\r') {
+                nonAscii = nonAscii || static_cast<unsigned char>(*close) >= 0x80;
                 ++close;
+            }
             if (close == scanEnd || *close != '"')
                 return fallBack();
             const char* const after = close + 1;
-            if (after < scanEnd &&
-                m_byteClass[static_cast<unsigned char>(*after)] == ByteClass::Plain)
-                return fallBack(); // text after the closing quote
-            if (after < scanEnd && *after == '"')
-                return fallBack(); // a doubled quote
+            if (after < scanEnd) {
+                const ByteClass next = m_byteClass[static_cast<unsigned char>(*after)];
+                if (next != ByteClass::Delimiter && next != ByteClass::LineEnd)
+                    return fallBack(); // a doubled quote, or text after the closing quote
+            }
             record.fields.emplace_back(p + 1, static_cast<std::size_t>(close - p - 1));
             p = after;
             if (p < scanEnd && m_byteClass[static_cast<unsigned char>(*p)] == ByteClass::Delimiter)
@@ -180,7 +188,7 @@ bool CsvReader::readPlainLine(CsvRecord& record)
         return fallBack();
     if (fieldStart)
         record.fields.emplace_back(fieldStart, static_cast<std::size_t>(contentEnd - fieldStart));
-    record.utf8 = isValidUtf8(std::string_view(start, length));
+    record.utf8 = !nonAscii || isValidUtf8(std::string_view(start, length));
     m_position += length;
     if (lineEnd) {
         m_afterReturn = *lineEnd == '\r';

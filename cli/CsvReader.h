@@ -66,7 +66,7 @@ private:
     Road m_road;
     char m_delimiter = ',';
     // What each byte is to the fast road.
-    enum class ByteClass : unsigned char { Plain, Delimiter, Quote, LineEnd };
+    enum class ByteClass : unsigned char { Plain, NonAscii, Delimiter, Quote, LineEnd };
     std::array<ByteClass, 256> m_byteClass{};
     std::string m_buffer;
     std::size_t m_position = 0;
