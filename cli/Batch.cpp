@@ -39,33 +39,12 @@ ValveResult badRow(std::string message)
     return result;
 }
 
-} // namespace
-
-char findDelimiter(std::string_view header)
-{
-    std::size_t commas = 0;
-    std::size_t semicolons = 0;
-    bool quoted = false;
-    for (char c : header) {
-        if (c == '"')
-            quoted = !quoted;
-        else if (!quoted && c == ',')
-            ++commas;
-        else if (!quoted && c == ';')
-            ++semicolons;
-    }
-    return semicolons > commas ? ';' : ',';
-}
-
-namespace {
-
 // How often the progress is told: rarely enough to cost nothing.
 constexpr std::size_t ProgressInterval = 4096;
 
 BatchFailure writeFailure(const ByteSink& sink)
 {
-    return {BatchFailure::Kind::Write, "cannot write the results: " + errorText(sink.error()),
-            sink.error()};
+    return {BatchFailure::Kind::Write, errorText(sink.error()), sink.error()};
 }
 
 // Where each needed column is; the tag first, then the values in the rule's order.
@@ -148,6 +127,22 @@ ValveResult judgeRecord(const CsvRecord& record, const std::array<std::size_t, 7
 
 } // namespace
 
+char findDelimiter(std::string_view header)
+{
+    std::size_t commas = 0;
+    std::size_t semicolons = 0;
+    bool quoted = false;
+    for (char c : header) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && c == ',')
+            ++commas;
+        else if (!quoted && c == ';')
+            ++semicolons;
+    }
+    return semicolons > commas ? ';' : ',';
+}
+
 std::variant<BatchSummary, BatchFailure> runBatch(ByteSource& input, BatchOutput& output,
                                                   const BatchOptions& options)
 {
@@ -165,12 +160,10 @@ std::variant<BatchSummary, BatchFailure> runBatch(ByteSource& input, BatchOutput
     reader.setDelimiter(findDelimiter(headerLine));
 
     CsvRecord record;
-    if (!reader.read(record)) {
-        if (reader.failed())
-            return readFailure();
-        return BatchFailure{BatchFailure::Kind::Index, "line 1: the header cannot be read"};
-    }
-    if (record.problem != CsvRecord::Problem::None)
+    const bool headerRead = reader.read(record);
+    if (!headerRead && reader.failed())
+        return readFailure();
+    if (!headerRead || record.problem != CsvRecord::Problem::None)
         return BatchFailure{BatchFailure::Kind::Index, "line 1: the header cannot be read"};
     const auto found = findColumns(record);
     if (const auto* failure = std::get_if<BatchFailure>(&found))

@@ -36,21 +36,25 @@ void say(const std::string& message)
     std::fprintf(stderr, "orvane-select: %s\n", message.c_str());
 }
 
-// Everything written went out, standard output closed: Suitable's and NoneFound's status
-// stands. A reader that went away (a closed pipe) ends the run quietly, as the core utilities
-// do, but never with success.
-int finished(const cli::ByteSink& out, int status)
+// The results could not all be written. A reader that went away (a closed pipe) ends the run
+// quietly, as the core utilities do, but never with success.
+int writeFailed(int error)
 {
-    if (!out.failed() && ::close(STDOUT_FILENO) == 0)
-        return status;
-    const int error = out.failed() ? out.error() : errno;
     if (error != EPIPE)
         say("cannot write the results to standard output: " + cli::errorText(error));
     return IoError;
 }
 
+// Everything written went out, standard output closed: the run's own status stands.
+int finished(const cli::ByteSink& out, int status)
+{
+    if (!out.failed() && ::close(STDOUT_FILENO) == 0)
+        return status;
+    return writeFailed(out.failed() ? out.error() : errno);
+}
+
 // The six columns of the window's results grid.
-std::string configurations(const selection::MatchList& rows)
+std::string resultsTable(const selection::MatchList& rows)
 {
     std::string text = cli::padded("Model", 8) + cli::padded("Gas Group", 13) +
                        cli::padded("Description", 35) + cli::padded("Max Power", 11) +
@@ -68,7 +72,7 @@ std::string configurations(const selection::MatchList& rows)
 
 int list(cli::ByteSink& out)
 {
-    out.write(configurations(selection::EveryRow()));
+    out.write(resultsTable(selection::EveryRow()));
     return finished(out, Suitable);
 }
 
@@ -77,7 +81,7 @@ int match(cli::ByteSink& out, const std::array<std::string, 6>& texts, bool expl
     const cli::ValveResult result =
         cli::checkValve({texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]});
     if (result.verdict == cli::ValveResult::Verdict::Suitable)
-        out.write(configurations(result.rows));
+        out.write(resultsTable(result.rows));
     else if (result.verdict == cli::ValveResult::Verdict::None)
         out.write(std::string(result.message()) + "\n");
     else
@@ -146,10 +150,7 @@ int batch(cli::ByteSink& out, const BatchRequest& request)
             say("cannot read " + name + ": " + failure->message);
             return IoError;
         case cli::BatchFailure::Kind::Write:
-            if (failure->error != EPIPE)
-                say("cannot write the results to standard output: " +
-                    cli::errorText(failure->error));
-            return IoError;
+            return writeFailed(failure->error);
         }
     }
     const cli::BatchSummary& summary = std::get<cli::BatchSummary>(outcome);
