@@ -165,19 +165,16 @@ bool CsvReader::readPlainLine(CsvRecord& record)
             }
             record.fields.emplace_back(p + 1, static_cast<std::size_t>(close - p - 1));
             p = after;
-            if (p < scanEnd && m_byteClass[static_cast<unsigned char>(*p)] == ByteClass::Delimiter)
+            if (p < scanEnd &&
+                m_byteClass[static_cast<unsigned char>(*p)] == ByteClass::Delimiter) {
                 fieldStart = ++p;
-            else
-                fieldStart = nullptr; // the line ends here
-            if (!fieldStart) {
-                if (p < scanEnd) {
-                    lineEnd = p;
-                    break;
-                }
-                if (p == bufferEnd && m_end && static_cast<std::size_t>(p - start) <= m_recordLimit)
-                    break; // the input's last line, without a line end
-                return fallBack();
+                continue;
             }
+            // The quoted field ends the line: at its line end, or where the scan stops.
+            fieldStart = nullptr;
+            if (p < scanEnd)
+                lineEnd = p;
+            break;
         }
     }
     const char* const contentEnd = lineEnd ? lineEnd : p;
