@@ -1,7 +1,6 @@
 #include "ValveCheck.h"
 
 #include "EntryCheck.h"
-#include "NumberText.h"
 #include "TypedNumber.h"
 
 #include <array>

@@ -127,8 +127,7 @@ public:
                     if (status == QWebEnginePage::NormalTerminationStatus)
                         return;
                     m_stopped->setText(stoppedText(status));
-                    m_stopped->setGeometry(rect());
-                    m_stopped->show();
+                    m_stopped->show(); // over the whole view: resizeEvent keeps it so
                     m_stopped->raise();
                 });
     }
