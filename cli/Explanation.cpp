@@ -1,5 +1,6 @@
 #include "Explanation.h"
 
+#include "SearchExplanation.h"
 #include "TextFormat.h"
 
 #include <array>
@@ -23,7 +24,8 @@ std::string explainRow(std::size_t row, const selection::ValveValues& v)
 {
     using selection::RowTest;
     const selection::TTableEntry& entry = selection::DriverTable[row];
-    const selection::RowJudgement judgement = selection::JudgeRow(entry, v);
+    const selection::RowExplanation explained = selection::ExplainRow(row, v);
+    const selection::RowJudgement& judgement = explained.Judgement;
     switch (judgement.Result) {
     case RowTest::UiTooLow:
         return "Ui " + formatNumber(v.Ui) + " V not above " +
@@ -46,17 +48,12 @@ std::string explainRow(std::size_t row, const selection::ValveValues& v)
     case RowTest::Passed:
         break;
     }
-    const double margin = judgement.DeliveredCurrent - v.MinimumCurrent;
     std::string text = "passed: delivers " + formatFigure(judgement.DeliveredCurrent) +
                        " mA (loop " + formatFigure(judgement.LoopResistance) + " \u03a9), margin " +
-                       formatFigure(margin) + " mA";
-    if (v.MinimumCurrent > 0)
-        text += " (" + formatFigure(margin / v.MinimumCurrent * 100) + " %)";
-    // Rounded down, so that the figure shown still delivers the minimum.
-    const double cable =
-        selection::LargestCableResistance(entry, v.CoilResistance, v.MinimumCurrent);
-    text += ", cable up to " +
-            formatFigure(std::isfinite(cable) ? std::floor(cable * 10) / 10 : cable) + " \u03a9";
+                       formatFigure(explained.Margin) + " mA";
+    if (!std::isnan(explained.MarginPercent))
+        text += " (" + formatFigure(explained.MarginPercent) + " %)";
+    text += ", cable up to " + formatFigure(explained.LargestCable) + " \u03a9";
     return text;
 }
 

@@ -1,5 +1,6 @@
 #include "MatchDrivers.h"
 #include "RowJudgement.h"
+#include "SearchExplanation.h"
 
 #include <QTest>
 
@@ -67,6 +68,9 @@ private slots:
     void deliveredCurrentEqualToTheMinimumPasses();
     void judgementAgreesWithTheSearch();
     void largestCableResistanceIsTheBoundary();
+    void explanationJudgesEachRow_data();
+    void explanationJudgesEachRow();
+    void explanationGivesTheMargins();
 };
 
 void TestMatchDrivers::tableHoldsTheCatalogue()
@@ -226,6 +230,14 @@ void TestMatchDrivers::judgementAgreesWithTheSearch()
                                                ? MatchOutcome(outcome::NoRowPasses{})
                                                : MatchOutcome(outcome::RowsPass{judged}));
                         QCOMPARE(MatchValues({30, ii, pi, coil, cable, minimum}), searched);
+                        const SearchExplanation explained = ExplainSearch(
+                            {texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]});
+                        QCOMPARE(explained.Outcome, searched);
+                        MatchList passed;
+                        for (std::size_t r = 0; r < DriverTable.size(); ++r)
+                            if (explained.Rows[r].Judgement.Result == RowTest::Passed)
+                                passed.push_back(r);
+                        QCOMPARE(passed, judged);
                         ++checked;
                     }
     QCOMPARE(checked, 6 * 6 * 3 * 3 * 6);
@@ -249,6 +261,71 @@ void TestMatchDrivers::largestCableResistanceIsTheBoundary()
             QVERIFY(!delivers(std::nextafter(cable, 1e300)));
         }
     QVERIFY(std::isinf(LargestCableResistance(DriverTable[0], 100, 0)));
+}
+
+// clang-format off
+void TestMatchDrivers::explanationJudgesEachRow_data()
+{
+    QTest::addColumn<QByteArrayList>("texts"); // Ui, Ii, Pi, coil, cable, minimum current
+    // One letter a row, in table order: the first test it fails, P when it passes, - when
+    // the search stopped before it. Empty when no row could be judged.
+    QTest::addColumn<QByteArray>("verdicts");
+
+    QTest::newRow("the first worked example") << QByteArrayList{"30", "200", "1500", "100", "20", "20"}
+        << QByteArray("PPIIIIPPIIIPPPIII");
+    QTest::newRow("Ui at the bound") << QByteArrayList{"24,2", "200", "1500", "100", "20", "20"}
+        << QByteArray("UUUUUUUUUUUUUUUUU");
+    QTest::newRow("Ii equal to a max current passes it") << QByteArrayList{"30", "74,1", "1500", "100", "20", "20"}
+        << QByteArray("PIIIIIIIIIIPIIIII");
+    QTest::newRow("Pi equal to a max power fails it") << QByteArrayList{"30", "200", "499", "100", "20", "20"}
+        << QByteArray("WWIIIIWWIIIPWWIII");
+    QTest::newRow("too little current") << QByteArrayList{"30", "200", "1500", "250", "40", "45"}
+        << QByteArray("EEIIIIEEIIIEEEIII");
+    QTest::newRow("single output above 22 mA") << QByteArrayList{"30", "200", "1500", "100", "20", "22,5"}
+        << QByteArray("SPIIIISPIIISPPIII");
+    QTest::newRow("a zero loop stops the search") << QByteArrayList{"30", "1000", "5000", "10", "-346", "0"}
+        << QByteArray("Z----------------");
+    QTest::newRow("a value no row needs may be unreadable") << QByteArrayList{"30", "1", "$1F", "100", "20", "20"}
+        << QByteArray("IIIIIIIIIIIIIIIII");
+    QTest::newRow("a value missing: nothing judged") << QByteArrayList{"30", "200", "1500", "", "20", "20"} << QByteArray();
+    QTest::newRow("not a number: nothing judged") << QByteArrayList{"30", "200", "$1F", "100", "20", "20"} << QByteArray();
+}
+// clang-format on
+
+void TestMatchDrivers::explanationJudgesEachRow()
+{
+    QFETCH(QByteArrayList, texts);
+    QFETCH(QByteArray, verdicts);
+    std::string t[6];
+    for (int i = 0; i < 6; ++i)
+        t[i] = texts[i].toStdString();
+    const DriverQuery query{t[0], t[1], t[2], t[3], t[4], t[5]};
+    const SearchExplanation explained = ExplainSearch(query);
+    QCOMPARE(explained.Outcome, MatchDrivers(query));
+    QByteArray said;
+    if (explained.RowsJudged)
+        for (const RowExplanation& row : explained.Rows) {
+            static const char letters[] = "PUIWZES";
+            said += row.Tested ? letters[static_cast<int>(row.Judgement.Result)] : '-';
+        }
+    QCOMPARE(said, verdicts);
+}
+
+void TestMatchDrivers::explanationGivesTheMargins()
+{
+    // Row 0 into coil 100 and cable 20 delivers 20.5 / 474 A, 43.25 mA.
+    const RowExplanation passed = ExplainRow(0, {30, 200, 1500, 100, 20, 20});
+    QCOMPARE(passed.Judgement.LoopResistance, 474.0);
+    QCOMPARE(passed.Margin, 20.5 / 474 * 1000 - 20);
+    QCOMPARE(passed.MarginPercent, (20.5 / 474 * 1000 - 20) / 20 * 100);
+    // 20.5 V / 20 mA = 1025 ohm of loop: 1025 - 120 - 334 = 571 of cable, to the tenth below.
+    QCOMPARE(passed.LargestCable, 571.0);
+    const RowExplanation anyCable = ExplainRow(0, {30, 200, 1500, 100, 20, 0});
+    QVERIFY(std::isnan(anyCable.MarginPercent));
+    QVERIFY(std::isinf(anyCable.LargestCable));
+    // A boundary off the tenths is rounded down: the figure shown still delivers.
+    const RowExplanation odd = ExplainRow(0, {30, 200, 1500, 100.05, 20, 20});
+    QCOMPARE(odd.LargestCable, 570.9);
 }
 
 QTEST_GUILESS_MAIN(TestMatchDrivers)
