@@ -2,15 +2,19 @@
 
 #include "EntryCheck.h"
 #include "ErrorNet.h"
+#include "ExplanationWindow.h"
 #include "LinkLabel.h"
 #include "MatchDrivers.h"
 #include "Messages.h"
 #include "PageParts.h"
 #include "ResultsRow.h"
 #include "SelectGrid.h"
+#include "TableCopy.h"
 
+#include <QAction>
 #include <QDesktopServices>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -45,6 +49,9 @@ constexpr QRect LinkGeometry(28, 191 + 226, 561, 17);
 const QString InvitationText = QStringLiteral("Click on rows to display link to online datasheet");
 const QString LinkText = QStringLiteral("Click here to view online data sheet for model ");
 const QString DataSheetQuery = QStringLiteral("?p=products.php&productname=");
+
+// Opens the explanation from anywhere on the page; the grid's context menu shows it.
+const QKeySequence ExplainShortcut(Qt::CTRL | Qt::Key_E);
 
 } // namespace
 
@@ -103,6 +110,25 @@ void DigitalOutputPage::build()
             ErrorNet::guarded([this](int row, int column) { StringGrid1SelectCell(row, column); }));
     connect(Label_DO_Model_Link, &LinkLabel::clicked, this,
             ErrorNet::guarded([this] { Label_DO_Model_LinkClick(); }));
+    buildResultActions();
+}
+
+void DigitalOutputPage::buildResultActions()
+{
+    // Copy and the explanation live in the results grid's context menu, so that the page
+    // keeps exactly its controls.
+    m_resultsCopy = new TableCopy(StringGrid1);
+    m_resultsCopy->setHasRows(false); // the grid's one row is a placeholder until a list
+    auto* explain = new QAction(QStringLiteral("Explain each configuration\u2026"), this);
+    explain->setObjectName(QStringLiteral("ExplainResults"));
+    explain->setShortcut(ExplainShortcut);
+    explain->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(explain); // the shortcut works wherever the focus is on the page
+    auto* separator = new QAction(this);
+    separator->setSeparator(true);
+    StringGrid1->addAction(separator);
+    StringGrid1->addAction(explain);
+    connect(explain, &QAction::triggered, this, ErrorNet::guarded([this] { showExplanation(); }));
 }
 
 QLineEdit* DigitalOutputPage::addValueField(const char* name, const QRect& geometry,
@@ -159,6 +185,19 @@ void DigitalOutputPage::buildCaptions()
 
 bool DigitalOutputPage::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        // Enter in a field searches, after the entry check the field would get if left: a
+        // text the check refuses gets its warning and no search runs.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        auto* field = qobject_cast<QLineEdit*>(watched);
+        if (field && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            ErrorNet::guarded([this, field] {
+                DO_UiChange(field);
+                DO_FindClick();
+            })();
+            return true;
+        }
+    }
     if (event->type() == QEvent::FocusOut) {
         // Leaving the field for another control counts; the window losing activation, a
         // box opening or the field's own context menu do not.
@@ -207,13 +246,7 @@ void DigitalOutputPage::DO_FindClick()
     if (m_pendingWarnings > 0)
         return;
 
-    const std::string texts[] = {
-        DO_Ui->text().toStdString(),        DO_Ii->text().toStdString(),
-        DO_Pi->text().toStdString(),        DO_Solenoid_Res->text().toStdString(),
-        DO_Cable_Res->text().toStdString(), DO_Minimum_Current->text().toStdString()};
-    const selection::MatchOutcome outcome =
-        selection::MatchDrivers({texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]});
-
+    recordRequest(SearchRecord::Request::Search);
     namespace o = selection::outcome;
     std::visit(
         selection::Overloaded{
@@ -233,7 +266,7 @@ void DigitalOutputPage::DO_FindClick()
             },
             [&](const o::RowsPass& pass) { showRows(pass.rows); },
         },
-        outcome);
+        m_record.explanation.Outcome);
 }
 
 void DigitalOutputPage::Button2Click()
@@ -241,7 +274,42 @@ void DigitalOutputPage::Button2Click()
     ensureBuilt();
     if (m_pendingWarnings > 0)
         return;
+    recordRequest(SearchRecord::Request::ListAll);
     showRows(selection::EveryRow());
+}
+
+void DigitalOutputPage::recordRequest(SearchRecord::Request request)
+{
+    SearchRecord record;
+    record.request = request;
+    record.typed = {DO_Ui->text(),           DO_Ii->text(),        DO_Pi->text(),
+                    DO_Solenoid_Res->text(), DO_Cable_Res->text(), DO_Minimum_Current->text()};
+    std::string texts[std::size(record.typed)];
+    for (std::size_t i = 0; i < record.typed.size(); ++i)
+        texts[i] = record.typed[i].toStdString();
+    record.explanation =
+        selection::ExplainSearch({texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]});
+    record.madeAt = QDateTime::currentDateTime();
+    m_record = std::move(record);
+    // An open explanation follows the search before any box about it opens.
+    if (m_explanationWindow)
+        m_explanationWindow->setRecord(m_record);
+}
+
+ExplanationWindow* DigitalOutputPage::explanationWindow() const
+{
+    return m_explanationWindow;
+}
+
+void DigitalOutputPage::showExplanation()
+{
+    ensureBuilt();
+    if (!m_explanationWindow)
+        m_explanationWindow = new ExplanationWindow(m_messages, window());
+    m_explanationWindow->setRecord(m_record);
+    m_explanationWindow->show();
+    m_explanationWindow->raise();
+    m_explanationWindow->activateWindow();
 }
 
 void DigitalOutputPage::showRows(const selection::MatchList& rows)
@@ -255,9 +323,14 @@ void DigitalOutputPage::showRows(const selection::MatchList& rows)
         StringGrid1->horizontalHeaderItem(c)->setText(headers.at(c));
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
         const QStringList cells = ResultsRow::cells(selection::DriverTable[rows[i]]);
-        for (int c = 0; c < cells.size(); ++c)
-            StringGrid1->setItem(i, c, new QTableWidgetItem(cells.at(c)));
+        const QString why = m_record.oneLine(rows[i]); // delivered current and margin
+        for (int c = 0; c < cells.size(); ++c) {
+            auto* item = new QTableWidgetItem(cells.at(c));
+            item->setToolTip(why);
+            StringGrid1->setItem(i, c, item);
+        }
     }
+    m_resultsCopy->setHasRows(true);
 }
 
 void DigitalOutputPage::StringGrid1SelectCell(int row, int /*column*/)

@@ -1,13 +1,17 @@
 #pragma once
 
 #include "LazyPage.h"
+#include "SearchRecord.h"
+
 #include <QPointer>
 
+class ExplanationWindow;
 class LinkLabel;
 class Messages;
 class QLineEdit;
 class QPushButton;
 class SelectGrid;
+class TableCopy;
 
 namespace selection {
 class MatchList;
@@ -38,6 +42,13 @@ public:
     // Opens the data sheet of the selected model.
     void Label_DO_Model_LinkClick();
 
+    // Opens the window that explains each configuration's verdict for the last search
+    // (built the first time); it follows later searches while it exists.
+    void showExplanation();
+    [[nodiscard]] ExplanationWindow* explanationWindow() const;
+    // What the last search or "list all" said of every configuration.
+    [[nodiscard]] const SearchRecord& lastRecord() const { return m_record; }
+
 protected:
     void build() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,6 +58,8 @@ private:
 
     QLineEdit* addValueField(const char* name, const QRect& geometry, const QString& text = {});
     void buildCaptions();
+    void buildResultActions();
+    void recordRequest(SearchRecord::Request request);
     void setLinkState(LinkState state);
     void showRows(const selection::MatchList& rows);
     void warnNotNumeric(QPointer<QLineEdit> field);
@@ -55,6 +68,9 @@ private:
     const QString m_siteBase;
     QString SelectedModel;
     int m_pendingWarnings = 0; // entry-check warnings queued but not yet shown
+    SearchRecord m_record;
+    QPointer<ExplanationWindow> m_explanationWindow;
+    TableCopy* m_resultsCopy = nullptr;
 
     QLineEdit* DO_Ui = nullptr;
     QLineEdit* DO_Ii = nullptr;

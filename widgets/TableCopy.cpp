@@ -1,0 +1,97 @@
+#include "TableCopy.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QTableWidget>
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+QString cellText(QString text)
+{
+    for (QChar& c : text)
+        if (c == u'\t' || c == u'\n' || c == u'\r')
+            c = u' ';
+    return text;
+}
+
+} // namespace
+
+TableCopy::TableCopy(QTableWidget* table)
+    : QObject(table)
+    , m_table(table)
+    , m_copy(new QAction(QStringLiteral("Copy"), table))
+    , m_copyAll(new QAction(QStringLiteral("Copy all rows"), table))
+{
+    m_copy->setObjectName(QStringLiteral("CopyRows"));
+    m_copy->setShortcut(QKeySequence::Copy);
+    m_copy->setShortcutContext(Qt::WidgetShortcut);
+    m_copyAll->setObjectName(QStringLiteral("CopyAllRows"));
+    table->addAction(m_copy);
+    table->addAction(m_copyAll);
+    table->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    connect(m_copy, &QAction::triggered, this, [this] { copy(selectedRows(*m_table)); });
+    connect(m_copyAll, &QAction::triggered, this, [this] {
+        QList<int> all(m_table->rowCount());
+        std::iota(all.begin(), all.end(), 0);
+        copy(all);
+    });
+    connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TableCopy::updateActions);
+    updateActions();
+}
+
+void TableCopy::setHasRows(bool hasRows)
+{
+    m_hasRows = hasRows;
+    updateActions();
+}
+
+void TableCopy::updateActions()
+{
+    m_copy->setEnabled(m_hasRows && m_table->selectionModel()->hasSelection());
+    m_copyAll->setEnabled(m_hasRows && m_table->rowCount() > 0);
+}
+
+void TableCopy::copy(const QList<int>& rows) const
+{
+    if (!m_hasRows || rows.isEmpty())
+        return;
+    QApplication::clipboard()->setText(tabSeparated(*m_table, rows));
+}
+
+QString TableCopy::tabSeparated(const QTableWidget& table, const QList<int>& rows)
+{
+    const auto line = [&](auto cell) {
+        QStringList cells;
+        for (int c = 0; c < table.columnCount(); ++c)
+            cells << cellText(cell(c));
+        QString joined = cells.join(QLatin1Char('\t'));
+        joined += QLatin1Char('\n');
+        return joined;
+    };
+    QString text = line([&](int c) {
+        const QTableWidgetItem* header = table.horizontalHeaderItem(c);
+        return header ? header->text() : QString();
+    });
+    for (int row : rows)
+        text += line([&](int c) {
+            const QTableWidgetItem* item = table.item(row, c);
+            return item ? item->text() : QString();
+        });
+    return text;
+}
+
+QList<int> TableCopy::selectedRows(const QTableWidget& table)
+{
+    QList<int> rows;
+    for (const QModelIndex& index : table.selectionModel()->selectedIndexes())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
