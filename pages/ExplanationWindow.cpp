@@ -1,5 +1,6 @@
 #include "ExplanationWindow.h"
 
+#include "ErrorNet.h"
 #include "Messages.h"
 #include "SearchRecordPdf.h"
 #include "TableCopy.h"
@@ -72,7 +73,7 @@ ExplanationWindow::ExplanationWindow(Messages& messages, QWidget* parent)
     QPushButton* close = buttons->addButton(QDialogButtonBox::Close);
     close->setObjectName(QStringLiteral("ExplanationClose"));
     connect(copyAll, &QPushButton::clicked, m_copy->copyAllAction(), &QAction::trigger);
-    connect(save, &QPushButton::clicked, this, &ExplanationWindow::chooseAndSave);
+    connect(save, &QPushButton::clicked, this, ErrorNet::guarded([this] { chooseAndSave(); }));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
