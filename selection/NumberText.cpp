@@ -1,7 +1,9 @@
 #include "NumberText.h"
 
+#include <fast_float/fast_float.h>
+
 #include <cfloat>
-#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -45,53 +47,17 @@ std::size_t skipDigits(std::string_view text, std::size_t i)
 
 } // namespace
 
-namespace {
-
-// Whether a number whose digits are out of a double's range is below one in magnitude (it
-// underflows) rather than above (it overflows): the place of its first significant digit,
-// moved by the exponent. The exponent saturates, so any count of its digits is safe.
-bool belowOne(std::string_view integerDigits, std::string_view fractionDigits,
-              std::string_view exponent)
-{
-    constexpr std::int64_t Saturation = std::int64_t{1} << 40;
-    std::int64_t shift = 0;
-    bool negativeExponent = false;
-    for (char c : exponent) {
-        if (c == '-')
-            negativeExponent = true;
-        else if (isDigit(c) && shift < Saturation)
-            shift = shift * 10 + (c - '0');
-    }
-    if (negativeExponent)
-        shift = -shift;
-
-    // The decimal order of the first significant digit: 1 for "5", 0 for ",5", -1 for ",05".
-    std::int64_t order = 0;
-    const std::size_t firstInteger = integerDigits.find_first_not_of('0');
-    if (firstInteger != std::string_view::npos)
-        order = static_cast<std::int64_t>(integerDigits.size() - firstInteger);
-    else if (const std::size_t firstFraction = fractionDigits.find_first_not_of('0');
-             firstFraction != std::string_view::npos)
-        order = -static_cast<std::int64_t>(firstFraction);
-    else
-        return true; // all zeros
-    return order + shift <= 0;
-}
-
-} // namespace
-
 std::optional<double> ReadNumber(std::string_view text)
 {
-    // The text is rewritten into the form std::from_chars reads ("-12.5e3"), which never
-    // consults the locale and rounds correctly.
+    // The text is rewritten into the form fast_float reads ("-12.5e3"): it never consults
+    // the locale, rounds correctly (to a subnormal or zero when the value is that small), and
+    // builds the same everywhere, the browser's libc++ included.
     std::string normal;
     normal.reserve(text.size() + 2);
 
     std::size_t i = skipBlanks(text, 0);
-    bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        if (negative)
+        if (text[i] == '-')
             normal += '-';
         ++i;
     }
@@ -117,10 +83,9 @@ std::optional<double> ReadNumber(std::string_view text)
         normal += fractionDigits;
     }
 
-    std::string_view exponent; // with its sign
     if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
         normal += 'e';
-        const std::size_t signStart = ++i;
+        ++i;
         if (i < text.size() && (text[i] == '+' || text[i] == '-'))
             normal += text[i++];
         const std::size_t exponentStart = i;
@@ -128,7 +93,6 @@ std::optional<double> ReadNumber(std::string_view text)
         if (i == exponentStart)
             return std::nullopt;
         normal += text.substr(exponentStart, i - exponentStart);
-        exponent = text.substr(signStart, i - signStart);
     }
 
     if (skipBlanks(text, i) != text.size())
@@ -136,12 +100,10 @@ std::optional<double> ReadNumber(std::string_view text)
 
     double value = 0;
     const char* const end = normal.data() + normal.size();
-    const auto [stop, error] = std::from_chars(normal.data(), end, value);
-    if (error == std::errc::result_out_of_range && stop == end &&
-        belowOne(integerDigits, fractionDigits, exponent))
-        return negative ? -0.0 : 0.0; // too small for a double: it rounds to zero
-    if (error != std::errc{} || stop != end)
-        return std::nullopt; // beyond the largest double
+    const auto [stop, error] = fast_float::from_chars(normal.data(), end, value);
+    // Digits that read as infinity are beyond the largest double.
+    if (error != std::errc{} || stop != end || std::isinf(value))
+        return std::nullopt;
     return value;
 }
 
