@@ -7,6 +7,7 @@
 #include "MatchDrivers.h"
 #include "Messages.h"
 #include "PageParts.h"
+#include "PageTexts.h"
 #include "ResultsRow.h"
 #include "SelectGrid.h"
 #include "TableCopy.h"
@@ -24,15 +25,11 @@ using namespace PageParts;
 
 namespace {
 
-// A field's caption and unit, which name it to the user (and to a screen reader).
+// Where a field's caption and unit sit; their words are selection::ValueFieldTexts.
 struct FieldLabels {
     const char* captionName;
-    const char* caption;
     QRect captionGeometry;
-    const char* unit;
     QRect unitGeometry;
-    const char* hint;  // the hint of the field itself
-    bool hintOnLabels; // the caption and the unit carry the hint too
 };
 
 // "[mW]" is 26 pixels wide in the substitute font, one more than a unit label's 25.
@@ -45,10 +42,6 @@ constexpr int ResultRowHeight = 15;
 // The grid gives way so that the link line fits, fully visible, below it on the page.
 constexpr QRect GridGeometry(20, 191, 577, 226);
 constexpr QRect LinkGeometry(28, 191 + 226, 561, 17);
-
-const QString InvitationText = QStringLiteral("Click on rows to display link to online datasheet");
-const QString LinkText = QStringLiteral("Click here to view online data sheet for model ");
-const QString DataSheetQuery = QStringLiteral("?p=products.php&productname=");
 
 // Opens the explanation from anywhere on the page; the grid's context menu shows it.
 const QKeySequence ExplainShortcut(Qt::CTRL | Qt::Key_E);
@@ -69,15 +62,13 @@ void DigitalOutputPage::build()
     DO_Ii = addValueField("DO_Ii", {248, 88, 60, 21});
     DO_Pi = addValueField("DO_Pi", {248, 112, 60, 21});
     DO_Solenoid_Res = addValueField("DO_Solenoid_Res", {464, 64, 60, 21});
-    DO_Cable_Res = addValueField("DO_Cable_Res", {464, 88, 60, 21}, QStringLiteral("20"));
+    DO_Cable_Res = addValueField("DO_Cable_Res", {464, 88, 60, 21});
     DO_Minimum_Current = addValueField("DO_Minimum_Current", {464, 112, 60, 21});
-    DO_Find = new QPushButton(QStringLiteral("Display models that suite this application"), this);
-    Button2 = new QPushButton(QStringLiteral("Display all available models"), this);
+    DO_Find = new QPushButton(text(selection::SearchCaption), this);
+    Button2 = new QPushButton(text(selection::ListAllCaption), this);
     StringGrid1 = new SelectGrid(ResultColumnWidths, ResultRowHeight, this);
     Label_DO_Model_Link = new LinkLabel(this);
     buildCaptions();
-
-    DO_Cable_Res->setToolTip(QStringLiteral("40 Ohm is default"));
 
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setGeometry(24, 104, 145, 25);
@@ -102,7 +93,7 @@ void DigitalOutputPage::build()
     setTabOrder(DO_Find, StringGrid1);
     setTabOrder(StringGrid1, Button2);
     setTabOrder(Button2, Label_DO_Model_Link); // the keyboard reaches the data sheet too
-    StringGrid1->setAccessibleName(QStringLiteral("Suitable models"));
+    StringGrid1->setAccessibleName(text(selection::ResultsName));
 
     connect(DO_Find, &QPushButton::clicked, this, ErrorNet::guarded([this] { DO_FindClick(); }));
     connect(Button2, &QPushButton::clicked, this, ErrorNet::guarded([this] { Button2Click(); }));
@@ -131,10 +122,9 @@ void DigitalOutputPage::buildResultActions()
     connect(explain, &QAction::triggered, this, ErrorNet::guarded([this] { showExplanation(); }));
 }
 
-QLineEdit* DigitalOutputPage::addValueField(const char* name, const QRect& geometry,
-                                            const QString& text)
+QLineEdit* DigitalOutputPage::addValueField(const char* name, const QRect& geometry)
 {
-    auto* field = new QLineEdit(text, this);
+    auto* field = new QLineEdit(this);
     field->setObjectName(QLatin1String(name));
     field->setGeometry(geometry);
     field->installEventFilter(this);
@@ -143,39 +133,42 @@ QLineEdit* DigitalOutputPage::addValueField(const char* name, const QRect& geome
 
 void DigitalOutputPage::buildCaptions()
 {
-    addLabel(this, QStringLiteral("Digital Output"), {16, 8, 113, 25}, {CaptionFont, true});
+    addLabel(this, text(selection::PageTitle), {16, 8, 113, 25}, {CaptionFont, true});
     // The picture sits at 40, 47 on the page, inside its box at 32, 37.
     addPictureBox(this, {32, 37, 57, 60}, {{":/pictures/solenoid-valve.svg", {8, 10, 41, 40}}});
 
-    addLabel(this, QStringLiteral("from Solenoid I.S. Certificate"), {216, 32, 137, 25});
-    addLabel(this, QStringLiteral("from Solenoid Data Sheet"), {424, 32, 129, 25});
+    addLabel(this, text(selection::CertificateHeading), {216, 32, 137, 25});
+    addLabel(this, text(selection::DataSheetHeading), {424, 32, 129, 25});
 
     // One field's labels a line (kept as written):
     // clang-format off
     const FieldLabels labels[] = {
-        {"Label_Ui", "Ui:", {195, 72, 49, 13}, "[V]", {312, 72, 25, 13}, "Max Open Circuit Voltage", true},
-        {"Label_Ii", "Ii:", {195, 96, 49, 13}, "[mA]", {312, 96, 25, 13}, "Max Short Circuit Current", true},
-        {"Label_Pi", "Pi:", {195, 119, 49, 13}, "[mW]", {312, 119, MilliwattUnitWidth, 13}, "Max Dissipated Power", true},
-        {"Label_Solenoid_Res", "Coil Resistance:", {344, 72, 113, 13}, "[Ohm]", {528, 72, 33, 13}, nullptr, false},
-        {"Label_Cable_Res", "Cable Resistance:", {344, 96, 113, 13}, "[Ohm]", {528, 96, 30, 13}, nullptr, false},
-        {"Label_Minimum_Current", "Min. Exciting Current:", {344, 120, 113, 13}, "[mA]", {528, 119, 25, 13}, nullptr, false},
+        {"Label_Ui", {195, 72, 49, 13}, {312, 72, 25, 13}},
+        {"Label_Ii", {195, 96, 49, 13}, {312, 96, 25, 13}},
+        {"Label_Pi", {195, 119, 49, 13}, {312, 119, MilliwattUnitWidth, 13}},
+        {"Label_Solenoid_Res", {344, 72, 113, 13}, {528, 72, 33, 13}},
+        {"Label_Cable_Res", {344, 96, 113, 13}, {528, 96, 30, 13}},
+        {"Label_Minimum_Current", {344, 120, 113, 13}, {528, 119, 25, 13}},
     };
     // clang-format on
     QLineEdit* const fields[] = {DO_Ui,           DO_Ii,        DO_Pi,
                                  DO_Solenoid_Res, DO_Cable_Res, DO_Minimum_Current};
 
+    static_assert(std::size(labels) == selection::ValueFieldTexts.size());
     for (std::size_t i = 0; i < std::size(labels); ++i) {
         const FieldLabels& l = labels[i];
-        QLabel* caption = addLabel(this, QString::fromLatin1(l.caption), l.captionGeometry,
+        const selection::ValueFieldText& words = selection::ValueFieldTexts[i];
+        fields[i]->setText(text(words.Default));
+        QLabel* caption = addLabel(this, text(words.Caption), l.captionGeometry,
                                    {CaptionFont, false, Qt::AlignRight | Qt::AlignTop});
         caption->setObjectName(QLatin1String(l.captionName));
         caption->setBuddy(fields[i]); // names the field to a screen reader
-        QLabel* unit = addLabel(this, QString::fromLatin1(l.unit), l.unitGeometry, {CaptionFont});
+        QLabel* unit = addLabel(this, text(words.Unit), l.unitGeometry, {CaptionFont});
         unit->setObjectName(QLatin1String(l.captionName) + QStringLiteral("_Unit"));
-        if (l.hint) {
-            const QString hint = QString::fromLatin1(l.hint);
+        if (!words.Hint.empty()) {
+            const QString hint = text(words.Hint);
             fields[i]->setToolTip(hint);
-            if (l.hintOnLabels) {
+            if (words.HintOnLabels) {
                 caption->setToolTip(hint);
                 unit->setToolTip(hint);
             }
@@ -246,7 +239,7 @@ void DigitalOutputPage::DO_FindClick()
     if (m_pendingWarnings > 0)
         return;
 
-    recordRequest(SearchRecord::Request::Search);
+    recordRequest(selection::Request::Search);
     namespace o = selection::outcome;
     std::visit(
         selection::Overloaded{
@@ -274,11 +267,11 @@ void DigitalOutputPage::Button2Click()
     ensureBuilt();
     if (m_pendingWarnings > 0)
         return;
-    recordRequest(SearchRecord::Request::ListAll);
+    recordRequest(selection::Request::ListAll);
     showRows(selection::EveryRow());
 }
 
-void DigitalOutputPage::recordRequest(SearchRecord::Request request)
+void DigitalOutputPage::recordRequest(selection::Request request)
 {
     SearchRecord record;
     record.request = request;
@@ -345,7 +338,7 @@ void DigitalOutputPage::Label_DO_Model_LinkClick()
 {
     // The model codes come from the driver table, so the address needs no escaping; what
     // the desktop makes of it is its own affair.
-    QDesktopServices::openUrl(QUrl(m_siteBase + DataSheetQuery + SelectedModel));
+    QDesktopServices::openUrl(QUrl(m_siteBase + text(selection::DataSheetQuery) + SelectedModel));
 }
 
 void DigitalOutputPage::setLinkState(LinkState state)
@@ -370,10 +363,10 @@ void DigitalOutputPage::setLinkState(LinkState state)
         Label_DO_Model_Link->setLinkText({});
         break;
     case LinkState::Invitation:
-        Label_DO_Model_Link->setLinkText(InvitationText);
+        Label_DO_Model_Link->setLinkText(text(selection::LinkInvitation));
         break;
     case LinkState::Link:
-        Label_DO_Model_Link->setLinkText(LinkText + SelectedModel);
+        Label_DO_Model_Link->setLinkText(text(selection::LinkTextBeforeModel) + SelectedModel);
         break;
     }
 }

@@ -56,10 +56,10 @@ protected:
 private:
     enum class LinkState { Empty, Invitation, Link };
 
-    QLineEdit* addValueField(const char* name, const QRect& geometry, const QString& text = {});
+    QLineEdit* addValueField(const char* name, const QRect& geometry);
     void buildCaptions();
     void buildResultActions();
-    void recordRequest(SearchRecord::Request request);
+    void recordRequest(selection::Request request);
     void setLinkState(LinkState state);
     void showRows(const selection::MatchList& rows);
     void warnNotNumeric(QPointer<QLineEdit> field);

@@ -90,12 +90,9 @@ void ExplanationWindow::setRecord(const SearchRecord& record)
     m_record = record;
     m_headline->setText(record.headline());
     QStringList values;
-    if (record.request != SearchRecord::Request::None)
+    if (record.request != selection::Request::None)
         for (std::size_t v = 0; v < record.typed.size(); ++v)
-            values << SearchRecord::valueName(v) + QStringLiteral(" ") +
-                          (record.typed[v].isEmpty() ? QStringLiteral("(empty)")
-                                                     : record.typed[v]) +
-                          QLatin1Char(' ') + SearchRecord::valueUnit(v);
+            values << record.typedValue(v, QStringLiteral(" "));
     m_values->setText(values.isEmpty() ? QString()
                                        : QStringLiteral("Values as typed: ") +
                                              values.join(QStringLiteral(", ")));

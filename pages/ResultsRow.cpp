@@ -1,25 +1,31 @@
 #include "ResultsRow.h"
 
 #include "PageParts.h"
+#include "PageTexts.h"
 
 using PageParts::text;
 
+selection::NumberStyle ResultsRow::numberStyle(const QLocale& locale)
+{
+    const QString point = locale.decimalPoint();
+    selection::NumberStyle style;
+    if (point.size() == 1 && point.at(0).unicode() < 0x80)
+        style.DecimalSeparator = static_cast<char>(point.at(0).unicode());
+    return style;
+}
+
 QStringList ResultsRow::headers()
 {
-    return {QStringLiteral("Model"),       QStringLiteral("Gas Group"),
-            QStringLiteral("Description"), QStringLiteral("Max Power"),
-            QStringLiteral("Max Current"), QStringLiteral("Resistance")};
+    QStringList headers;
+    for (std::string_view header : selection::ResultHeaders)
+        headers << text(header);
+    return headers;
 }
 
 QStringList ResultsRow::cells(const selection::TTableEntry& entry, const QLocale& locale)
 {
-    // General form: at most 15 significant digits, no trailing zeros, no group separator.
-    QLocale numbers = locale;
-    numbers.setNumberOptions(QLocale::OmitGroupSeparator);
-    return {text(entry.Model),
-            text(entry.GasGroup),
-            text(entry.Description),
-            QString::number(entry.MaxPower) + QStringLiteral(" mW"),
-            numbers.toString(entry.MaxCurrent, 'g', 15) + QStringLiteral(" mA"),
-            QString::number(entry.Resistance) + QStringLiteral(" Ohm")};
+    QStringList cells;
+    for (const std::string& cell : selection::ResultCells(entry, numberStyle(locale)))
+        cells << QString::fromStdString(cell);
+    return cells;
 }

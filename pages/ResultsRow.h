@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DriverTable.h"
+#include "PageTexts.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -15,5 +16,9 @@ namespace ResultsRow {
 // general form in the user's locale ("74.1 mA", "93 mA"; "74,1 mA" in German).
 [[nodiscard]] QStringList cells(const selection::TTableEntry& entry,
                                 const QLocale& locale = QLocale());
+
+// The locale's decimal separator, with which selection/ writes figures ("." when the
+// locale's is not a single ASCII character).
+[[nodiscard]] selection::NumberStyle numberStyle(const QLocale& locale);
 
 } // namespace ResultsRow

@@ -143,9 +143,7 @@ void write(QIODevice& device, const SearchRecord& record, const QPageSize& pageS
 
     QStringList values;
     for (std::size_t v = 0; v < record.typed.size(); ++v)
-        values << SearchRecord::valueName(v) + QStringLiteral(": ") +
-                      (record.typed[v].isEmpty() ? QStringLiteral("(empty)") : record.typed[v]) +
-                      QLatin1Char(' ') + SearchRecord::valueUnit(v);
+        values << record.typedValue(v, QStringLiteral(": "));
     page.paragraph(QStringLiteral("Values as typed: ") + values.join(QStringLiteral("; ")), text);
     page.paragraph(QStringLiteral("Outcome: ") + record.headline(locale), text);
     page.paragraph(QStringLiteral("Suitable configurations: ") + record.suitableList(), text);

@@ -1,5 +1,7 @@
 #include "QtMessages.h"
 
+#include "PageTexts.h"
+
 #include <QMessageBox>
 
 namespace {
@@ -21,12 +23,17 @@ QtMessages::QtMessages(QWidget* owner, QString errorTitle)
 
 void QtMessages::warning(const QString& text)
 {
-    showBox(m_owner, QMessageBox::Warning, QStringLiteral("Warning"), text);
+    showBox(m_owner, QMessageBox::Warning,
+            QString::fromUtf8(selection::WarningTitle.data(), selection::WarningTitle.size()),
+            text);
 }
 
 void QtMessages::information(const QString& text)
 {
-    showBox(m_owner, QMessageBox::Information, QStringLiteral("Information"), text);
+    showBox(
+        m_owner, QMessageBox::Information,
+        QString::fromUtf8(selection::InformationTitle.data(), selection::InformationTitle.size()),
+        text);
 }
 
 void QtMessages::error(const QString& message)

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "PageTexts.h"
+
+#include <string>
+
+// How the page writes numbers, in the classic locale whatever the process's, with the
+// user's decimal separator put in after.
+namespace selection {
+
+// A value as read, or a constant: at most 15 significant digits, no trailing zeros.
+[[nodiscard]] std::string FormatNumber(double value, NumberStyle style);
+// A computed figure to one decimal, without a zero decimal ("43.2", "571"), never "-0".
+[[nodiscard]] std::string FormatFigure(double value, NumberStyle style);
+
+} // namespace selection
