@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 # Qt WebEngine refuses to start as root unless its sandbox is off; only then is it turned off.
 TEST_ENV := QT_QPA_PLATFORM=offscreen $(if $(filter 0,$(shell id -u)),QTWEBENGINE_DISABLE_SANDBOX=1)
 
-.PHONY: run test build deps deb test-sanitizers fuzz bench
+.PHONY: run test build deps deb test-sanitizers fuzz bench web
 
 deps:
 	@scripts/install-deps
@@ -23,17 +23,31 @@ run: build
 	fi
 	$(BUILD_DIR)/bin/orvane-selector
 
-test: build
+test: build web
 	cd $(BUILD_DIR) && env $(TEST_ENV) ctest --output-on-failure -j $(JOBS)
 
 deb: build
 	cd $(BUILD_DIR) && cpack -G DEB
 
+# The browser page (web/): selection/ compiled with emscripten into build-web/web/site/, one
+# index.html. em++ is given fast_float's own folder only, never all of /usr/include; it finds
+# its acorn module through NODE_PATH, and keeps its cache per user when the system's is not
+# writable.
+WEB_DIR := build-web
+WEB_ENV := NODE_PATH=/usr/share/nodejs \
+	$(if $(shell test -w /usr/share/emscripten/cache && echo writable),,EM_CACHE=$(HOME)/.cache/emscripten)
+web: deps
+	mkdir -p $(WEB_DIR)/include && ln -sfn /usr/include/fast_float $(WEB_DIR)/include/fast_float
+	env $(WEB_ENV) emcmake cmake -S . -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=Release -DORVANE_WEB=ON \
+		-DFAST_FLOAT_INCLUDE_DIR=$(CURDIR)/$(WEB_DIR)/include $(CMAKE_OPTIONS)
+	env $(WEB_ENV) cmake --build $(WEB_DIR) -j $(JOBS)
+	@echo "The page: $(WEB_DIR)/web/site/index.html"
+
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 SANITIZER_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:fast_unwind_on_malloc=0 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/sanitizers/lsan.supp
-test-sanitizers: deps
+test-sanitizers: deps web
 	cmake -S . -B build-sanitizers -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_SANITIZE=ON
 	cmake --build build-sanitizers -j $(JOBS)
 	cd build-sanitizers && env $(TEST_ENV) $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)

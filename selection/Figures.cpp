@@ -1,8 +1,8 @@
 #include "Figures.h"
 
+#include <clocale>
 #include <cmath>
-#include <locale>
-#include <sstream>
+#include <cstdio>
 
 namespace selection {
 
@@ -16,22 +16,25 @@ std::string withSeparator(std::string text, NumberStyle style)
     return text;
 }
 
-std::string written(double value, bool fixedTenths)
+// printf is small in the browser build, where streams would triple the page; natively it
+// writes the process locale's decimal point, which is put back to "." here.
+std::string written(double value, const char* format)
 {
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    if (fixedTenths)
-        out << std::fixed;
-    out.precision(fixedTenths ? 1 : 15);
-    out << value;
-    return out.str();
+    char buffer[400]; // the longest "%.1f" of a double is 311 characters
+    const int length = std::snprintf(buffer, sizeof buffer, format, value);
+    std::string text(buffer, length > 0 ? static_cast<std::size_t>(length) : 0);
+    const std::string_view point = std::localeconv()->decimal_point;
+    if (point != "." && !point.empty())
+        if (const std::size_t at = text.find(point); at != std::string::npos)
+            text = text.substr(0, at) + '.' + text.substr(at + point.size());
+    return text;
 }
 
 } // namespace
 
 std::string FormatNumber(double value, NumberStyle style)
 {
-    return withSeparator(written(value, false), style);
+    return withSeparator(written(value, "%.15g"), style);
 }
 
 std::string FormatFigure(double value, NumberStyle style)
@@ -39,7 +42,7 @@ std::string FormatFigure(double value, NumberStyle style)
     const double tenths = std::round(value * 10) / 10;
     if (tenths == 0)
         return "0";
-    std::string text = written(tenths, true);
+    std::string text = written(tenths, "%.1f");
     if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0)
         text.resize(text.size() - 2);
     return withSeparator(std::move(text), style);

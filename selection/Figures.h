@@ -4,8 +4,8 @@
 
 #include <string>
 
-// How the page writes numbers, in the classic locale whatever the process's, with the
-// user's decimal separator put in after.
+// How the page writes numbers: the same whatever the process locale, with the user's decimal
+// separator put in after.
 namespace selection {
 
 // A value as read, or a constant: at most 15 significant digits, no trailing zeros.

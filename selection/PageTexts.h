@@ -72,6 +72,16 @@ inline constexpr std::string_view LinkTextBeforeModel =
 // Appended to the maker's site, then the model code.
 inline constexpr std::string_view DataSheetQuery = "?p=products.php&productname=";
 
+// The text of the error box: the message, with a full stop appended when its last character
+// sorts after "." (a letter, a digit, anything beyond ASCII, "/", ":", "?", "]", "_" …); one
+// that ends in a blank, a quote, ")", ",", "-", "!" or "." is shown as it is.
+[[nodiscard]] inline std::string ErrorBoxText(std::string message)
+{
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
+        message += '.';
+    return message;
+}
+
 // The titles of the boxes: warnings and information; errors bear the program's name.
 inline constexpr std::string_view WarningTitle = "Warning";
 inline constexpr std::string_view InformationTitle = "Information";

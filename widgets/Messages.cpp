@@ -1,8 +1,8 @@
 #include "Messages.h"
 
+#include "PageTexts.h"
+
 QString errorBoxText(const QString& message)
 {
-    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
-        return message + QLatin1Char('.');
-    return message;
+    return QString::fromStdString(selection::ErrorBoxText(message.toStdString()));
 }

@@ -15,7 +15,5 @@ public:
     virtual void error(const QString& message) = 0;
 };
 
-// The text of the error box: the message, with a full stop appended when its last character
-// sorts after "." (a letter, a digit, anything above 127, or "/", ":", "?", "]", "_" …).
-// A message that ends in a blank, a quote, ")", ",", "-", "!" or "." is shown as it is.
+// The text of the error box: the message as selection::ErrorBoxText ends it.
 [[nodiscard]] QString errorBoxText(const QString& message);

@@ -1,0 +1,161 @@
+// The selection rule for the browser page: plain C functions that take the page's texts and
+// answer in JSON, so that the page's script needs nothing but strings to talk to them.
+#include "EntryCheck.h"
+#include "ExplanationText.h"
+#include "Json.h"
+#include "PageTexts.h"
+#include "ProgramVersion.h"
+
+#include <emscripten/emscripten.h>
+
+#include <string>
+
+namespace {
+
+using web::JsonObject;
+using web::jsonArray;
+using web::jsonString;
+
+// Each answer stays valid until the next call, long enough for the page to copy it.
+const char* answer(std::string text)
+{
+    static std::string last;
+    last = std::move(text);
+    return last.c_str();
+}
+
+template <std::size_t N> std::string stringArray(const std::array<std::string_view, N>& texts)
+{
+    return jsonArray(texts, [](std::string_view text) { return jsonString(text); });
+}
+
+std::string box(std::string_view kind, std::string_view title, std::string_view text)
+{
+    return JsonObject().string("kind", kind).string("title", title).string("text", text).text();
+}
+
+// The box a search ends in, or null when it lists rows.
+std::string outcomeBox(const selection::MatchOutcome& outcome)
+{
+    namespace o = selection::outcome;
+    using selection::InformationTitle;
+    using selection::WarningTitle;
+    return std::visit(
+        selection::Overloaded{
+            [](const o::ValueMissing&) {
+                return box("warning", WarningTitle, selection::ValueMissingMessage);
+            },
+            [](const o::UiTooLow&) {
+                return box("warning", WarningTitle, selection::UiTooLowMessage);
+            },
+            [](const o::NoRowPasses&) {
+                return box("information", InformationTitle, selection::NoRowPassesMessage);
+            },
+            [](const o::NotANumber& unreadable) {
+                return box("error", ApplicationTitle,
+                           selection::ErrorBoxText(selection::NotANumberMessage(unreadable.text)));
+            },
+            [](const o::DivisionByZero&) {
+                return box("error", ApplicationTitle,
+                           selection::ErrorBoxText(std::string(selection::DivisionByZeroMessage)));
+            },
+            [](const o::RowsPass&) { return std::string("null"); },
+        },
+        outcome);
+}
+
+} // namespace
+
+extern "C" {
+
+// The page's words: captions, hints, buttons, headers, link texts, titles.
+EMSCRIPTEN_KEEPALIVE const char* selector_texts()
+{
+    const std::string fields =
+        jsonArray(selection::ValueFieldTexts, [](const selection::ValueFieldText& field) {
+            return JsonObject()
+                .string("name", field.Name)
+                .string("caption", field.Caption)
+                .string("unit", field.Unit)
+                .string("hint", field.Hint)
+                .boolean("hintOnLabels", field.HintOnLabels)
+                .string("default", field.Default)
+                .text();
+        });
+    return answer(JsonObject()
+                      .string("program", ApplicationTitle)
+                      .string("version", ProgramVersion)
+                      .string("siteBase", SiteBase)
+                      .string("dataSheetQuery", selection::DataSheetQuery)
+                      .string("title", selection::PageTitle)
+                      .string("certificateHeading", selection::CertificateHeading)
+                      .string("dataSheetHeading", selection::DataSheetHeading)
+                      .string("search", selection::SearchCaption)
+                      .string("listAll", selection::ListAllCaption)
+                      .string("resultsName", selection::ResultsName)
+                      .string("linkInvitation", selection::LinkInvitation)
+                      .string("linkTextBeforeModel", selection::LinkTextBeforeModel)
+                      .string("warningTitle", selection::WarningTitle)
+                      .string("entryWarning", selection::EntryCheckWarning)
+                      .raw("fields", fields)
+                      .raw("resultHeaders", stringArray(selection::ResultHeaders))
+                      .raw("explanationHeaders", stringArray(selection::ExplanationHeaders))
+                      .text());
+}
+
+// The entry check of a field just left: {"warn": bool, "text": the field's new text}.
+EMSCRIPTEN_KEEPALIVE const char* selector_check_entry(const char* text)
+{
+    const selection::EntryCheckResult check = selection::CheckEntry(text);
+    return answer(JsonObject().boolean("warn", check.warn).string("text", check.text).text());
+}
+
+// A search (listAll 0) or "list all" (1) over the six field texts, figures written with the
+// given decimal separator. The answer: the box the search ends in (or null), the rows to
+// list (or null: the list stays as it is), and the explanation of every configuration.
+EMSCRIPTEN_KEEPALIVE const char* selector_search(int listAll, const char* ui, const char* ii,
+                                                 const char* pi, const char* coil,
+                                                 const char* cable, const char* minimum,
+                                                 char separator)
+{
+    const selection::NumberStyle style{separator};
+    const selection::Request request =
+        listAll ? selection::Request::ListAll : selection::Request::Search;
+    const selection::SearchExplanation explanation =
+        selection::ExplainSearch({ui, ii, pi, coil, cable, minimum});
+
+    std::string rows = "null";
+    std::string boxJson = "null";
+    const auto* passing = std::get_if<selection::outcome::RowsPass>(&explanation.Outcome);
+    if (listAll || passing) {
+        const selection::MatchList listed = listAll ? selection::EveryRow() : passing->rows;
+        rows = jsonArray(listed, [&](std::size_t row) {
+            const auto cells = selection::ResultCells(selection::DriverTable[row], style);
+            return JsonObject()
+                .string("model", selection::DriverTable[row].Model)
+                .raw("cells", jsonArray(cells, [](const std::string& c) { return jsonString(c); }))
+                .string("tooltip", selection::ExplanationOneLine(explanation, row, style))
+                .text();
+        });
+    } else {
+        boxJson = outcomeBox(explanation.Outcome);
+    }
+
+    std::string table = "[";
+    for (std::size_t row = 0; row < selection::DriverTableRowCount; ++row) {
+        const auto cells = selection::ExplanationCells(explanation, row, style);
+        table += (row ? "," : "") +
+                 jsonArray(cells, [](const std::string& c) { return jsonString(c); });
+    }
+    table += ']';
+
+    return answer(JsonObject()
+                      .raw("box", boxJson)
+                      .raw("rows", rows)
+                      .string("headline", selection::ExplanationHeadline(request, explanation, style))
+                      .string("suitable", selection::SuitableList(explanation))
+                      .raw("explanation", table)
+                      .text());
+}
+
+} // extern "C"
