@@ -12,8 +12,8 @@
 
 namespace {
 
-using web::JsonObject;
 using web::jsonArray;
+using web::JsonObject;
 using web::jsonString;
 
 // Each answer stays valid until the next call, long enough for the page to copy it.
@@ -144,18 +144,19 @@ EMSCRIPTEN_KEEPALIVE const char* selector_search(int listAll, const char* ui, co
     std::string table = "[";
     for (std::size_t row = 0; row < selection::DriverTableRowCount; ++row) {
         const auto cells = selection::ExplanationCells(explanation, row, style);
-        table += (row ? "," : "") +
-                 jsonArray(cells, [](const std::string& c) { return jsonString(c); });
+        table +=
+            (row ? "," : "") + jsonArray(cells, [](const std::string& c) { return jsonString(c); });
     }
     table += ']';
 
-    return answer(JsonObject()
-                      .raw("box", boxJson)
-                      .raw("rows", rows)
-                      .string("headline", selection::ExplanationHeadline(request, explanation, style))
-                      .string("suitable", selection::SuitableList(explanation))
-                      .raw("explanation", table)
-                      .text());
+    return answer(
+        JsonObject()
+            .raw("box", boxJson)
+            .raw("rows", rows)
+            .string("headline", selection::ExplanationHeadline(request, explanation, style))
+            .string("suitable", selection::SuitableList(explanation))
+            .raw("explanation", table)
+            .text());
 }
 
 } // extern "C"

@@ -43,8 +43,8 @@ std::string outcomeText(const selection::MatchOutcome& outcome)
                           [](const o::ValueMissing&) { return std::string("value-missing"); },
                           [](const o::UiTooLow&) { return std::string("ui-too-low"); },
                           [](const o::NotANumber& n) {
-                              return "not-a-number " +
-                                     std::to_string(static_cast<int>(n.field)) + " " + n.text;
+                              return "not-a-number " + std::to_string(static_cast<int>(n.field)) +
+                                     " " + n.text;
                           },
                           [](const o::DivisionByZero&) { return std::string("division-by-zero"); },
                           [](const o::NoRowPasses&) { return std::string("none"); },
@@ -110,11 +110,11 @@ public:
     // around it.
     std::string valueText()
     {
-        static const char* const pieces[] = {"0", "1", "2", "5", "9", "20", "22", "24,2", "74,1",
-                                             "499", ",", ".", "-", "+", " ", "E", "e", "$", "x",
-                                             "1F", "00", "3", "7"};
+        static const char* const pieces[] = {"0",    "1",   "2", "5",  "9",  "20", "22", "24,2",
+                                             "74,1", "499", ",", ".",  "-",  "+",  " ",  "E",
+                                             "e",    "$",   "x", "1F", "00", "3",  "7"};
         static const char* const typical[] = {"30", "24,2", "24.2", "200", "74,1", "1500", "100",
-                                              "20", "22", "22,5", "45", "0", "-346", "1E3"};
+                                              "20", "22",   "22,5", "45",  "0",    "-346", "1E3"};
         if (next(3) != 0)
             return typical[next(std::size(typical))];
         std::string text;

@@ -1,0 +1,305 @@
+#!/usr/bin/python3
+"""Drives the browser page in headless Chromium as a user does: types, leaves fields by Tab,
+clicks, reads the table and the boxes, follows the keyboard order. The page is served from a
+local server, and opened from disk; it must make no request of its own either way.
+
+usage: browser_test.py PATH/TO/index.html [--screenshot PNG]
+"""
+import http.server
+import json
+import os
+import pathlib
+import shutil
+import sys
+import tempfile
+import threading
+import unittest
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import WebDriverWait
+
+PAGE = None
+SCREENSHOT = None
+
+FIRST_EXAMPLE = ["30", "200", "1500", "100", "20", "20"]
+FIELDS = ["DO_Ui", "DO_Ii", "DO_Pi", "DO_Solenoid_Res", "DO_Cable_Res", "DO_Minimum_Current"]
+SITE = "https://www.orvane.example"
+
+
+def chromium():
+    for name in (os.environ.get("CHROMIUM"), "chromium", "chromium-browser", "google-chrome"):
+        if name and shutil.which(name):
+            return shutil.which(name)
+    sys.exit("browser_test.py: no chromium on PATH (set CHROMIUM to its path)")
+
+
+def start_browser(profile):
+    options = webdriver.ChromeOptions()
+    options.binary_location = chromium()
+    for flag in ("--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                 "--disable-default-apps", "--window-size=1100,900", f"--user-data-dir={profile}"):
+        options.add_argument(flag)
+    if hasattr(os, "geteuid") and os.geteuid() == 0:
+        options.add_argument("--no-sandbox")  # Chromium will not start as root with it
+    options.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})
+    driver_path = shutil.which("chromedriver") or "/usr/bin/chromedriver"
+    return webdriver.Chrome(service=Service(driver_path), options=options)
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+class BrowserPage(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        site = pathlib.Path(PAGE).resolve().parent
+        handler = lambda *a, **k: QuietHandler(*a, directory=str(site), **k)
+        cls.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        threading.Thread(target=cls.server.serve_forever, daemon=True).start()
+        cls.url = f"http://127.0.0.1:{cls.server.server_port}/index.html"
+        cls.profile = tempfile.mkdtemp(prefix="orvane-web-test-")
+        cls.driver = start_browser(cls.profile)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+        cls.server.shutdown()
+        shutil.rmtree(cls.profile, ignore_errors=True)
+
+    # --- helpers -------------------------------------------------------------------------
+    def open(self, url=None):
+        self.driver.get(url or self.url)
+        WebDriverWait(self.driver, 30).until(
+            lambda d: d.execute_script("return document.documentElement.dataset.ready") == "true")
+        self.driver.get_log("browser")  # start each case with no console messages
+
+    def by_id(self, id):
+        return self.driver.find_element(By.ID, id)
+
+    def focused(self):
+        return self.driver.execute_script("return document.activeElement.id")
+
+    def type_values(self, values):
+        for id, value in zip(FIELDS, values):
+            field = self.by_id(id)
+            self.driver.execute_script("arguments[0].value = ''", field)
+            field.send_keys(value)
+
+    def box(self):
+        """The open box as (title, text), or None."""
+        return self.driver.execute_script(
+            "const d = document.getElementById('MessageBox');"
+            "return d.open ? [d.querySelector('h2').textContent, d.querySelector('p').textContent] : null")
+
+    def close_box(self):
+        self.by_id("MessageOk").click()
+        WebDriverWait(self.driver, 5).until(lambda d: self.box() is None)
+
+    def column(self, c):
+        return [r.find_elements(By.TAG_NAME, "td")[c].text
+                for r in self.driver.find_elements(By.CSS_SELECTOR, "#ResultRows tr")]
+
+    def requests(self):
+        """Addresses the page asked for since the last call, from Chromium's network log."""
+        urls = []
+        for entry in self.driver.get_log("performance"):
+            message = json.loads(entry["message"])["message"]
+            if message["method"] == "Network.requestWillBeSent":
+                urls.append(message["params"]["request"]["url"])
+        return urls
+
+    def assertNoConsoleErrors(self):
+        errors = [e["message"] for e in self.driver.get_log("browser") if e["level"] == "SEVERE"]
+        self.assertEqual(errors, [])
+
+    # --- cases ---------------------------------------------------------------------------
+    def test_captions_hints_and_keyboard_order(self):
+        self.open()
+        labels = [self.driver.find_element(By.CSS_SELECTOR, f'label[for="{id}"]').text for id in FIELDS]
+        self.assertEqual(labels, ["Ui:", "Ii:", "Pi:", "Coil Resistance:", "Cable Resistance:",
+                                  "Min. Exciting Current:"])
+        self.assertEqual(self.by_id("Label_Pi_Unit").text, "[mW]")
+        self.assertEqual(self.by_id("DO_Ii").get_attribute("title"), "Max Short Circuit Current")
+        self.assertEqual(self.by_id("DO_Cable_Res").get_attribute("title"), "40 Ohm is default")
+        self.assertEqual(self.by_id("DO_Cable_Res").get_attribute("value"), "20")
+        self.assertEqual(self.by_id("DO_Find").text, "Display models that suite this application")
+        self.assertEqual(self.by_id("Button2").text, "Display all available models")
+
+        self.by_id("DO_Ui").click()
+        order = [self.focused()]
+        for _ in range(8):
+            self.driver.switch_to.active_element.send_keys(Keys.TAB)
+            order.append(self.focused())
+        self.assertEqual(order, FIELDS + ["DO_Find", "StringGrid1", "Button2"])
+
+    def test_leaving_a_field_checks_it(self):
+        self.open()
+        ui = self.by_id("DO_Ui")
+        ui.click()
+        ui.send_keys("24.5", Keys.TAB)
+        self.assertEqual(ui.get_attribute("value"), "24,5")
+        self.assertIsNone(self.box())
+
+        pi = self.by_id("DO_Pi")
+        pi.click()
+        pi.send_keys("abc", Keys.TAB)
+        WebDriverWait(self.driver, 5).until(lambda d: self.box() is not None)
+        self.assertEqual(self.box(), ["Warning", "Please insert only numeric values."])
+        self.assertEqual(pi.get_attribute("value"), "abc")  # until the box is closed
+        self.close_box()
+        self.assertEqual(pi.get_attribute("value"), "0")
+        self.assertEqual(self.focused(), "DO_Solenoid_Res")  # where the user went
+        self.assertNoConsoleErrors()
+
+    def test_search_lists_and_links_the_data_sheet(self):
+        self.open()
+        self.type_values(FIRST_EXAMPLE)
+        self.by_id("DO_Find").click()
+        self.assertIsNone(self.box())
+        self.assertEqual(self.column(0), ["KV506C", "KV506C", "KV528C", "KV528C", "KV537C", "KV537C", "KV537C"])
+        first = [td.text for td in self.driver.find_elements(By.CSS_SELECTOR, "#ResultRows tr:first-child td")]
+        self.assertEqual(first, ["KV506C", "IIC IIB IIA", "4 separate channels", "499 mW", "74.1 mA", "334 Ohm"])
+        rows = self.driver.find_elements(By.CSS_SELECTOR, "#ResultRows tr")
+        self.assertEqual(rows[0].get_attribute("title"),
+                         "Delivers 43.2 mA, margin 23.2 mA (116.2 %), cable up to 571 Ohm")
+        link = self.by_id("Label_DO_Model_Link")
+        self.assertEqual(link.text, "Click on rows to display link to online datasheet")
+        self.assertIsNone(link.get_attribute("href"))
+
+        rows[2].click()
+        self.assertEqual(link.text, "Click here to view online data sheet for model KV528C")
+        self.assertEqual(link.get_attribute("href"), SITE + "/?p=products.php&productname=KV528C")
+        self.assertEqual(link.get_attribute("target"), "_blank")
+        self.assertIn("noopener", link.get_attribute("rel").split())
+        # The keyboard moves the selection as on the desktop.
+        self.driver.switch_to.active_element.send_keys(Keys.ARROW_DOWN)
+        self.assertEqual(link.text, "Click here to view online data sheet for model KV528C")
+        self.driver.switch_to.active_element.send_keys(Keys.ARROW_DOWN)
+        self.assertEqual(link.text, "Click here to view online data sheet for model KV537C")
+
+        self.by_id("Button2").click()
+        self.assertEqual(len(self.column(0)), 17)
+        self.assertEqual(link.text, "Click on rows to display link to online datasheet")
+
+        self.by_id("Explanation").find_element(By.TAG_NAME, "summary").click()
+        self.assertTrue(self.by_id("ExplanationHeadline").text.startswith(
+            "All 17 configurations are listed, whatever the values."))
+        cells = [td.text for td in self.driver.find_elements(By.CSS_SELECTOR, "#ExplanationRows tr:nth-child(3) > *")]
+        self.assertEqual(cells, ["KV506C/3", "Not suitable", "Max current 222.3 mA is above Ii 200 mA", "", "", ""])
+        self.assertNoConsoleErrors()
+
+    def test_each_outcome_says_what_the_desktop_says(self):
+        self.open()
+        # Fields never visited stay empty (leaving one makes it "0").
+        self.by_id("DO_Find").click()
+        self.assertEqual(self.box(), ["Warning", "Please fill in all fields"])
+        self.close_box()
+        cases = [
+            (["24,2", "200", "1500", "100", "20", "20"],
+             ["Warning", "Safety Voltage Parameter (Ui) must be higher than 24,2V"]),
+            (["30", "200", "1500", "100", "20", "500"],
+             ["Information", "No model corresponding to your parameters was found"]),
+            (["30", "$1F", "1500", "100", "20", "20"],
+             ["Orvane Isolator Selector", "'$1F' is not a valid floating point value."]),
+            (["30", "1000", "5000", "10", "-346", "0"],
+             ["Orvane Isolator Selector", "Floating point division by zero."]),
+        ]
+        for values, said in cases:
+            with self.subTest(said=said[1]):
+                self.type_values(values)
+                self.by_id("DO_Find").click()
+                self.assertEqual(self.box(), said)
+                self.close_box()
+                self.assertEqual(self.focused(), "DO_Find")  # the focus comes back
+                self.assertEqual(self.column(0), [])  # the list stays as it was: empty
+
+    def test_enter_searches_after_the_check(self):
+        self.open()
+        self.type_values(FIRST_EXAMPLE[:5] + ["22.5"])
+        self.by_id("DO_Minimum_Current").send_keys(Keys.ENTER)
+        self.assertEqual(self.by_id("DO_Minimum_Current").get_attribute("value"), "22,5")
+        self.assertEqual(len(self.column(0)), 4)
+        self.type_values(FIRST_EXAMPLE[:5] + ["abc"])
+        self.by_id("DO_Minimum_Current").send_keys(Keys.ENTER)
+        WebDriverWait(self.driver, 5).until(lambda d: self.box() is not None)
+        self.assertEqual(self.box(), ["Warning", "Please insert only numeric values."])
+        self.close_box()
+        self.assertEqual(self.by_id("DO_Minimum_Current").get_attribute("value"), "0")
+        self.assertEqual(len(self.column(0)), 4)  # no search ran
+
+    def test_copy_all_rows_as_tab_separated_text(self):
+        self.open()
+        self.driver.execute_cdp_cmd("Browser.grantPermissions", {
+            "origin": self.url.rsplit("/", 1)[0], "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+        self.type_values(FIRST_EXAMPLE)
+        self.by_id("DO_Find").click()
+        self.by_id("CopyAllRows").click()
+        text = self.driver.execute_async_script(
+            "const done = arguments[0]; navigator.clipboard.readText().then(done, e => done('failed: ' + e))")
+        lines = text.split("\n")
+        self.assertEqual(lines[0], "Model\tGas Group\tDescription\tMax Power\tMax Current\tResistance")
+        self.assertEqual(lines[1], "KV506C\tIIC IIB IIA\t4 separate channels\t499 mW\t74.1 mA\t334 Ohm")
+        self.assertEqual(len(lines), 1 + 7 + 1)
+
+    def test_fits_a_phone_and_follows_the_colour_scheme(self):
+        self.open()
+        self.driver.set_window_size(360, 740)
+        try:
+            self.open()
+            width = self.driver.execute_script("return document.documentElement.scrollWidth")
+            viewport = self.driver.execute_script("return window.innerWidth")
+            self.assertLessEqual(width, viewport)
+        finally:
+            self.driver.set_window_size(1100, 900)
+        background = lambda: self.driver.execute_script(
+            "return getComputedStyle(document.body).backgroundColor")
+        light = background()
+        self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+            "features": [{"name": "prefers-color-scheme", "value": "dark"}]})
+        try:
+            self.assertNotEqual(background(), light)
+            self.assertEqual(self.driver.execute_script(
+                "return matchMedia('(prefers-color-scheme: dark)').matches"), True)
+        finally:
+            self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+
+    def test_no_request_but_the_page_itself(self):
+        disk = pathlib.Path(PAGE).resolve().as_uri()
+        for url in (self.url, disk):
+            with self.subTest(url=url):
+                self.requests()
+                self.open(url)
+                self.type_values(FIRST_EXAMPLE)
+                self.by_id("DO_Find").click()
+                self.assertEqual(len(self.column(0)), 7)
+                asked = [u for u in self.requests() if not u.startswith("data:")]
+                self.assertEqual(asked, [url])
+                self.assertNoConsoleErrors()  # a refused script or style would be one
+                ready = int(self.driver.execute_script("return document.documentElement.dataset.readyMs"))
+                print(f"\nready {ready} ms after navigation ({url.split(':')[0]})", file=sys.stderr)
+        if SCREENSHOT:
+            self.open()
+            self.type_values(FIRST_EXAMPLE)
+            self.by_id("DO_Find").click()
+            self.driver.find_elements(By.CSS_SELECTOR, "#ResultRows tr")[0].click()
+            self.driver.save_screenshot(SCREENSHOT)
+
+
+if __name__ == "__main__":
+    arguments = sys.argv[1:]
+    if "--screenshot" in arguments:
+        at = arguments.index("--screenshot")
+        SCREENSHOT = arguments[at + 1]
+        del arguments[at:at + 2]
+    if len(arguments) != 1:
+        sys.exit(__doc__)
+    PAGE = arguments[0]
+    if not pathlib.Path(PAGE).is_file():
+        sys.exit(f"browser_test.py: {PAGE} is not there; `make web` builds it")
+    unittest.main(argv=[sys.argv[0], "-v"])
