@@ -19,7 +19,7 @@ namespace cli {
     // Digits with at most one "." or ",", and at most eight digits: the entry check passes it
     // (its probe, the separator read as a ninth digit, stays below 10^9), and the exact
     // integer of the digits divided by an exact power of ten rounds once, as the reader does.
-    constexpr double PowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    static constexpr double PowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
     if (!typed.empty() && typed.size() <= 9) {
         const char* p = typed.data();
         const char* const end = p + typed.size();

@@ -1,9 +1,11 @@
 #include "ValveCheck.h"
 
 #include "EntryCheck.h"
+#include "RowMask.h"
 #include "TypedNumber.h"
 
 #include <array>
+#include <bit>
 
 namespace cli {
 
@@ -71,6 +73,27 @@ ValveResult decide(const selection::MatchOutcome& outcome)
         outcome);
 }
 
+// The fast road's outcome in the window's words, as decide() gives MatchValues's.
+ValveResult decide(const RowMaskOutcome& outcome)
+{
+    switch (outcome.kind) {
+    case RowMaskOutcome::Kind::UiTooLow:
+        return decide(selection::outcome::UiTooLow{});
+    case RowMaskOutcome::Kind::DivisionByZero:
+        return decide(selection::outcome::DivisionByZero{});
+    case RowMaskOutcome::Kind::NoRowPasses:
+        return noneFound(Outcome::None, selection::NoRowPassesMessage);
+    case RowMaskOutcome::Kind::RowsPass:
+        break;
+    }
+    ValveResult r;
+    r.verdict = ValveResult::Verdict::Suitable;
+    r.outcome = Outcome::Suitable;
+    for (std::uint32_t rows = outcome.rows; rows != 0; rows &= rows - 1)
+        r.rows.push_back(static_cast<std::size_t>(std::countr_zero(rows)));
+    return r;
+}
+
 } // namespace
 
 std::string_view outcomeName(Outcome outcome)
@@ -111,7 +134,7 @@ ValveResult checkValve(const std::array<std::string_view, 6>& texts, bool explai
     if (allQuick) {
         const selection::ValveValues values{quick[0], quick[1], quick[2],
                                             quick[3], quick[4], quick[5]};
-        ValveResult result = decide(selection::MatchValues(values));
+        ValveResult result = decide(matchRowMask(values));
         if (explainable && result.outcome != Outcome::DivisionByZero) {
             result.explainable = true;
             result.values = values;

@@ -1,14 +1,42 @@
 // MatchDrivers on any six texts ends in one of its outcomes; its list is ascending within
 // 0..16; an empty text always gives "value missing"; and when all six read as numbers, the
-// rows it lists are exactly those the row judgement passes.
+// rows it lists are exactly those the row judgement passes, and the batch's rule on the
+// values agrees.
 #include "MatchDrivers.h"
 #include "NumberText.h"
 #include "RowJudgement.h"
+#include "RowMask.h"
 
 #include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+
+namespace {
+
+// Whether the batch's rule says what the rule says.
+bool sameAsMask(const cli::RowMaskOutcome& masked, const selection::MatchOutcome& outcome)
+{
+    namespace o = selection::outcome;
+    switch (masked.kind) {
+    case cli::RowMaskOutcome::Kind::UiTooLow:
+        return std::holds_alternative<o::UiTooLow>(outcome);
+    case cli::RowMaskOutcome::Kind::DivisionByZero:
+        return std::holds_alternative<o::DivisionByZero>(outcome);
+    case cli::RowMaskOutcome::Kind::NoRowPasses:
+        return std::holds_alternative<o::NoRowPasses>(outcome);
+    case cli::RowMaskOutcome::Kind::RowsPass:
+        break;
+    }
+    const auto* pass = std::get_if<o::RowsPass>(&outcome);
+    std::uint32_t rows = 0;
+    if (pass)
+        for (std::size_t r : pass->rows)
+            rows |= std::uint32_t{1} << r;
+    return pass && rows == masked.rows;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -57,6 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (selection::MatchValues(valve) != outcome)
         std::abort(); // the rule on read values disagrees with the rule on texts
+    if (!sameAsMask(cli::matchRowMask(valve), outcome))
+        std::abort(); // the batch's rule disagrees
     if (zeroLoop)
         return std::holds_alternative<selection::outcome::DivisionByZero>(outcome)
                    ? 0

@@ -4,6 +4,8 @@
 #include "MatchDrivers.h"
 #include "NumberText.h"
 #include "Progress.h"
+#include "RowJudgement.h"
+#include "RowMask.h"
 #include "TextFormat.h"
 #include "TypedNumber.h"
 #include "ValveCheck.h"
@@ -116,6 +118,7 @@ private slots:
     void textsAreWritten();
     void explanationGivesTheRulesFigures_data();
     void explanationGivesTheRulesFigures();
+    void rowMaskAgreesWithTheRule();
 };
 
 // a table of cases, one row a line (kept as written):
@@ -649,6 +652,59 @@ void TestCli::explanationGivesTheRulesFigures()
     QCOMPARE(cli::formatFigure(43.25), std::string("43.2")); // to one decimal, as written
     QCOMPARE(cli::formatFigure(-0.01), std::string("0"));
     QCOMPARE(cli::formatNumber(0.1 + 0.2), std::string("0.3"));
+}
+
+void TestCli::rowMaskAgreesWithTheRule()
+{
+    // Around every boundary of the table, and beyond: the batch's rule gives the outcome of
+    // the rule on values.
+    const auto asOutcome = [](const cli::RowMaskOutcome& masked) -> selection::MatchOutcome {
+        switch (masked.kind) {
+        case cli::RowMaskOutcome::Kind::UiTooLow:
+            return selection::outcome::UiTooLow{};
+        case cli::RowMaskOutcome::Kind::DivisionByZero:
+            return selection::outcome::DivisionByZero{};
+        case cli::RowMaskOutcome::Kind::NoRowPasses:
+            return selection::outcome::NoRowPasses{};
+        case cli::RowMaskOutcome::Kind::RowsPass:
+            break;
+        }
+        selection::MatchList rows;
+        for (std::size_t r = 0; r < selection::DriverTable.size(); ++r)
+            if (masked.rows & (std::uint32_t{1} << r))
+                rows.push_back(r);
+        return selection::outcome::RowsPass{rows};
+    };
+    std::vector<double> iis{0, 1e308, -5};
+    std::vector<double> pis{0, 1e308, -5};
+    for (const selection::TTableEntry& row : selection::DriverTable) {
+        for (double ii : {row.MaxCurrent, std::nextafter(row.MaxCurrent, 0.0)})
+            iis.push_back(ii);
+        for (double pi : {double(row.MaxPower), std::nextafter(double(row.MaxPower), 1e9)})
+            pis.push_back(pi);
+    }
+    int checked = 0;
+    for (double ui : {24.2, std::nextafter(24.2, 30.0)})
+        for (double ii : iis)
+            for (double pi : pis)
+                for (double coil : {0.0, 100.0, 10.0})
+                    for (double cable : {20.0, -346.0, -46.0})
+                        for (double minimum : {0.0, 20.0, 22.0, 22.5, 45.0}) {
+                            const selection::ValveValues valve{ui, ii, pi, coil, cable, minimum};
+                            const selection::MatchOutcome full = selection::MatchValues(valve);
+                            if (asOutcome(cli::matchRowMask(valve)) != full)
+                                QFAIL(qPrintable(
+                                    QStringLiteral(
+                                        "disagree at Ui %1 Ii %2 Pi %3 coil %4 cable %5 min %6")
+                                        .arg(ui)
+                                        .arg(ii)
+                                        .arg(pi)
+                                        .arg(coil)
+                                        .arg(cable)
+                                        .arg(minimum)));
+                            ++checked;
+                        }
+    QVERIFY(checked > 20000);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

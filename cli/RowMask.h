@@ -1,0 +1,22 @@
+#pragma once
+
+#include "RowJudgement.h"
+
+#include <cstdint>
+
+namespace cli {
+
+// The rule on values already read, for the batch: the same outcome as selection::MatchValues
+// (a test and a fuzz property hold the two equal), with the rows as a mask. The current and
+// power tests of all rows are taken at once, without a branch per row (on an index those
+// branches follow the data and are mispredicted); only the rows that pass both get the
+// division of the loop current.
+struct RowMaskOutcome {
+    enum class Kind { UiTooLow, DivisionByZero, NoRowPasses, RowsPass };
+    Kind kind;
+    std::uint32_t rows; // bit r set: DriverTable row r suits the valve (RowsPass only)
+};
+
+[[nodiscard]] RowMaskOutcome matchRowMask(const selection::ValveValues& values);
+
+} // namespace cli
