@@ -212,149 +212,181 @@ bool CsvReader::read(CsvRecord& record)
     return readFullRecord(record);
 }
 
+// What the full reader keeps of a record: the fields' unquoted text, where each ends, the
+// record's length against the limit, and its first problem.
+class CsvReader::FieldCollector {
+public:
+    FieldCollector(CsvRecord& record, std::string& text, std::vector<std::size_t>& ends,
+                   std::size_t limit)
+        : m_record(record)
+        , m_text(text)
+        , m_ends(ends)
+        , m_limit(limit)
+    {
+        m_text.clear();
+        m_ends.clear();
+    }
+
+    // Bytes of the record that are not kept (delimiters, quotes) still count to its length.
+    void count(std::size_t bytes)
+    {
+        m_length += bytes;
+        if (!m_tooLong && m_length > m_limit) {
+            m_tooLong = true;
+            m_record.problem = CsvRecord::Problem::TooLong;
+            m_record.problemField = m_ends.size() + 1;
+        }
+    }
+    // Over the limit nothing more is kept: the record is read on to its end.
+    void keep(const char* bytes, std::size_t size)
+    {
+        count(size);
+        if (!m_tooLong)
+            m_text.append(bytes, size);
+    }
+    void finishField() { m_ends.push_back(m_text.size()); }
+    void noteProblem(CsvRecord::Problem problem)
+    {
+        if (m_record.problem == CsvRecord::Problem::None) {
+            m_record.problem = problem;
+            m_record.problemField = m_ends.size() + 1;
+        }
+    }
+
+    // The fields into the record, each checked for UTF-8 on its own: the text is kept without
+    // the delimiters between fields, and a sequence cut by one could look whole once joined.
+    void publish()
+    {
+        if (m_tooLong) {
+            m_text.clear();
+            m_ends.assign(1, 0);
+        }
+        m_record.utf8 = true;
+        std::size_t begin = 0;
+        for (std::size_t end : m_ends) {
+            m_record.fields.emplace_back(m_text.data() + begin, end - begin);
+            m_record.utf8 = m_record.utf8 && isValidUtf8(m_record.fields.back());
+            begin = end;
+        }
+    }
+
+private:
+    CsvRecord& m_record;
+    std::string& m_text;
+    std::vector<std::size_t>& m_ends;
+    std::size_t m_limit;
+    std::size_t m_length = 0; // of the record so far, line ends not counted
+    bool m_tooLong = false;
+};
+
 bool CsvReader::readFullRecord(CsvRecord& record)
 {
-    m_fieldText.clear();
-    m_fieldEnds.clear();
-
-    enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted };
-    State state = State::FieldStart;
-    std::size_t length = 0;    // of the record so far, line ends not counted
-    bool tooLong = false;      // over the limit: read on to the record's end, keeping nothing
-    bool quotedReturn = false; // the last byte was a CR inside quotes
-
-    const auto finishField = [&] { m_fieldEnds.push_back(m_fieldText.size()); };
-    const auto noteProblem = [&](CsvRecord::Problem problem) {
-        if (record.problem == CsvRecord::Problem::None) {
-            record.problem = problem;
-            record.problemField = m_fieldEnds.size() + 1;
-        }
-    };
-    const auto count = [&](std::size_t bytes) {
-        length += bytes;
-        if (!tooLong && length > m_recordLimit) {
-            tooLong = true;
-            record.problem = CsvRecord::Problem::TooLong;
-            record.problemField = m_fieldEnds.size() + 1;
-        }
-    };
-    const auto keep = [&](const char* bytes, std::size_t size) {
-        count(size);
-        if (!tooLong)
-            m_fieldText.append(bytes, size);
-    };
-    const auto endLine = [&](char c) {
-        finishField();
-        ++m_line;
-        m_afterReturn = c == '\r';
-    };
-
+    FieldCollector fields(record, m_fieldText, m_fieldEnds, m_recordLimit);
+    FullState state;
     while (true) {
         if (m_position >= m_buffer.size()) {
-            // Refilled in place: what this record has kept is in m_fieldText already.
+            // Refilled in place: what this record has kept is in the collector already.
             m_dropped += m_position;
             m_buffer.clear();
             m_position = 0;
             if (!fill()) {
                 if (failed())
                     return false; // a record cut short by a read error is no record
-                if (state == State::Quoted)
-                    noteProblem(CsvRecord::Problem::UnterminatedQuote);
-                finishField();
+                if (state.field == FieldState::Quoted)
+                    fields.noteProblem(CsvRecord::Problem::UnterminatedQuote);
+                fields.finishField();
                 break;
             }
         }
-
-        // Plain runs of a field are taken at once; only the bytes that matter are looked at.
-        if (state == State::Unquoted || state == State::Quoted) {
-            const char* const data = m_buffer.data();
-            std::size_t run = m_position;
-            const std::size_t end = m_buffer.size();
-            if (state == State::Unquoted)
-                while (run < end && data[run] != m_delimiter && !isLineEnd(data[run]))
-                    ++run;
-            else
-                while (run < end && data[run] != '"' && !isLineEnd(data[run]))
-                    ++run;
-            if (run > m_position) {
-                keep(data + m_position, run - m_position);
-                m_position = run;
-                quotedReturn = false;
-                continue; // the buffer is refilled at the top
-            }
-        }
-
-        const char c = m_buffer[m_position++];
-        bool done = false;
-        switch (state) {
-        case State::FieldStart:
-            if (c == '"') {
-                count(1);
-                state = State::Quoted;
-                break;
-            }
-            state = State::Unquoted;
-            [[fallthrough]];
-        case State::Unquoted:
-            if (c == m_delimiter) {
-                count(1);
-                finishField();
-                state = State::FieldStart;
-            } else if (isLineEnd(c)) {
-                endLine(c);
-                done = true;
-            } else {
-                keep(&c, 1);
-            }
-            break;
-        case State::Quoted:
-            if (c == '"') {
-                count(1);
-                state = State::QuoteInQuoted;
-                break;
-            }
-            // A line break inside quotes is text; CRLF counts as one line.
-            if (c == '\r' || (c == '\n' && !quotedReturn))
-                ++m_line;
-            keep(&c, 1);
-            quotedReturn = c == '\r';
-            break;
-        case State::QuoteInQuoted:
-            if (c == '"') {
-                keep(&c, 1); // a doubled quote
-                state = State::Quoted;
-            } else if (c == m_delimiter) {
-                count(1);
-                finishField();
-                state = State::FieldStart;
-            } else if (isLineEnd(c)) {
-                endLine(c);
-                done = true;
-            } else {
-                noteProblem(CsvRecord::Problem::MisplacedQuote);
-                keep(&c, 1);
-                state = State::Unquoted;
-            }
-            break;
-        }
-        if (done)
+        if (takePlainRun(state, fields))
+            continue; // the buffer is refilled at the top
+        if (readByte(state, fields, m_buffer[m_position++]))
             break;
     }
-
-    if (tooLong) {
-        m_fieldText.clear();
-        m_fieldEnds.assign(1, 0);
-    }
-    // Field by field: the fields' text is kept without the delimiters between them, and a
-    // sequence cut by a delimiter could look whole once joined.
-    record.utf8 = true;
-    std::size_t begin = 0;
-    for (std::size_t end : m_fieldEnds) {
-        record.fields.emplace_back(m_fieldText.data() + begin, end - begin);
-        record.utf8 = record.utf8 && isValidUtf8(record.fields.back());
-        begin = end;
-    }
+    fields.publish();
     return true;
+}
+
+bool CsvReader::takePlainRun(FullState& state, FieldCollector& fields)
+{
+    // Plain runs of a field are taken at once; only the bytes that matter are looked at.
+    if (state.field != FieldState::Unquoted && state.field != FieldState::Quoted)
+        return false;
+    const char* const data = m_buffer.data();
+    const std::size_t end = m_buffer.size();
+    std::size_t run = m_position;
+    if (state.field == FieldState::Unquoted)
+        while (run < end && data[run] != m_delimiter && !isLineEnd(data[run]))
+            ++run;
+    else
+        while (run < end && data[run] != '"' && !isLineEnd(data[run]))
+            ++run;
+    if (run == m_position)
+        return false;
+    fields.keep(data + m_position, run - m_position);
+    m_position = run;
+    state.quotedReturn = false;
+    return true;
+}
+
+bool CsvReader::readByte(FullState& state, FieldCollector& fields, char c)
+{
+    const auto endLine = [&] {
+        fields.finishField();
+        ++m_line;
+        m_afterReturn = c == '\r';
+        return true; // the record is complete
+    };
+    const auto nextField = [&] {
+        fields.count(1);
+        fields.finishField();
+        state.field = FieldState::Start;
+        return false;
+    };
+    switch (state.field) {
+    case FieldState::Start:
+        if (c == '"') {
+            fields.count(1);
+            state.field = FieldState::Quoted;
+            return false;
+        }
+        state.field = FieldState::Unquoted;
+        [[fallthrough]];
+    case FieldState::Unquoted:
+        if (c == m_delimiter)
+            return nextField();
+        if (isLineEnd(c))
+            return endLine();
+        fields.keep(&c, 1);
+        return false;
+    case FieldState::Quoted:
+        if (c == '"') {
+            fields.count(1);
+            state.field = FieldState::QuoteInQuoted;
+            return false;
+        }
+        // A line break inside quotes is text; CRLF counts as one line.
+        if (c == '\r' || (c == '\n' && !state.quotedReturn))
+            ++m_line;
+        fields.keep(&c, 1);
+        state.quotedReturn = c == '\r';
+        return false;
+    case FieldState::QuoteInQuoted:
+        if (c == '"') {
+            fields.keep(&c, 1); // a doubled quote
+            state.field = FieldState::Quoted;
+            return false;
+        }
+        if (c == m_delimiter)
+            return nextField();
+        if (isLineEnd(c))
+            return endLine();
+        fields.noteProblem(CsvRecord::Problem::MisplacedQuote);
+        fields.keep(&c, 1);
+        state.field = FieldState::Unquoted;
+        return false;
+    }
+    return false;
 }
 
 bool isValidUtf8(std::string_view bytes)

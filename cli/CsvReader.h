@@ -61,6 +61,19 @@ private:
     bool readPlainLine(CsvRecord& record);  // a complete line without quotes, if that is next
     bool readFullRecord(CsvRecord& record); // false on a read error
 
+    class FieldCollector; // what the full reader keeps of a record
+
+    // Where the full reader stands within a record.
+    enum class FieldState { Start, Unquoted, Quoted, QuoteInQuoted };
+    struct FullState {
+        FieldState field = FieldState::Start;
+        bool quotedReturn = false; // the last byte was a CR inside quotes
+    };
+    // Takes the plain bytes of the field at once; false when the next byte must be read alone.
+    bool takePlainRun(FullState& state, FieldCollector& fields);
+    // One byte of the record; true when it ended the record.
+    bool readByte(FullState& state, FieldCollector& fields, char c);
+
     ByteSource& m_input;
     std::size_t m_recordLimit;
     Road m_road;
