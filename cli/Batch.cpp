@@ -143,10 +143,19 @@ char findDelimiter(std::string_view header)
     return semicolons > commas ? ';' : ',';
 }
 
-std::variant<BatchSummary, BatchFailure> runBatch(ByteSource& input, BatchOutput& output,
-                                                  const BatchOptions& options)
+namespace {
+
+// Where the index's columns are, and how many fields its header has.
+struct IndexLayout {
+    std::array<std::size_t, 7> columns; // tag, then the six values
+    std::size_t headerFields;
+    std::size_t headerLine;
+};
+
+// Reads the header: the delimiter it uses, then where the columns are.
+std::variant<IndexLayout, BatchFailure> readHeader(CsvReader& reader, ByteSource& input,
+                                                   CsvRecord& record)
 {
-    CsvReader reader(input, options.recordLimit);
     const auto readFailure = [&] {
         return BatchFailure{BatchFailure::Kind::Read, errorText(input.error()), input.error()};
     };
@@ -159,7 +168,6 @@ std::variant<BatchSummary, BatchFailure> runBatch(ByteSource& input, BatchOutput
     }
     reader.setDelimiter(findDelimiter(headerLine));
 
-    CsvRecord record;
     const bool headerRead = reader.read(record);
     if (!headerRead && reader.failed())
         return readFailure();
@@ -168,11 +176,24 @@ std::variant<BatchSummary, BatchFailure> runBatch(ByteSource& input, BatchOutput
     const auto found = findColumns(record);
     if (const auto* failure = std::get_if<BatchFailure>(&found))
         return *failure;
-    const auto& columns = std::get<std::array<std::size_t, 7>>(found);
-    const std::size_t headerFields = record.fields.size();
+    return IndexLayout{std::get<std::array<std::size_t, 7>>(found), record.fields.size(),
+                       record.line};
+}
+
+} // namespace
+
+std::variant<BatchSummary, BatchFailure> runBatch(ByteSource& input, BatchOutput& output,
+                                                  const BatchOptions& options)
+{
+    CsvReader reader(input, options.recordLimit);
+    CsvRecord record;
+    const auto layout = readHeader(reader, input, record);
+    if (const auto* failure = std::get_if<BatchFailure>(&layout))
+        return *failure;
+    const auto& [columns, headerFields, headerLine] = std::get<IndexLayout>(layout);
 
     BatchSummary summary;
-    summary.lastLine = record.line;
+    summary.lastLine = headerLine;
     if (!output.begin())
         return writeFailure(output.sink());
     while (reader.read(record)) {
