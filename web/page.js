@@ -153,7 +153,8 @@
         row.tabIndex = -1;
       }
       rows[index].setAttribute("aria-selected", "true");
-      rows[index].tabIndex = 0;
+      rows[index].tabIndex = 0; // the grid's one keyboard stop is now its selected row
+      $("StringGrid1").tabIndex = -1;
       if (focus) rows[index].focus();
       selectedRow = index;
       selectedModel = listed[index].model;
@@ -163,6 +164,7 @@
     function showRows(rows) {
       listed = rows;
       selectedRow = -1;
+      $("StringGrid1").tabIndex = 0;
       const body = $("ResultRows");
       body.replaceChildren(...rows.map((row, index) => {
         const tr = document.createElement("tr");

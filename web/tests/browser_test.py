@@ -182,6 +182,13 @@ class BrowserPage(unittest.TestCase):
         self.assertEqual(link.text, "Click here to view online data sheet for model KV528C")
         self.driver.switch_to.active_element.send_keys(Keys.ARROW_DOWN)
         self.assertEqual(link.text, "Click here to view online data sheet for model KV537C")
+        # The grid is one keyboard stop, its selected row, between the search and "list all".
+        self.driver.execute_script("document.getElementById('DO_Find').focus()")
+        self.driver.switch_to.active_element.send_keys(Keys.TAB)
+        self.assertEqual(self.driver.execute_script(
+            "return document.activeElement.getAttribute('aria-selected')"), "true")
+        self.driver.switch_to.active_element.send_keys(Keys.TAB)
+        self.assertEqual(self.focused(), "Button2")
 
         self.by_id("Button2").click()
         self.assertEqual(len(self.column(0)), 17)
