@@ -31,11 +31,11 @@ deb: build
 
 # The browser page (web/): selection/ compiled with emscripten into build-web/web/site/, one
 # index.html. em++ is given fast_float's own folder only, never all of /usr/include; it finds
-# its acorn module through NODE_PATH, and keeps its cache per user when the system's is not
-# writable.
+# its acorn module through NODE_PATH. Debian ships emscripten's libraries built: a user who may
+# not write their folder uses them as they are (a frozen cache).
 WEB_DIR := build-web
 WEB_ENV := NODE_PATH=/usr/share/nodejs \
-	$(if $(shell test -w /usr/share/emscripten/cache && echo writable),,EM_CACHE=$(HOME)/.cache/emscripten)
+	$(if $(shell test -w /usr/share/emscripten/cache && echo writable),,EM_FROZEN_CACHE=1)
 web: deps
 	mkdir -p $(WEB_DIR)/include && ln -sfn /usr/include/fast_float $(WEB_DIR)/include/fast_float
 	env $(WEB_ENV) emcmake cmake -S . -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=Release -DORVANE_WEB=ON \
