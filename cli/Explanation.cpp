@@ -1,5 +1,6 @@
 #include "Explanation.h"
 
+#include "ExplanationText.h"
 #include "SearchExplanation.h"
 #include "TextFormat.h"
 
@@ -13,8 +14,7 @@ const std::string& configurationName(std::size_t row)
     static const std::array<std::string, selection::DriverTableRowCount> names = [] {
         std::array<std::string, selection::DriverTableRowCount> all;
         for (std::size_t r = 0; r < all.size(); ++r)
-            all[r] = std::string(selection::DriverTable[r].Model) + "/" +
-                     std::to_string(selection::DriverTable[r].Channels);
+            all[r] = selection::ConfigurationName(r);
         return all;
     }();
     return names[row];

@@ -8,7 +8,7 @@
 // What orvane-select says of each configuration: its name, and why it passes or fails.
 namespace cli {
 
-// A configuration as the command line names it: model and outputs joined, "KV506C/2".
+// selection::ConfigurationName ("KV506C/2"), made once for each row: the outputs write it often.
 [[nodiscard]] const std::string& configurationName(std::size_t row);
 
 // Why a row passes or fails, with the rule's figures, for --explain:

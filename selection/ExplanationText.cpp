@@ -8,8 +8,6 @@ namespace selection {
 
 namespace {
 
-constexpr std::string_view Ohm = OhmUnit;
-
 std::string milliamps(double value, NumberStyle style)
 {
     return FormatFigure(value, style) + " mA";
@@ -41,7 +39,7 @@ std::string outcomeSentence(const SearchExplanation& explanation, NumberStyle st
                     if (explanation.Rows[r].Judgement.Result == RowTest::ZeroLoop)
                         stop = ConfigurationName(r);
                 return std::string(DivisionByZeroMessage) + ". The search stopped at " + stop +
-                       ", whose loop resistance is 0" + std::string(Ohm) + ".";
+                       ", whose loop resistance is 0" + std::string(OhmUnit) + ".";
             },
             [&](const o::NoRowPasses&) {
                 return std::string(NoRowPassesMessage) +
@@ -124,12 +122,12 @@ std::array<std::string, 6> ExplanationCells(const SearchExplanation& explanation
                    FormatNumber(v.Pi, style) + " mW";
         break;
     case RowTest::ZeroLoop:
-        cells[2] = "Loop resistance 0" + std::string(Ohm) + ": division by zero";
+        cells[2] = "Loop resistance 0" + std::string(OhmUnit) + ": division by zero";
         break;
     case RowTest::ExcitingCurrent:
         cells[2] = "Delivers less than the " + FormatNumber(v.MinimumCurrent, style) +
                    " mA needed (loop " + FormatFigure(judgement.LoopResistance, style) +
-                   std::string(Ohm) + ")";
+                   std::string(OhmUnit) + ")";
         break;
     case RowTest::SingleOutput:
         cells[2] = "A single output is not offered above " +
@@ -144,7 +142,7 @@ std::array<std::string, 6> ExplanationCells(const SearchExplanation& explanation
             cells[4] += " (" + FormatFigure(explained.MarginPercent, style) + " %)";
         cells[5] = std::isinf(explained.LargestCable)
                        ? "any"
-                       : FormatFigure(explained.LargestCable, style) + std::string(Ohm);
+                       : FormatFigure(explained.LargestCable, style) + std::string(OhmUnit);
     }
     return cells;
 }
