@@ -240,26 +240,24 @@ void DigitalOutputPage::DO_FindClick()
         return;
 
     recordRequest(selection::Request::Search);
-    namespace o = selection::outcome;
-    std::visit(
-        selection::Overloaded{
-            [&](const o::ValueMissing&) {
-                m_messages.warning(text(selection::ValueMissingMessage));
-            },
-            [&](const o::UiTooLow&) { m_messages.warning(text(selection::UiTooLowMessage)); },
-            [&](const o::NoRowPasses&) {
-                m_messages.information(text(selection::NoRowPassesMessage));
-            },
-            [&](const o::NotANumber& unreadable) {
-                m_messages.error(
-                    QString::fromStdString(selection::NotANumberMessage(unreadable.text)));
-            },
-            [&](const o::DivisionByZero&) {
-                m_messages.error(text(selection::DivisionByZeroMessage));
-            },
-            [&](const o::RowsPass& pass) { showRows(pass.rows); },
-        },
-        m_record.explanation.Outcome);
+    const selection::MatchOutcome& outcome = m_record.explanation.Outcome;
+    const std::optional<selection::OutcomeBox> box = selection::BoxFor(outcome);
+    if (!box) {
+        showRows(std::get<selection::outcome::RowsPass>(outcome).rows);
+        return;
+    }
+    const QString message = QString::fromStdString(box->Message);
+    switch (box->Kind) {
+    case selection::BoxKind::Warning:
+        m_messages.warning(message);
+        break;
+    case selection::BoxKind::Information:
+        m_messages.information(message);
+        break;
+    case selection::BoxKind::Error:
+        m_messages.error(message);
+        break;
+    }
 }
 
 void DigitalOutputPage::Button2Click()

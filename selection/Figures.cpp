@@ -48,14 +48,4 @@ std::string FormatFigure(double value, NumberStyle style)
     return withSeparator(std::move(text), style);
 }
 
-std::array<std::string, 6> ResultCells(const TTableEntry& entry, NumberStyle style)
-{
-    return {std::string(entry.Model),
-            std::string(entry.GasGroup),
-            std::string(entry.Description),
-            std::to_string(entry.MaxPower) + " mW",
-            FormatNumber(entry.MaxCurrent, style) + " mA",
-            std::to_string(entry.Resistance) + std::string(OhmUnit)};
-}
-
 } // namespace selection

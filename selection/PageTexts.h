@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -81,6 +82,15 @@ inline constexpr std::string_view DataSheetQuery = "?p=products.php&productname=
         message += '.';
     return message;
 }
+
+// The box a search ends in when it lists nothing: its kind and the message (an error box ends
+// it as ErrorBoxText does); nullopt when the search lists rows.
+enum class BoxKind { Warning, Information, Error };
+struct OutcomeBox {
+    BoxKind Kind;
+    std::string Message;
+};
+[[nodiscard]] std::optional<OutcomeBox> BoxFor(const MatchOutcome& outcome);
 
 // The titles of the boxes: warnings and information; errors bear the program's name.
 inline constexpr std::string_view WarningTitle = "Warning";

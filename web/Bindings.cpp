@@ -37,31 +37,18 @@ std::string box(std::string_view kind, std::string_view title, std::string_view 
 // The box a search ends in, or null when it lists rows.
 std::string outcomeBox(const selection::MatchOutcome& outcome)
 {
-    namespace o = selection::outcome;
-    using selection::InformationTitle;
-    using selection::WarningTitle;
-    return std::visit(
-        selection::Overloaded{
-            [](const o::ValueMissing&) {
-                return box("warning", WarningTitle, selection::ValueMissingMessage);
-            },
-            [](const o::UiTooLow&) {
-                return box("warning", WarningTitle, selection::UiTooLowMessage);
-            },
-            [](const o::NoRowPasses&) {
-                return box("information", InformationTitle, selection::NoRowPassesMessage);
-            },
-            [](const o::NotANumber& unreadable) {
-                return box("error", ApplicationTitle,
-                           selection::ErrorBoxText(selection::NotANumberMessage(unreadable.text)));
-            },
-            [](const o::DivisionByZero&) {
-                return box("error", ApplicationTitle,
-                           selection::ErrorBoxText(std::string(selection::DivisionByZeroMessage)));
-            },
-            [](const o::RowsPass&) { return std::string("null"); },
-        },
-        outcome);
+    const std::optional<selection::OutcomeBox> shown = selection::BoxFor(outcome);
+    if (!shown)
+        return "null";
+    switch (shown->Kind) {
+    case selection::BoxKind::Warning:
+        return box("warning", selection::WarningTitle, shown->Message);
+    case selection::BoxKind::Information:
+        return box("information", selection::InformationTitle, shown->Message);
+    case selection::BoxKind::Error:
+        break;
+    }
+    return box("error", ApplicationTitle, selection::ErrorBoxText(shown->Message));
 }
 
 } // namespace
