@@ -39,6 +39,22 @@ ValveResult noneFound(Outcome outcome, std::string_view message)
     return result;
 }
 
+// No configuration passes the rule's tests.
+ValveResult noneSuits()
+{
+    return noneFound(Outcome::None, selection::NoRowPassesMessage);
+}
+
+// Configurations suit the valve: these.
+ValveResult suitable(const selection::MatchList& rows)
+{
+    ValveResult result;
+    result.verdict = ValveResult::Verdict::Suitable;
+    result.outcome = Outcome::Suitable;
+    result.rows = rows;
+    return result;
+}
+
 // The rule's outcome in the window's words.
 ValveResult decide(const selection::MatchOutcome& outcome)
 {
@@ -59,39 +75,30 @@ ValveResult decide(const selection::MatchOutcome& outcome)
                 return error(Outcome::DivisionByZero,
                              std::string(selection::DivisionByZeroMessage));
             },
-            [](const o::NoRowPasses&) {
-                return noneFound(Outcome::None, selection::NoRowPassesMessage);
-            },
-            [](const o::RowsPass& pass) {
-                ValveResult r;
-                r.verdict = ValveResult::Verdict::Suitable;
-                r.outcome = Outcome::Suitable;
-                r.rows = pass.rows;
-                return r;
-            },
+            [](const o::NoRowPasses&) { return noneSuits(); },
+            [](const o::RowsPass& pass) { return suitable(pass.rows); },
         },
         outcome);
 }
 
-// The fast road's outcome in the window's words, as decide() gives MatchValues's.
+// The fast road's outcome in the window's words: that of the rule's own outcome.
 ValveResult decide(const RowMaskOutcome& outcome)
 {
+    namespace o = selection::outcome;
     switch (outcome.kind) {
     case RowMaskOutcome::Kind::UiTooLow:
-        return decide(selection::outcome::UiTooLow{});
+        return decide(o::UiTooLow{});
     case RowMaskOutcome::Kind::DivisionByZero:
-        return decide(selection::outcome::DivisionByZero{});
+        return decide(o::DivisionByZero{});
     case RowMaskOutcome::Kind::NoRowPasses:
-        return noneFound(Outcome::None, selection::NoRowPassesMessage);
+        return noneSuits();
     case RowMaskOutcome::Kind::RowsPass:
         break;
     }
-    ValveResult r;
-    r.verdict = ValveResult::Verdict::Suitable;
-    r.outcome = Outcome::Suitable;
-    for (std::uint32_t rows = outcome.rows; rows != 0; rows &= rows - 1)
-        r.rows.push_back(static_cast<std::size_t>(std::countr_zero(rows)));
-    return r;
+    selection::MatchList rows;
+    for (std::uint32_t mask = outcome.rows; mask != 0; mask &= mask - 1)
+        rows.push_back(static_cast<std::size_t>(std::countr_zero(mask)));
+    return suitable(rows);
 }
 
 } // namespace
