@@ -196,6 +196,7 @@
       }
     });
 
+    let lastExplanation = []; // the table's rows, for copying
     function showExplanation(result) {
       $("ExplanationHeadline").textContent = result.headline;
       $("ExplanationRows").replaceChildren(...result.explanation.map((cells) => {
@@ -211,7 +212,6 @@
       $("Explanation").hidden = false;
       lastExplanation = result.explanation;
     }
-    let lastExplanation = [];
 
     function run(listAll) {
       // A warning about the field just left takes this request, as its box would.
