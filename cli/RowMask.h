@@ -9,8 +9,8 @@ namespace cli {
 // The rule on values already read, for the batch: the same outcome as selection::MatchValues
 // (a test and a fuzz property hold the two equal), with the rows as a mask. The current and
 // power tests of all rows are taken at once, without a branch per row (on an index those
-// branches follow the data and are mispredicted); only the rows that pass both get the
-// division of the loop current.
+// branches follow the data and are mispredicted), and so is the delivered-current test, against
+// the largest loop that still delivers the minimum: one division per valve, not one per row.
 struct RowMaskOutcome {
     enum class Kind { UiTooLow, DivisionByZero, NoRowPasses, RowsPass };
     Kind kind;

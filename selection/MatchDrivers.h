@@ -61,10 +61,15 @@ inline constexpr double MilliampsPerAmp = 1000;    // scales the loop current to
 inline constexpr double HighCurrentThreshold = 22; // mA; above it no single output
 
 // The loop a row drives, in ohm. Evaluated in this order, in double, with no fused
-// multiply-add, so that boundaries fall where this arithmetic puts them on every machine.
+// multiply-add, so that boundaries fall where this arithmetic puts them on every machine:
+// the valve's part first, then the driver's resistance added to it.
+[[nodiscard]] inline double ValveLoopResistance(double coil, double cable)
+{
+    return coil * CoilFactor + cable;
+}
 [[nodiscard]] inline double LoopResistance(double coil, double cable, std::int32_t driver)
 {
-    return coil * CoilFactor + cable + driver;
+    return ValveLoopResistance(coil, cable) + driver;
 }
 
 // The current the driver delivers into a loop of the given resistance, in mA
@@ -92,7 +97,7 @@ inline constexpr double HighCurrentThreshold = 22; // mA; above it no single out
 {
     return !(delivered < minimum); // delivering exactly the minimum is enough
 }
-[[nodiscard]] inline bool OutputCountAllowed(const TTableEntry& row, double minimum)
+[[nodiscard]] constexpr bool OutputCountAllowed(const TTableEntry& row, double minimum)
 {
     // Above 22 mA a single output is not offered; at exactly 22 it still is.
     return !(minimum > HighCurrentThreshold && row.Channels == 1);

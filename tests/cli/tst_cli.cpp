@@ -17,7 +17,9 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
+#include <limits>
 
 namespace {
 
@@ -684,26 +686,37 @@ void TestCli::rowMaskAgreesWithTheRule()
             pis.push_back(pi);
     }
     int checked = 0;
+    const auto agree = [&](const selection::ValveValues& valve) {
+        ++checked;
+        if (asOutcome(cli::matchRowMask(valve)) == selection::MatchValues(valve))
+            return true;
+        qWarning("disagree at Ui %.17g Ii %.17g Pi %.17g coil %.17g cable %.17g min %.17g",
+                 valve.Ui, valve.Ii, valve.Pi, valve.CoilResistance, valve.CableResistance,
+                 valve.MinimumCurrent);
+        return false;
+    };
     for (double ui : {24.2, std::nextafter(24.2, 30.0)})
         for (double ii : iis)
             for (double pi : pis)
                 for (double coil : {0.0, 100.0, 10.0})
                     for (double cable : {20.0, -346.0, -46.0})
-                        for (double minimum : {0.0, 20.0, 22.0, 22.5, 45.0}) {
-                            const selection::ValveValues valve{ui, ii, pi, coil, cable, minimum};
-                            const selection::MatchOutcome full = selection::MatchValues(valve);
-                            if (asOutcome(cli::matchRowMask(valve)) != full)
-                                QFAIL(qPrintable(
-                                    QStringLiteral(
-                                        "disagree at Ui %1 Ii %2 Pi %3 coil %4 cable %5 min %6")
-                                        .arg(ui)
-                                        .arg(ii)
-                                        .arg(pi)
-                                        .arg(coil)
-                                        .arg(cable)
-                                        .arg(minimum)));
-                            ++checked;
-                        }
+                        for (double minimum : {0.0, 20.0, 22.0, 22.5, 45.0})
+                            QVERIFY(agree({ui, ii, pi, coil, cable, minimum}));
+    // At and beside the current each row delivers, where the rounding decides; and minimums
+    // and loops at the edges of what one division per valve decides.
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double coil : {0.0, 100.0, 333.3, 1e14, 8.4e14})
+        for (double cable : {20.0, 0.0, 7.7, 0.1})
+            for (const selection::TTableEntry& row : selection::DriverTable) {
+                const double delivered = selection::DeliveredCurrent(
+                    selection::LoopResistance(coil, cable, row.Resistance));
+                for (double minimum :
+                     {delivered, std::nextafter(delivered, 0.0), std::nextafter(delivered, inf),
+                      delivered * (1 + 1e-12), delivered * (1 - 1e-12), delivered * (1 + 3e-12),
+                      delivered * (1 - 3e-12), 1e-12, std::nextafter(1e-12, 0.0), 1e12,
+                      std::nextafter(1e12, inf), inf, std::nan("")})
+                    QVERIFY(agree({30, 1e308, 1e308, coil, cable, minimum}));
+            }
     QVERIFY(checked > 20000);
 }
 
