@@ -19,7 +19,7 @@ constexpr std::size_t FlushSize = 1 << 16;
 std::string configurations(const ValveResult& result)
 {
     std::string names;
-    for (std::size_t row : result.rows) {
+    for (std::size_t row : result.rowList()) {
         if (!names.empty())
             names += ' ';
         names += configurationName(row);
@@ -41,10 +41,7 @@ class PreparedTails {
 public:
     template <typename Compose> const std::string& get(const ValveResult& result, Compose compose)
     {
-        static_assert(selection::DriverTableRowCount <= 32, "the rows must fit the key's mask");
-        std::uint64_t key = static_cast<std::uint64_t>(result.outcome) << 32;
-        for (std::size_t row : result.rows)
-            key |= std::uint64_t{1} << row;
+        const std::uint64_t key = static_cast<std::uint64_t>(result.outcome) << 32 | result.rows;
         auto [entry, added] = m_tails.try_emplace(key);
         if (added)
             compose(entry->second, result);
@@ -157,7 +154,7 @@ private:
         appendJsonString(out, result.message());
         out += ",\"configurations\":[";
         bool first = true;
-        for (std::size_t r : result.rows) {
+        for (std::size_t r : result.rowList()) {
             if (!first)
                 out += ',';
             first = false;
@@ -184,7 +181,7 @@ public:
         appendTerminalText(tag, row.tag);
         m_buffer += padded(std::move(tag), 17);
         m_buffer += padded(std::string(outcomeName(row.result->outcome)), 17);
-        if (row.result->rows.empty())
+        if (row.result->rows == 0)
             appendTerminalText(m_buffer, row.result->message());
         else
             m_buffer += configurations(*row.result);

@@ -45,8 +45,8 @@ ValveResult noneSuits()
     return noneFound(Outcome::None, selection::NoRowPassesMessage);
 }
 
-// Configurations suit the valve: these.
-ValveResult suitable(const selection::MatchList& rows)
+// Configurations suit the valve: these (bit r for DriverTable row r).
+ValveResult suitable(std::uint32_t rows)
 {
     ValveResult result;
     result.verdict = ValveResult::Verdict::Suitable;
@@ -76,7 +76,12 @@ ValveResult decide(const selection::MatchOutcome& outcome)
                              std::string(selection::DivisionByZeroMessage));
             },
             [](const o::NoRowPasses&) { return noneSuits(); },
-            [](const o::RowsPass& pass) { return suitable(pass.rows); },
+            [](const o::RowsPass& pass) {
+                std::uint32_t rows = 0;
+                for (std::size_t row : pass.rows)
+                    rows |= std::uint32_t{1} << row;
+                return suitable(rows);
+            },
         },
         outcome);
 }
@@ -95,13 +100,19 @@ ValveResult decide(const RowMaskOutcome& outcome)
     case RowMaskOutcome::Kind::RowsPass:
         break;
     }
-    selection::MatchList rows;
-    for (std::uint32_t mask = outcome.rows; mask != 0; mask &= mask - 1)
-        rows.push_back(static_cast<std::size_t>(std::countr_zero(mask)));
-    return suitable(rows);
+    return suitable(outcome.rows);
 }
 
 } // namespace
+
+selection::MatchList ValveResult::rowList() const
+{
+    static_assert(selection::DriverTableRowCount <= 32, "the rows must fit the mask");
+    selection::MatchList list;
+    for (std::uint32_t mask = rows; mask != 0; mask &= mask - 1)
+        list.push_back(static_cast<std::size_t>(std::countr_zero(mask)));
+    return list;
+}
 
 std::string_view outcomeName(Outcome outcome)
 {

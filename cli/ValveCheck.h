@@ -4,6 +4,7 @@
 #include "RowJudgement.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -41,8 +42,10 @@ struct ValveResult {
     {
         return ownMessage.empty() ? fixedMessage : ownMessage;
     }
-    int valueIndex = -1; // the value (ValueNames order) an error is about, if one
-    selection::MatchList rows;
+    int valueIndex = -1;    // the value (ValueNames order) an error is about, if one
+    std::uint32_t rows = 0; // the suitable configurations: bit r for DriverTable row r
+    // The suitable configurations as the window lists them.
+    [[nodiscard]] selection::MatchList rowList() const;
     bool explainable = false;        // all six values read: every row can be judged
     selection::ValveValues values{}; // when explainable
 };

@@ -81,7 +81,7 @@ int match(cli::ByteSink& out, const std::array<std::string, 6>& texts, bool expl
     const cli::ValveResult result =
         cli::checkValve({texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]});
     if (result.verdict == cli::ValveResult::Verdict::Suitable)
-        out.write(resultsTable(result.rows));
+        out.write(resultsTable(result.rowList()));
     else if (result.verdict == cli::ValveResult::Verdict::None)
         out.write(std::string(result.message()) + "\n");
     else
