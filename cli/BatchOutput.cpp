@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace cli {
 
@@ -25,6 +28,26 @@ std::string configurations(const ValveResult& result)
         names += configurationName(row);
     }
     return names;
+}
+
+// isPlainCsvField on the `size` bytes at `text`, sixteen at a time: the 16 bytes after them
+// are read too, and must hold no delimiter, quote or line end (the caller zeroes them).
+bool isPlainPaddedCsvField(const char* text, std::size_t size)
+{
+#if defined(__SSE2__)
+    __m128i special = _mm_setzero_si128();
+    for (std::size_t i = 0; i < size; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')),
+                                                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8(';'))));
+        special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
+        special = _mm_or_si128(special, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+    }
+    return _mm_movemask_epi8(special) == 0;
+#else
+    return isPlainCsvField(std::string_view(text, size));
+#endif
 }
 
 void appendNumber(std::string& out, std::size_t number)
@@ -75,19 +98,21 @@ public:
     void write(const ValveRow& row) override
     {
         const ValveResult& result = *row.result;
-        if (!m_explain && result.ownMessage.empty() && row.tag.size() <= ShortTag &&
-            isPlainCsvField(row.tag)) {
-            // The common row: the line and the tag composed on the stack, then the prepared
-            // tail, in two appends instead of five.
-            char start[24 + 1 + ShortTag];
+        if (!m_explain && result.ownMessage.empty() && row.tag.size() <= ShortTag) {
+            // The common row, a plain short tag: the line and the tag composed on the stack,
+            // then the prepared tail, in two appends instead of five.
+            char start[24 + 1 + ShortTag + 16];
             char* p = std::to_chars(start, start + 24, row.line).ptr;
             *p++ = ',';
             std::memcpy(p, row.tag.data(), row.tag.size());
-            p += row.tag.size();
-            m_buffer.append(start, static_cast<std::size_t>(p - start));
-            m_buffer += m_tails.get(result, composeTail);
-            m_buffer += '\n';
-            return;
+            std::memset(p + row.tag.size(), 0, 16);
+            if (isPlainPaddedCsvField(p, row.tag.size())) {
+                p += row.tag.size();
+                m_buffer.append(start, static_cast<std::size_t>(p - start));
+                m_buffer += m_tails.get(result, composeTail);
+                m_buffer += '\n';
+                return;
+            }
         }
         appendNumber(m_buffer, row.line);
         m_buffer += ',';

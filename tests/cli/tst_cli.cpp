@@ -121,6 +121,7 @@ private slots:
     void explanationGivesTheRulesFigures_data();
     void explanationGivesTheRulesFigures();
     void rowMaskAgreesWithTheRule();
+    void tagsAreQuotedWhereverTheyNeedIt();
 };
 
 // a table of cases, one row a line (kept as written):
@@ -718,6 +719,40 @@ void TestCli::rowMaskAgreesWithTheRule()
                     QVERIFY(agree({30, 1e308, 1e308, coil, cable, minimum}));
             }
     QVERIFY(checked > 20000);
+}
+
+void TestCli::tagsAreQuotedWhereverTheyNeedIt()
+{
+    // Short tags are tested sixteen bytes at a time: a byte that needs quoting anywhere in
+    // them, at every length up to where the long road starts, is quoted as the field writer
+    // quotes it.
+    QByteArray index = Header;
+    QStringList expected;
+    for (int length = 1; length <= 66; ++length)
+        for (const char special : {',', ';', '"', '\r', '\n', 'x'})
+            for (int at = 0; at < length; at += (at % 16 == 14 ? 1 : 7)) {
+                std::string tag(static_cast<std::size_t>(length), 'T');
+                tag[static_cast<std::size_t>(at)] = special;
+                std::string quoted = "\"";
+                for (char c : tag)
+                    quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+                index += QByteArray::fromStdString(quoted + "\"") + GoodRow;
+                std::string written;
+                cli::appendCsvField(written, tag);
+                expected << QString::fromStdString(written);
+            }
+    cli::StringSource source(std::string_view(index.constData(), index.size()));
+    const Batched batched = runBatch(source);
+    const QString all = batched.rows.join(QLatin1Char('\n'));
+    QVERIFY(std::holds_alternative<cli::BatchSummary>(batched.outcome));
+    qsizetype from = 0;
+    for (const QString& tag : expected) {
+        // Each row in order: its line number, then the tag as written.
+        const qsizetype at =
+            all.indexOf(QLatin1Char(',') + tag + QStringLiteral(",suitable"), from);
+        QVERIFY2(at >= 0, qPrintable(tag));
+        from = at + tag.size();
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCli)
