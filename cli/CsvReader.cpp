@@ -1,8 +1,12 @@
 #include "CsvReader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace cli {
 
@@ -131,51 +135,93 @@ bool CsvReader::readPlainLine(CsvRecord& record)
     };
 
     const char* fieldStart = start;
-    const char* p = start;
     const char* lineEnd = nullptr;
     bool nonAscii = false;
-    while (p < scanEnd) {
-        const ByteClass kind = m_byteClass[static_cast<unsigned char>(*p)];
-        if (kind == ByteClass::Plain) {
-            ++p;
-        } else if (kind == ByteClass::NonAscii) {
-            nonAscii = true; // only then is the line's UTF-8 checked
-            ++p;
-        } else if (kind == ByteClass::Delimiter) {
-            record.fields.emplace_back(fieldStart, static_cast<std::size_t>(p - fieldStart));
-            fieldStart = ++p;
-        } else if (kind == ByteClass::LineEnd) {
-            lineEnd = p;
-            break;
-        } else { // a quote: only a simple quoted field stays on this road
-            if (p != fieldStart)
-                return fallBack();
-            const char* close = p + 1;
-            while (close < scanEnd && *close != '"' && *close != '\n' && *close != '\r') {
-                nonAscii = nonAscii || static_cast<unsigned char>(*close) >= 0x80;
-                ++close;
-            }
-            if (close == scanEnd || *close != '"')
-                return fallBack();
-            const char* const after = close + 1;
-            if (after < scanEnd) {
-                const ByteClass next = m_byteClass[static_cast<unsigned char>(*after)];
-                if (next != ByteClass::Delimiter && next != ByteClass::LineEnd)
-                    return fallBack(); // a doubled quote, or text after the closing quote
-            }
-            record.fields.emplace_back(p + 1, static_cast<std::size_t>(close - p - 1));
-            p = after;
-            if (p < scanEnd &&
-                m_byteClass[static_cast<unsigned char>(*p)] == ByteClass::Delimiter) {
-                fieldStart = ++p;
-                continue;
-            }
-            // The quoted field ends the line: at its line end, or where the scan stops.
-            fieldStart = nullptr;
-            if (p < scanEnd)
-                lineEnd = p;
-            break;
+
+    // What the delimiter, quote or line end at q does to the line: Next, the field before a
+    // delimiter is taken; Jump, a quoted field and its delimiter are taken and the scan goes
+    // on at p; Done, the line ends and p is where the scan stopped; FallBack, the full reader
+    // must read the line.
+    enum class Stop { Next, Jump, Done, FallBack };
+    const auto atStop = [&](const char* q, const char*& p) {
+        const ByteClass kind = m_byteClass[static_cast<unsigned char>(*q)];
+        if (kind == ByteClass::Delimiter) {
+            record.fields.emplace_back(fieldStart, static_cast<std::size_t>(q - fieldStart));
+            fieldStart = q + 1;
+            return Stop::Next;
         }
+        if (kind == ByteClass::LineEnd) {
+            lineEnd = p = q;
+            return Stop::Done;
+        }
+        // A quote: only a simple quoted field stays on this road.
+        if (q != fieldStart)
+            return Stop::FallBack;
+        const char* close = q + 1;
+        while (close < scanEnd && *close != '"' && !isLineEnd(*close)) {
+            nonAscii = nonAscii || static_cast<unsigned char>(*close) >= 0x80;
+            ++close;
+        }
+        if (close == scanEnd || *close != '"')
+            return Stop::FallBack;
+        const char* const after = close + 1;
+        const ByteClass next =
+            after < scanEnd ? m_byteClass[static_cast<unsigned char>(*after)] : ByteClass::LineEnd;
+        if (next != ByteClass::Delimiter && next != ByteClass::LineEnd)
+            return Stop::FallBack; // a doubled quote, or text after the closing quote
+        record.fields.emplace_back(q + 1, static_cast<std::size_t>(close - q - 1));
+        if (next == ByteClass::Delimiter) {
+            fieldStart = p = after + 1;
+            return Stop::Jump;
+        }
+        // The quoted field ends the line: at its line end, or where the scan stops.
+        fieldStart = nullptr;
+        if (after < scanEnd)
+            lineEnd = after;
+        p = after;
+        return Stop::Done;
+    };
+
+    const char* p = start;
+    Stop stop = Stop::Next;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time while sixteen remain, each stop in them taken in turn. A byte
+    // above 0x7F in them past the line end belongs to the next line: it only costs this line
+    // a UTF-8 check, which it passes.
+    const __m128i delimiters = _mm_set1_epi8(m_delimiter);
+    const __m128i quotes = _mm_set1_epi8('"');
+    const __m128i newlines = _mm_set1_epi8('\n');
+    const __m128i returns = _mm_set1_epi8('\r');
+    while (stop != Stop::Done && scanEnd - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i stops = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, delimiters), _mm_cmpeq_epi8(bytes, quotes)),
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, newlines), _mm_cmpeq_epi8(bytes, returns)));
+        nonAscii = nonAscii || _mm_movemask_epi8(bytes) != 0;
+        const char* const block = p;
+        p += 16;
+        for (auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(stops)); bits != 0;
+             bits &= bits - 1) {
+            stop = atStop(block + std::countr_zero(bits), p);
+            if (stop != Stop::Next)
+                break;
+        }
+        if (stop == Stop::FallBack)
+            return fallBack();
+    }
+#endif
+    // Byte by byte: the rest, or the whole line without SSE2.
+    while (stop != Stop::Done && p < scanEnd) {
+        const ByteClass kind = m_byteClass[static_cast<unsigned char>(*p)];
+        if (kind == ByteClass::Plain || kind == ByteClass::NonAscii) {
+            nonAscii = nonAscii || kind == ByteClass::NonAscii; // only then is UTF-8 checked
+            ++p;
+            continue;
+        }
+        const char* const q = p++;
+        stop = atStop(q, p);
+        if (stop == Stop::FallBack)
+            return fallBack();
     }
     const char* const contentEnd = lineEnd ? lineEnd : p;
     if (!lineEnd && !(p == bufferEnd && m_end))

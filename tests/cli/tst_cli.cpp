@@ -1,4 +1,5 @@
 #include "Batch.h"
+#include "CsvReader.h"
 #include "EntryCheck.h"
 #include "Explanation.h"
 #include "MatchDrivers.h"
@@ -122,6 +123,8 @@ private slots:
     void explanationGivesTheRulesFigures();
     void rowMaskAgreesWithTheRule();
     void tagsAreQuotedWhereverTheyNeedIt();
+    void readersRoadsAgreeAcrossBlocks_data();
+    void readersRoadsAgreeAcrossBlocks();
 };
 
 // a table of cases, one row a line (kept as written):
@@ -753,6 +756,62 @@ void TestCli::tagsAreQuotedWhereverTheyNeedIt()
         QVERIFY2(at >= 0, qPrintable(tag));
         from = at + tag.size();
     }
+}
+
+// clang-format off
+void TestCli::readersRoadsAgreeAcrossBlocks_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("plain fields") << QByteArray("a,bb,ccc,dddd,eeeee,ffffff,g\n");
+    QTest::newRow("simple quoted fields") << QByteArray("\"x,1\",\"\",\"long quoted, field\",z\n");
+    QTest::newRow("quoted field ends the line") << QByteArray("a,\"b,c\"\r\nq,r\n");
+    QTest::newRow("doubled quote") << QByteArray("\"x\"\"y\",z\n");
+    QTest::newRow("quote inside a field") << QByteArray("ab\"c,d\n");
+    QTest::newRow("text after a closing quote") << QByteArray("\"ab\"c,d\n");
+    QTest::newRow("quoted line break") << QByteArray("a,\"b\nc\",d\n");
+    QTest::newRow("CR alone") << QByteArray("a,b\rc,d\r");
+    QTest::newRow("UTF-8") << QByteArray("\xc3\xa9t\xc3\xa9,\"\xce\xa9\",x\n");
+    QTest::newRow("not UTF-8") << QByteArray("ok,\xff,x\n");
+    QTest::newRow("not UTF-8, quoted") << QByteArray("ok,\"\xc3\",x\n");
+    QTest::newRow("not UTF-8 on the next line") << QByteArray("a,b\n\xff,c\n");
+    QTest::newRow("no line end at the end") << QByteArray("a,\"b\"");
+    QTest::newRow("unterminated quote") << QByteArray("a,\"b,c\n");
+    QTest::newRow("semicolons") << QByteArray("a;b,c;\"d;e\"\n");
+}
+// clang-format on
+
+void TestCli::readersRoadsAgreeAcrossBlocks()
+{
+    // The fast road takes a line sixteen bytes at a time: each line, moved byte by byte across
+    // those blocks, gives the records the full reader gives, with and without a record limit.
+    QFETCH(QByteArray, line);
+    for (int shift = 0; shift <= 40; ++shift)
+        for (const std::size_t limit : {cli::DefaultRecordLimit, std::size_t{24}}) {
+            const std::string input = "h,i\n" + std::string(static_cast<std::size_t>(shift), 'p') +
+                                      line.toStdString() + "after,all\n";
+            cli::StringSource fastInput(input);
+            cli::StringSource fullInput(input);
+            cli::CsvReader fast(fastInput, limit);
+            cli::CsvReader full(fullInput, limit, cli::CsvReader::Road::FullReaderOnly);
+            for (cli::CsvReader* reader : {&fast, &full})
+                reader->setDelimiter(line.contains(';') ? ';' : ',');
+            cli::CsvRecord a;
+            cli::CsvRecord b;
+            int records = 0;
+            while (true) {
+                const bool readA = fast.read(a);
+                QCOMPARE(readA, full.read(b));
+                if (!readA)
+                    break;
+                ++records;
+                const QByteArray where = "shift " + QByteArray::number(shift) + ", record " +
+                                         QByteArray::number(records);
+                QVERIFY2(a.fields == b.fields && a.line == b.line && a.problem == b.problem &&
+                             a.problemField == b.problemField && a.utf8 == b.utf8,
+                         where.constData());
+            }
+            QVERIFY(records >= 2);
+        }
 }
 
 QTEST_GUILESS_MAIN(TestCli)
