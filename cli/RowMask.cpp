@@ -1,5 +1,6 @@
 #include "RowMask.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #if defined(__SSE2__)
@@ -67,7 +68,6 @@ constexpr std::size_t Pairs = (selection::DriverTableRowCount + 1) / 2;
 struct Columns {
     alignas(16) std::array<double, 2 * Pairs> maxCurrent;
     alignas(16) std::array<double, 2 * Pairs> maxPower;
-    alignas(16) std::array<double, 2 * Pairs> resistance;
 };
 constexpr Columns TableColumns = [] {
     Columns columns{};
@@ -76,7 +76,6 @@ constexpr Columns TableColumns = [] {
         const bool real = r < DriverTable.size();
         columns.maxCurrent[r] = real ? DriverTable[r].MaxCurrent : 1e308;
         columns.maxPower[r] = real ? DriverTable[r].MaxPower : 1e308;
-        columns.resistance[r] = real ? DriverTable[r].Resistance : 1e308;
     }
     return columns;
 }();
@@ -105,34 +104,25 @@ std::uint32_t rowsReachingTheLoop(double ii, double pi)
     return reaching & EveryRowBit;
 }
 
-// The rows whose loop (base + the row's resistance, the rule's sum) is at most `low`, and
-// those whose loop is below `high`.
-struct LoopBounds {
-    std::uint32_t atMostLow;
-    std::uint32_t belowHigh;
-};
-LoopBounds rowsWithinLoop(double base, double low, double high)
+// The rows whose resistance is at most `ohms` (whole ohms, so rounded down), by look-up.
+constexpr std::int32_t LargestResistance = [] {
+    std::int32_t largest = 0;
+    for (const auto& row : DriverTable)
+        largest = std::max(largest, row.Resistance);
+    return largest;
+}();
+constexpr auto RowsByResistance = [] {
+    // Entry 0 for no room at all, entry x + 1 for x ohm.
+    std::array<std::uint32_t, LargestResistance + 2> rows{};
+    for (std::int32_t x = 0; x <= LargestResistance; ++x)
+        for (std::size_t r = 0; r < DriverTable.size(); ++r)
+            rows[x + 1] |= std::uint32_t{DriverTable[r].Resistance <= x} << r;
+    return rows;
+}();
+std::uint32_t rowsWithResistanceAtMost(double ohms) // ohms: not NaN
 {
-    LoopBounds bounds{0, 0};
-#if defined(__SSE2__)
-    const __m128d bases = _mm_set1_pd(base);
-    const __m128d lows = _mm_set1_pd(low);
-    const __m128d highs = _mm_set1_pd(high);
-    for (std::size_t p = 0; p < Pairs; ++p) {
-        const __m128d loops = _mm_add_pd(bases, _mm_load_pd(&TableColumns.resistance[2 * p]));
-        bounds.atMostLow |= static_cast<std::uint32_t>(_mm_movemask_pd(_mm_cmple_pd(loops, lows)))
-                            << (2 * p);
-        bounds.belowHigh |= static_cast<std::uint32_t>(_mm_movemask_pd(_mm_cmplt_pd(loops, highs)))
-                            << (2 * p);
-    }
-#else
-    for (std::size_t r = 0; r < DriverTable.size(); ++r) {
-        const double loop = base + DriverTable[r].Resistance;
-        bounds.atMostLow |= std::uint32_t{loop <= low} << r;
-        bounds.belowHigh |= std::uint32_t{loop < high} << r;
-    }
-#endif
-    return bounds;
+    const double clamped = std::clamp(ohms, -1.0, double(LargestResistance));
+    return RowsByResistance[static_cast<std::size_t>(clamped + 1)];
 }
 
 } // namespace
@@ -150,11 +140,17 @@ RowMaskOutcome matchRowMask(const selection::ValveValues& v)
           minimum <= MinimumRangeHigh))
         return exactRows(v, reaching);
 
+    // A row's loop is its resistance on top of the valve's part: the rows within a loop bound
+    // are those whose resistance fits in the room the bound leaves. Those within the lower
+    // bound deliver the minimum, those beyond the upper one do not (the room's own two
+    // roundings are far inside the margin); the rows between are close calls.
     const double largestLoop = LoopVoltage * MilliampsPerAmp / minimum;
-    const LoopBounds bounds =
-        rowsWithinLoop(base, largestLoop * (1 - CloseCall), largestLoop * (1 + CloseCall));
-    std::uint32_t passing = reaching & bounds.atMostLow;
-    for (std::uint32_t close = reaching & bounds.belowHigh & ~bounds.atMostLow; close != 0;
+    const std::uint32_t surelyDelivered =
+        rowsWithResistanceAtMost(largestLoop * (1 - CloseCall) - base);
+    const std::uint32_t maybeDelivered =
+        rowsWithResistanceAtMost(largestLoop * (1 + CloseCall) - base);
+    std::uint32_t passing = reaching & surelyDelivered;
+    for (std::uint32_t close = reaching & maybeDelivered & ~surelyDelivered; close != 0;
          close &= close - 1) {
         const auto r = static_cast<std::size_t>(std::countr_zero(close));
         const double loop =
