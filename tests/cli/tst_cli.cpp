@@ -123,6 +123,7 @@ private slots:
     void explanationGivesTheRulesFigures();
     void rowMaskAgreesWithTheRule();
     void tagsAreQuotedWhereverTheyNeedIt();
+    void lineNumbersFollowTheIndex();
     void readersRoadsAgreeAcrossBlocks_data();
     void readersRoadsAgreeAcrossBlocks();
 };
@@ -755,6 +756,46 @@ void TestCli::tagsAreQuotedWhereverTheyNeedIt()
             all.indexOf(QLatin1Char(',') + tag + QStringLiteral(",suitable"), from);
         QVERIFY2(at >= 0, qPrintable(tag));
         from = at + tag.size();
+    }
+}
+
+void TestCli::lineNumbersFollowTheIndex()
+{
+    // Row by row the line goes up by one, past 9, 99 and 999, except where blank lines or a
+    // quoted line break come between: each output row names its record's first line.
+    QByteArray index = Header;
+    std::vector<std::size_t> lines;
+    std::size_t line = 1;
+    for (int valve = 0; valve < 1200; ++valve) {
+        if (valve == 5 || valve == 97 || valve == 998) {
+            index += "\n\n"; // blank lines: no records
+            line += 2;
+        }
+        lines.push_back(++line);
+        if (valve == 40 || valve == 99) {
+            index += "\"XV\n" + QByteArray::number(valve) + "\"" + GoodRow; // two lines
+            ++line;
+        } else {
+            index += "XV-" + QByteArray::number(valve) + GoodRow;
+        }
+    }
+    for (const auto format : {cli::BatchOutput::Format::Csv, cli::BatchOutput::Format::Json}) {
+        cli::StringSource source(std::string_view(index.constData(), index.size()));
+        cli::StringSink sink;
+        const auto output = cli::BatchOutput::create(format, sink, false);
+        QVERIFY(std::holds_alternative<cli::BatchSummary>(
+            cli::runBatch(source, *output, cli::BatchOptions())));
+        const QString text = QString::fromStdString(sink.text());
+        const QString start = format == cli::BatchOutput::Format::Csv
+                                  ? QStringLiteral("\n")
+                                  : QStringLiteral("{\"line\":");
+        qsizetype from = 0;
+        for (const std::size_t expected : lines) {
+            const QString key = start + QString::number(expected) + QLatin1Char(',');
+            const qsizetype at = text.indexOf(key, from);
+            QVERIFY2(at >= 0, qPrintable(key));
+            from = at + 1;
+        }
     }
 }
 
