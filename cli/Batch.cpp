@@ -201,17 +201,11 @@ std::variant<BatchSummary, BatchFailure> runBatch(ByteSource& input, BatchOutput
         summary.lastLine = record.line;
         std::string_view tag;
         const ValveResult result = judgeRecord(record, columns, headerFields, options, tag);
-        switch (result.verdict) {
-        case ValveResult::Verdict::Suitable:
-            ++summary.suitable;
-            break;
-        case ValveResult::Verdict::None:
-            ++summary.none;
-            break;
-        case ValveResult::Verdict::Error:
-            ++summary.errors;
-            break;
-        }
+        // Counted without a branch: the verdicts follow the index, and a branch on them
+        // would be mispredicted.
+        summary.suitable += result.verdict == ValveResult::Verdict::Suitable;
+        summary.none += result.verdict == ValveResult::Verdict::None;
+        summary.errors += result.verdict == ValveResult::Verdict::Error;
         if (!output.add({record.line, tag, &result}))
             return writeFailure(output.sink());
         if (options.progress && summary.valves % ProgressInterval == 0)
