@@ -826,10 +826,12 @@ void TestCli::readersRoadsAgreeAcrossBlocks()
     // The fast road takes a line sixteen bytes at a time: each line, moved byte by byte across
     // those blocks, gives the records the full reader gives, with and without a record limit.
     QFETCH(QByteArray, line);
-    for (int shift = 0; shift <= 40; ++shift)
+    // Lines follow, so that the blocks reach past the line's end, or stop short of it.
+    const std::string filler(70, 'f');
+    for (int shift = 0; shift <= 70; ++shift)
         for (const std::size_t limit : {cli::DefaultRecordLimit, std::size_t{24}}) {
             const std::string input = "h,i\n" + std::string(static_cast<std::size_t>(shift), 'p') +
-                                      line.toStdString() + "after,all\n";
+                                      line.toStdString() + "after,all\n" + filler;
             cli::StringSource fastInput(input);
             cli::StringSource fullInput(input);
             cli::CsvReader fast(fastInput, limit);
