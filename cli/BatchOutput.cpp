@@ -65,14 +65,26 @@ public:
     template <typename Compose> const std::string& get(const ValveResult& result, Compose compose)
     {
         const std::uint64_t key = static_cast<std::uint64_t>(result.outcome) << 32 | result.rows;
+        // A slot per hash remembers the last tail of that hash, found without the map's
+        // bucket arithmetic (a division) and chain.
+        Slot& slot = m_recent[(key * 0x9E3779B97F4A7C15u) >> (64 - RecentBits)];
+        if (slot.tail != nullptr && slot.key == key)
+            return *slot.tail;
         auto [entry, added] = m_tails.try_emplace(key);
         if (added)
             compose(entry->second, result);
+        slot = {key, &entry->second}; // the map never moves its entries
         return entry->second;
     }
 
 private:
+    static constexpr int RecentBits = 10;
+    struct Slot {
+        std::uint64_t key = 0;
+        const std::string* tail = nullptr;
+    };
     std::unordered_map<std::uint64_t, std::string> m_tails;
+    std::array<Slot, std::size_t{1} << RecentBits> m_recent{};
 };
 
 // Appends the tail composed by `compose`, prepared once where the result allows it.

@@ -124,6 +124,7 @@ private slots:
     void rowMaskAgreesWithTheRule();
     void tagsAreQuotedWhereverTheyNeedIt();
     void lineNumbersFollowTheIndex();
+    void csvAndTableSayTheSame();
     void readersRoadsAgreeAcrossBlocks_data();
     void readersRoadsAgreeAcrossBlocks();
 };
@@ -757,6 +758,57 @@ void TestCli::tagsAreQuotedWhereverTheyNeedIt()
         QVERIFY2(at >= 0, qPrintable(tag));
         from = at + tag.size();
     }
+}
+
+void TestCli::csvAndTableSayTheSame()
+{
+    // The CSV rows copy tails prepared per outcome and row set; the table composes each row
+    // afresh. Over valves of many row sets, every outcome and configuration list agrees.
+    std::uint64_t state = 7;
+    const auto next = [&state](int below) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return static_cast<int>((state >> 33) % static_cast<std::uint64_t>(below));
+    };
+    std::string index = Header.toStdString();
+    const int valves = 6000;
+    for (int v = 0; v < valves; ++v)
+        index += "XV-" + std::to_string(v) + "," + std::to_string(23 + next(5)) + "," +
+                 std::to_string(40 + next(600)) + "," + std::to_string(300 + next(3500)) + "," +
+                 std::to_string(next(400)) + "," + std::to_string(next(60)) + "," +
+                 std::to_string(5 + next(40)) + "." + std::to_string(next(10)) + "\n";
+    const auto run = [&index](cli::BatchOutput::Format format) {
+        cli::StringSource source(index);
+        cli::StringSink sink;
+        const auto output = cli::BatchOutput::create(format, sink, false);
+        const bool ran =
+            std::holds_alternative<cli::BatchSummary>(cli::runBatch(source, *output, {}));
+        return ran ? sink.text() : std::string();
+    };
+    const std::string csv = run(cli::BatchOutput::Format::Csv);
+    const QStringList table = QString::fromStdString(run(cli::BatchOutput::Format::Table))
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(table.size(), valves + 1);
+    cli::StringSource csvSource(csv);
+    cli::CsvReader csvRows(csvSource);
+    cli::CsvRecord record;
+    QVERIFY(csvRows.read(record)); // the header
+    QSet<QString> rowSets;
+    for (int v = 1; v <= valves; ++v) {
+        // CSV: line,tag,outcome,message,configurations.
+        QVERIFY(csvRows.read(record));
+        QStringList fields;
+        for (std::string_view field : record.fields)
+            fields << QString::fromUtf8(field.data(), static_cast<qsizetype>(field.size()));
+        QCOMPARE(fields.size(), 5);
+        const QStringList columns = table.at(v).simplified().split(QLatin1Char(' '));
+        QCOMPARE(columns.at(2), fields.at(2));
+        const bool suitable = fields.at(2) == QLatin1String("suitable");
+        QCOMPARE(columns.mid(3).join(QLatin1Char(' ')), fields.at(suitable ? 4 : 3));
+        if (suitable)
+            rowSets.insert(fields.at(4));
+    }
+    QVERIFY(!csvRows.read(record));
+    QVERIFY(rowSets.size() > 60);
 }
 
 void TestCli::lineNumbersFollowTheIndex()
