@@ -50,12 +50,39 @@ bool isPlainPaddedCsvField(const char* text, std::size_t size)
 #endif
 }
 
-void appendNumber(std::string& out, std::size_t number)
-{
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    out.append(digits, end);
-}
+// The decimal text of the output rows' line numbers, which mostly go up by one from row to
+// row: the last text is counted up in place, and written afresh only after a jump.
+class LineNumberText {
+public:
+    static constexpr std::size_t Width = 24; // more than the digits of any std::size_t
+
+    // The text of `line`, at the end of the Width bytes digits() points to.
+    std::string_view of(std::size_t line)
+    {
+        if (line == m_line + 1 && m_line != 0) {
+            std::size_t i = Width - 1;
+            for (; m_digits[i] == '9'; --i)
+                m_digits[i] = '0';
+            if (i < m_start)
+                m_start = i; // 99 to 100: one more digit, before the zeros
+            ++m_digits[i];   // the byte before the digits holds '0'
+        } else {
+            m_digits.fill('0');
+            char text[Width];
+            const auto end = std::to_chars(text, text + Width, line).ptr;
+            m_start = Width - static_cast<std::size_t>(end - text);
+            std::memcpy(m_digits.data() + m_start, text, Width - m_start);
+        }
+        m_line = line;
+        return {m_digits.data() + m_start, Width - m_start};
+    }
+    [[nodiscard]] const char* digits() const { return m_digits.data(); }
+
+private:
+    std::array<char, Width> m_digits{};
+    std::size_t m_start = Width;
+    std::size_t m_line = 0; // none yet
+};
 
 // The part of an output row after the tag, for a result that carries one of the window's
 // fixed messages: it depends on the outcome and the suitable rows alone, and an index holds
@@ -110,23 +137,27 @@ public:
     void write(const ValveRow& row) override
     {
         const ValveResult& result = *row.result;
+        const std::string_view line = m_lines.of(row.line);
         if (!m_explain && result.ownMessage.empty() && row.tag.size() <= ShortTag) {
             // The common row, a plain short tag: the line and the tag composed on the stack,
-            // then the prepared tail, in two appends instead of five.
-            char start[24 + 1 + ShortTag + 16];
-            char* p = std::to_chars(start, start + 24, row.line).ptr;
+            // then the prepared tail, in two appends instead of five. The line's digits come
+            // as a block of fixed width, copied whole; the row starts where they start.
+            char start[LineNumberText::Width + 1 + ShortTag + 16];
+            std::memcpy(start, m_lines.digits(), LineNumberText::Width);
+            const char* const rowStart = start + LineNumberText::Width - line.size();
+            char* p = start + LineNumberText::Width;
             *p++ = ',';
             std::memcpy(p, row.tag.data(), row.tag.size());
             std::memset(p + row.tag.size(), 0, 16);
             if (isPlainPaddedCsvField(p, row.tag.size())) {
                 p += row.tag.size();
-                m_buffer.append(start, static_cast<std::size_t>(p - start));
+                m_buffer.append(rowStart, static_cast<std::size_t>(p - rowStart));
                 m_buffer += m_tails.get(result, composeTail);
                 m_buffer += '\n';
                 return;
             }
         }
-        appendNumber(m_buffer, row.line);
+        m_buffer += line;
         m_buffer += ',';
         appendCsvField(m_buffer, row.tag);
         appendTail(m_buffer, m_tails, result, composeTail);
@@ -156,6 +187,7 @@ private:
     }
 
     PreparedTails m_tails;
+    LineNumberText m_lines;
 };
 
 class JsonOutput final : public BatchOutput {
@@ -164,7 +196,7 @@ public:
     void write(const ValveRow& row) override
     {
         m_buffer += "{\"line\":";
-        appendNumber(m_buffer, row.line);
+        m_buffer += m_lines.of(row.line);
         m_buffer += ",\"tag\":";
         appendJsonString(m_buffer, row.tag);
         appendTail(m_buffer, m_tails, *row.result, composeTail);
@@ -201,6 +233,7 @@ private:
     }
 
     PreparedTails m_tails;
+    LineNumberText m_lines;
 };
 
 class TableOutput final : public BatchOutput {
