@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <optional>
 
 namespace cli {
 
@@ -90,39 +91,48 @@ std::string sizeText(std::size_t bytes)
     return std::to_string(bytes) + " bytes";
 }
 
-// One row's result, its tag pointing into the record.
-ValveResult judgeRecord(const CsvRecord& record, const std::array<std::size_t, 7>& columns,
-                        std::size_t headerFields, const BatchOptions& options,
-                        std::string_view& tag)
+// What is wrong with the record itself, if anything, in its message.
+std::optional<std::string> recordProblem(const CsvRecord& record, std::size_t headerFields,
+                                         const BatchOptions& options)
 {
     switch (record.problem) {
     case CsvRecord::Problem::TooLong:
-        return badRow(where(record.line, 0) + "the row is longer than " +
-                      sizeText(options.recordLimit));
+        return where(record.line, 0) + "the row is longer than " + sizeText(options.recordLimit);
     case CsvRecord::Problem::MisplacedQuote:
-        return badRow(where(record.line, record.problemField) + "text after a closing quote");
+        return where(record.line, record.problemField) + "text after a closing quote";
     case CsvRecord::Problem::UnterminatedQuote:
-        return badRow(where(record.line, record.problemField) + "a quoted field is never closed");
+        return where(record.line, record.problemField) + "a quoted field is never closed";
     case CsvRecord::Problem::None:
         break;
     }
     if (record.fields.size() != headerFields)
-        return badRow(where(record.line, 0) + std::to_string(record.fields.size()) +
-                      " fields where the header has " + std::to_string(headerFields));
+        return where(record.line, 0) + std::to_string(record.fields.size()) +
+               " fields where the header has " + std::to_string(headerFields);
     for (std::size_t f = 0; !record.utf8 && f < record.fields.size(); ++f)
         if (!isValidUtf8(record.fields[f]))
-            return badRow(where(record.line, f + 1) + "bytes that are not UTF-8");
+            return where(record.line, f + 1) + "bytes that are not UTF-8";
+    return std::nullopt;
+}
 
+// One row's result, into `result` (one for all rows, so that none is built and torn down per
+// row), with its tag pointing into the record.
+void judgeRecord(const CsvRecord& record, const std::array<std::size_t, 7>& columns,
+                 std::size_t headerFields, const BatchOptions& options, ValveResult& result,
+                 std::string_view& tag)
+{
+    if (std::optional<std::string> problem = recordProblem(record, headerFields, options)) {
+        result = badRow(std::move(*problem));
+        return;
+    }
     tag = record.fields[columns[0]];
     std::array<std::string_view, 6> values;
     for (std::size_t v = 0; v < 6; ++v)
         values[v] = record.fields[columns[v + 1]];
-    ValveResult result = checkValve(values, options.explain);
+    checkValve(values, options.explain, result);
     if (result.verdict == ValveResult::Verdict::Error) {
         const std::size_t column = result.valueIndex >= 0 ? columns[result.valueIndex + 1] + 1 : 0;
         result.ownMessage = where(record.line, column) + std::string(result.message());
     }
-    return result;
 }
 
 } // namespace
@@ -196,11 +206,12 @@ std::variant<BatchSummary, BatchFailure> runBatch(ByteSource& input, BatchOutput
     summary.lastLine = headerLine;
     if (!output.begin())
         return writeFailure(output.sink());
+    ValveResult result;
     while (reader.read(record)) {
         ++summary.valves;
         summary.lastLine = record.line;
         std::string_view tag;
-        const ValveResult result = judgeRecord(record, columns, headerFields, options, tag);
+        judgeRecord(record, columns, headerFields, options, result, tag);
         // Counted without a branch: the verdicts follow the index, and a branch on them
         // would be mispredicted.
         summary.suitable += result.verdict == ValveResult::Verdict::Suitable;

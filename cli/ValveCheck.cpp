@@ -29,29 +29,52 @@ ValveResult error(Outcome outcome, std::string message, int valueIndex = -1)
     return result;
 }
 
+// Makes `result` one that carries a fixed message (or none) and these rows, whatever it held.
+void setResult(ValveResult& result, ValveResult::Verdict verdict, Outcome outcome,
+               std::string_view message, std::uint32_t rows)
+{
+    result.verdict = verdict;
+    result.outcome = outcome;
+    result.fixedMessage = message;
+    result.ownMessage.clear();
+    result.valueIndex = -1;
+    result.rows = rows;
+    result.explainable = false;
+}
+
 // No configuration suits the valve, in the window's words.
+void setNoneFound(ValveResult& result, Outcome outcome, std::string_view message)
+{
+    setResult(result, ValveResult::Verdict::None, outcome, message, 0);
+}
 ValveResult noneFound(Outcome outcome, std::string_view message)
 {
     ValveResult result;
-    result.verdict = ValveResult::Verdict::None;
-    result.outcome = outcome;
-    result.fixedMessage = message;
+    setNoneFound(result, outcome, message);
     return result;
 }
 
 // No configuration passes the rule's tests.
+void setNoneSuits(ValveResult& result)
+{
+    setNoneFound(result, Outcome::None, selection::NoRowPassesMessage);
+}
 ValveResult noneSuits()
 {
-    return noneFound(Outcome::None, selection::NoRowPassesMessage);
+    ValveResult result;
+    setNoneSuits(result);
+    return result;
 }
 
 // Configurations suit the valve: these (bit r for DriverTable row r).
+void setSuitable(ValveResult& result, std::uint32_t rows)
+{
+    setResult(result, ValveResult::Verdict::Suitable, Outcome::Suitable, {}, rows);
+}
 ValveResult suitable(std::uint32_t rows)
 {
     ValveResult result;
-    result.verdict = ValveResult::Verdict::Suitable;
-    result.outcome = Outcome::Suitable;
-    result.rows = rows;
+    setSuitable(result, rows);
     return result;
 }
 
@@ -86,21 +109,24 @@ ValveResult decide(const selection::MatchOutcome& outcome)
         outcome);
 }
 
-// The fast road's outcome in the window's words: that of the rule's own outcome.
-ValveResult decide(const RowMaskOutcome& outcome)
+// The fast road's outcome in the window's words, in `result`: that of the rule's own outcome.
+void decide(const RowMaskOutcome& outcome, ValveResult& result)
 {
     namespace o = selection::outcome;
     switch (outcome.kind) {
     case RowMaskOutcome::Kind::UiTooLow:
-        return decide(o::UiTooLow{});
+        setNoneFound(result, Outcome::UiTooLow, selection::UiTooLowMessage);
+        return;
     case RowMaskOutcome::Kind::DivisionByZero:
-        return decide(o::DivisionByZero{});
+        result = decide(o::DivisionByZero{});
+        return;
     case RowMaskOutcome::Kind::NoRowPasses:
-        return noneSuits();
+        setNoneSuits(result);
+        return;
     case RowMaskOutcome::Kind::RowsPass:
         break;
     }
-    return suitable(outcome.rows);
+    setSuitable(result, outcome.rows);
 }
 
 } // namespace
@@ -137,29 +163,12 @@ std::string_view outcomeName(Outcome outcome)
     return "bad-row";
 }
 
-ValveResult checkValve(const std::array<std::string_view, 6>& texts, bool explainable)
-{
-    // The common road: six texts the entry check passes and the rule reads, decided on their
-    // values. Anything else takes the full road below, which names what is wrong.
-    std::array<double, 6> quick{};
-    bool allQuick = true;
-    for (std::size_t i = 0; allQuick && i < texts.size(); ++i) {
-        const std::optional<double> value =
-            texts[i].empty() ? std::nullopt : readTypedNumber(texts[i]);
-        allQuick = value.has_value();
-        quick[i] = value.value_or(0);
-    }
-    if (allQuick) {
-        const selection::ValveValues values{quick[0], quick[1], quick[2],
-                                            quick[3], quick[4], quick[5]};
-        ValveResult result = decide(matchRowMask(values));
-        if (explainable && result.outcome != Outcome::DivisionByZero) {
-            result.explainable = true;
-            result.values = values;
-        }
-        return result;
-    }
+namespace {
 
+// The full road, for texts of which some value does not pass the entry check or read
+// quickly: each value checked in turn, and an error naming the first that fails.
+ValveResult checkEachValue(const std::array<std::string_view, 6>& texts)
+{
     std::array<std::string, 6> normalised;
     for (std::size_t i = 0; i < texts.size(); ++i) {
         if (texts[i].empty())
@@ -180,6 +189,39 @@ ValveResult checkValve(const std::array<std::string_view, 6>& texts, bool explai
     // cannot read.
     return decide(selection::MatchDrivers({normalised[0], normalised[1], normalised[2],
                                            normalised[3], normalised[4], normalised[5]}));
+}
+
+} // namespace
+
+void checkValve(const std::array<std::string_view, 6>& texts, bool explainable, ValveResult& result)
+{
+    // The common road: six texts the entry check passes and the rule reads, decided on their
+    // values. Anything else takes the full road, which names what is wrong.
+    std::array<double, 6> quick{};
+    bool allQuick = true;
+    for (std::size_t i = 0; allQuick && i < texts.size(); ++i) {
+        const std::optional<double> value =
+            texts[i].empty() ? std::nullopt : readTypedNumber(texts[i]);
+        allQuick = value.has_value();
+        quick[i] = value.value_or(0);
+    }
+    if (!allQuick) {
+        result = checkEachValue(texts);
+        return;
+    }
+    const selection::ValveValues values{quick[0], quick[1], quick[2], quick[3], quick[4], quick[5]};
+    decide(matchRowMask(values), result);
+    if (explainable && result.outcome != Outcome::DivisionByZero) {
+        result.explainable = true;
+        result.values = values;
+    }
+}
+
+ValveResult checkValve(const std::array<std::string_view, 6>& texts, bool explainable)
+{
+    ValveResult result;
+    checkValve(texts, explainable, result);
+    return result;
 }
 
 } // namespace cli

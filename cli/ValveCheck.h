@@ -56,5 +56,8 @@ struct ValveResult {
 // With `explainable`, the values are also read for explaining every row.
 [[nodiscard]] ValveResult checkValve(const std::array<std::string_view, 6>& texts,
                                      bool explainable = true);
+// The same, into `result`, whatever it held (a batch keeps one result for all its valves).
+void checkValve(const std::array<std::string_view, 6>& texts, bool explainable,
+                ValveResult& result);
 
 } // namespace cli
