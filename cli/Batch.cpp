@@ -114,21 +114,43 @@ std::optional<std::string> recordProblem(const CsvRecord& record, std::size_t he
     return std::nullopt;
 }
 
+// Where the index's columns are, and how many fields its header has.
+struct IndexLayout {
+    std::array<std::size_t, 7> columns; // tag, then the six values
+    std::size_t headerFields;
+    std::size_t headerLine;
+    bool valuesInOrder; // the six values side by side, in the rule's order
+
+    IndexLayout(const std::array<std::size_t, 7>& found, std::size_t fields, std::size_t line)
+        : columns(found)
+        , headerFields(fields)
+        , headerLine(line)
+        , valuesInOrder(true)
+    {
+        for (std::size_t v = 2; v < columns.size(); ++v)
+            valuesInOrder = valuesInOrder && columns[v] == columns[v - 1] + 1;
+    }
+};
+
 // One row's result, into `result` (one for all rows, so that none is built and torn down per
 // row), with its tag pointing into the record.
-void judgeRecord(const CsvRecord& record, const std::array<std::size_t, 7>& columns,
-                 std::size_t headerFields, const BatchOptions& options, ValveResult& result,
-                 std::string_view& tag)
+void judgeRecord(const CsvRecord& record, const IndexLayout& layout, const BatchOptions& options,
+                 ValveResult& result, std::string_view& tag)
 {
-    if (std::optional<std::string> problem = recordProblem(record, headerFields, options)) {
+    const auto& columns = layout.columns;
+    if (std::optional<std::string> problem = recordProblem(record, layout.headerFields, options)) {
         result = badRow(std::move(*problem));
         return;
     }
     tag = record.fields[columns[0]];
-    std::array<std::string_view, 6> values;
-    for (std::size_t v = 0; v < 6; ++v)
-        values[v] = record.fields[columns[v + 1]];
-    checkValve(values, options.explain, result);
+    // The values in the rule's order: where the index has them so, as they stand.
+    std::array<std::string_view, 6> reordered;
+    const bool inOrder = layout.valuesInOrder;
+    if (!inOrder)
+        for (std::size_t v = 0; v < 6; ++v)
+            reordered[v] = record.fields[columns[v + 1]];
+    checkValve(inOrder ? ValueTexts(record.fields.data() + columns[1], 6) : ValueTexts(reordered),
+               options.explain, result);
     if (result.verdict == ValveResult::Verdict::Error) {
         const std::size_t column = result.valueIndex >= 0 ? columns[result.valueIndex + 1] + 1 : 0;
         result.ownMessage = where(record.line, column) + std::string(result.message());
@@ -154,13 +176,6 @@ char findDelimiter(std::string_view header)
 }
 
 namespace {
-
-// Where the index's columns are, and how many fields its header has.
-struct IndexLayout {
-    std::array<std::size_t, 7> columns; // tag, then the six values
-    std::size_t headerFields;
-    std::size_t headerLine;
-};
 
 // Reads the header: the delimiter it uses, then where the columns are.
 std::variant<IndexLayout, BatchFailure> readHeader(CsvReader& reader, ByteSource& input,
@@ -200,10 +215,10 @@ std::variant<BatchSummary, BatchFailure> runBatch(ByteSource& input, BatchOutput
     const auto layout = readHeader(reader, input, record);
     if (const auto* failure = std::get_if<BatchFailure>(&layout))
         return *failure;
-    const auto& [columns, headerFields, headerLine] = std::get<IndexLayout>(layout);
+    const IndexLayout& index = std::get<IndexLayout>(layout);
 
     BatchSummary summary;
-    summary.lastLine = headerLine;
+    summary.lastLine = index.headerLine;
     if (!output.begin())
         return writeFailure(output.sink());
     ValveResult result;
@@ -211,7 +226,7 @@ std::variant<BatchSummary, BatchFailure> runBatch(ByteSource& input, BatchOutput
         ++summary.valves;
         summary.lastLine = record.line;
         std::string_view tag;
-        judgeRecord(record, columns, headerFields, options, result, tag);
+        judgeRecord(record, index, options, result, tag);
         // Counted without a branch: the verdicts follow the index, and a branch on them
         // would be mispredicted.
         summary.suitable += result.verdict == ValveResult::Verdict::Suitable;

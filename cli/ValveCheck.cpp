@@ -167,7 +167,7 @@ namespace {
 
 // The full road, for texts of which some value does not pass the entry check or read
 // quickly: each value checked in turn, and an error naming the first that fails.
-ValveResult checkEachValue(const std::array<std::string_view, 6>& texts)
+ValveResult checkEachValue(ValueTexts texts)
 {
     std::array<std::string, 6> normalised;
     for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -193,7 +193,7 @@ ValveResult checkEachValue(const std::array<std::string_view, 6>& texts)
 
 } // namespace
 
-void checkValve(const std::array<std::string_view, 6>& texts, bool explainable, ValveResult& result)
+void checkValve(ValueTexts texts, bool explainable, ValveResult& result)
 {
     // The common road: six texts the entry check passes and the rule reads, decided on their
     // values. Anything else takes the full road, which names what is wrong.
@@ -217,7 +217,7 @@ void checkValve(const std::array<std::string_view, 6>& texts, bool explainable, 
     }
 }
 
-ValveResult checkValve(const std::array<std::string_view, 6>& texts, bool explainable)
+ValveResult checkValve(ValueTexts texts, bool explainable)
 {
     ValveResult result;
     checkValve(texts, explainable, result);

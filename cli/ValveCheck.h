@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -54,10 +55,9 @@ struct ValveResult {
 // window's entry check ("," or "." as decimal separator), and a text it would refuse is an
 // error naming the value (never silently "0"), as is an empty text. Then the rule decides.
 // With `explainable`, the values are also read for explaining every row.
-[[nodiscard]] ValveResult checkValve(const std::array<std::string_view, 6>& texts,
-                                     bool explainable = true);
+using ValueTexts = std::span<const std::string_view, 6>;
+[[nodiscard]] ValveResult checkValve(ValueTexts texts, bool explainable = true);
 // The same, into `result`, whatever it held (a batch keeps one result for all its valves).
-void checkValve(const std::array<std::string_view, 6>& texts, bool explainable,
-                ValveResult& result);
+void checkValve(ValueTexts texts, bool explainable, ValveResult& result);
 
 } // namespace cli

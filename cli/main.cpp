@@ -78,8 +78,9 @@ int list(cli::ByteSink& out)
 
 int match(cli::ByteSink& out, const std::array<std::string, 6>& texts, bool explain)
 {
-    const cli::ValveResult result =
-        cli::checkValve({texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]});
+    const std::array<std::string_view, 6> values{texts[0], texts[1], texts[2],
+                                                 texts[3], texts[4], texts[5]};
+    const cli::ValveResult result = cli::checkValve(values);
     if (result.verdict == cli::ValveResult::Verdict::Suitable)
         out.write(resultsTable(result.rowList()));
     else if (result.verdict == cli::ValveResult::Verdict::None)

@@ -125,6 +125,7 @@ private slots:
     void tagsAreQuotedWhereverTheyNeedIt();
     void lineNumbersFollowTheIndex();
     void csvAndTableSayTheSame();
+    void columnsInAnyOrder();
     void readersRoadsAgreeAcrossBlocks_data();
     void readersRoadsAgreeAcrossBlocks();
 };
@@ -809,6 +810,34 @@ void TestCli::csvAndTableSayTheSame()
     }
     QVERIFY(!csvRows.read(record));
     QVERIFY(rowSets.size() > 60);
+}
+
+void TestCli::columnsInAnyOrder()
+{
+    // The values are read by their names wherever they stand; an error names the column the
+    // value is in.
+    const std::vector<std::array<const char*, 7>> valves{
+        {"XV-1", "30", "200", "1500", "100", "20", "20"},
+        {"XV-2", "30", "10", "1500", "100", "20", "20"},
+        {"XV-3", "30", "abc", "1500", "100", "20", "20"},
+        {"XV-4", "24", "200", "1500", "100", "20", "20"},
+        {"XV-5", "30,5", "1000", "5000", "0", "0", "22.5"}};
+    std::string inOrder = "tag,ui,ii,pi,coil,cable,min_current\n";
+    std::string shuffled = "cable,tag,min_current,note,ii,ui,pi,coil\n";
+    for (const auto& v : valves) {
+        inOrder += std::string(v[0]) + ",\"" + v[1] + "\"," + v[2] + "," + v[3] + "," + v[4] + "," +
+                   v[5] + "," + v[6] + "\n";
+        shuffled += std::string(v[5]) + "," + v[0] + "," + v[6] + ",-," + v[2] + ",\"" + v[1] +
+                    "\"," + v[3] + "," + v[4] + "\n";
+    }
+    cli::StringSource inOrderSource(inOrder);
+    cli::StringSource shuffledSource(shuffled);
+    const Batched a = runBatch(inOrderSource);
+    const Batched b = runBatch(shuffledSource);
+    QCOMPARE(a.rows.size(), static_cast<qsizetype>(valves.size()) + 1);
+    QCOMPARE(b.rows, QStringList(a.rows).replaceInStrings(QStringLiteral("column 3: ii"),
+                                                          QStringLiteral("column 5: ii")));
+    QVERIFY(a.rows.at(3).contains(QStringLiteral("column 3: ii 'abc'")));
 }
 
 void TestCli::lineNumbersFollowTheIndex()
