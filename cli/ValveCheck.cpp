@@ -112,7 +112,6 @@ ValveResult decide(const selection::MatchOutcome& outcome)
 // The fast road's outcome in the window's words, in `result`: that of the rule's own outcome.
 void decide(const RowMaskOutcome& outcome, ValveResult& result)
 {
-    namespace o = selection::outcome;
     switch (outcome.kind) {
     case RowMaskOutcome::Kind::UiTooLow:
         setNoneFound(result, Outcome::UiTooLow, selection::UiTooLowMessage);
@@ -127,6 +126,32 @@ void decide(const RowMaskOutcome& outcome, ValveResult& result)
         break;
     }
     setSuitable(result, outcome.rows);
+}
+
+// The full road, for texts of which some value does not pass the entry check or read
+// quickly: each value checked in turn, and an error naming the first that fails.
+ValveResult checkEachValue(ValueTexts texts)
+{
+    std::array<std::string, 6> normalised;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (texts[i].empty())
+            return error(Outcome::ValueMissing,
+                         std::string(selection::ValueMissingMessage) + " (" +
+                             std::string(ValueNames[i]) + " is empty)",
+                         static_cast<int>(i));
+        selection::EntryCheckResult check = selection::CheckEntry(texts[i]);
+        if (check.warn)
+            return error(Outcome::BadValue,
+                         std::string(ValueNames[i]) + " '" + std::string(texts[i]) +
+                             "': " + std::string(selection::EntryCheckWarning),
+                         static_cast<int>(i));
+        normalised[i] = std::move(check.text);
+    }
+
+    // Some value does not read: the rule reads the texts itself, and reports the first it
+    // cannot read.
+    return decide(selection::MatchDrivers({normalised[0], normalised[1], normalised[2],
+                                           normalised[3], normalised[4], normalised[5]}));
 }
 
 } // namespace
@@ -162,36 +187,6 @@ std::string_view outcomeName(Outcome outcome)
     }
     return "bad-row";
 }
-
-namespace {
-
-// The full road, for texts of which some value does not pass the entry check or read
-// quickly: each value checked in turn, and an error naming the first that fails.
-ValveResult checkEachValue(ValueTexts texts)
-{
-    std::array<std::string, 6> normalised;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (texts[i].empty())
-            return error(Outcome::ValueMissing,
-                         std::string(selection::ValueMissingMessage) + " (" +
-                             std::string(ValueNames[i]) + " is empty)",
-                         static_cast<int>(i));
-        selection::EntryCheckResult check = selection::CheckEntry(texts[i]);
-        if (check.warn)
-            return error(Outcome::BadValue,
-                         std::string(ValueNames[i]) + " '" + std::string(texts[i]) +
-                             "': " + std::string(selection::EntryCheckWarning),
-                         static_cast<int>(i));
-        normalised[i] = std::move(check.text);
-    }
-
-    // Some value does not read: the rule reads the texts itself, and reports the first it
-    // cannot read.
-    return decide(selection::MatchDrivers({normalised[0], normalised[1], normalised[2],
-                                           normalised[3], normalised[4], normalised[5]}));
-}
-
-} // namespace
 
 void checkValve(ValueTexts texts, bool explainable, ValveResult& result)
 {
