@@ -30,8 +30,8 @@ std::string configurations(const ValveResult& result)
     return names;
 }
 
-// isPlainCsvField on the `size` bytes at `text`, sixteen at a time: the 16 bytes after them
-// are read too, and must hold no delimiter, quote or line end (the caller zeroes them).
+// isPlainCsvField on the `size` bytes at `text`, sixteen at a time: up to 15 bytes after them
+// are read too, and must hold no delimiter, quote or line end (the caller zeroes 16).
 bool isPlainPaddedCsvField(const char* text, std::size_t size)
 {
 #if defined(__SSE2__)
