@@ -42,90 +42,62 @@ void setResult(ValveResult& result, ValveResult::Verdict verdict, Outcome outcom
     result.explainable = false;
 }
 
-// No configuration suits the valve, in the window's words.
-void setNoneFound(ValveResult& result, Outcome outcome, std::string_view message)
+// The outcomes both roads share, in the window's words, in `result` (whatever it held).
+void decide(const RowMaskOutcome& outcome, ValveResult& result)
 {
-    setResult(result, ValveResult::Verdict::None, outcome, message, 0);
-}
-ValveResult noneFound(Outcome outcome, std::string_view message)
-{
-    ValveResult result;
-    setNoneFound(result, outcome, message);
-    return result;
-}
-
-// No configuration passes the rule's tests.
-void setNoneSuits(ValveResult& result)
-{
-    setNoneFound(result, Outcome::None, selection::NoRowPassesMessage);
-}
-ValveResult noneSuits()
-{
-    ValveResult result;
-    setNoneSuits(result);
-    return result;
-}
-
-// Configurations suit the valve: these (bit r for DriverTable row r).
-void setSuitable(ValveResult& result, std::uint32_t rows)
-{
-    setResult(result, ValveResult::Verdict::Suitable, Outcome::Suitable, {}, rows);
-}
-ValveResult suitable(std::uint32_t rows)
-{
-    ValveResult result;
-    setSuitable(result, rows);
-    return result;
+    using Verdict = ValveResult::Verdict;
+    switch (outcome.kind) {
+    case RowMaskOutcome::Kind::UiTooLow:
+        setResult(result, Verdict::None, Outcome::UiTooLow, selection::UiTooLowMessage, 0);
+        return;
+    case RowMaskOutcome::Kind::DivisionByZero:
+        result = error(Outcome::DivisionByZero, std::string(selection::DivisionByZeroMessage));
+        return;
+    case RowMaskOutcome::Kind::NoRowPasses:
+        setResult(result, Verdict::None, Outcome::None, selection::NoRowPassesMessage, 0);
+        return;
+    case RowMaskOutcome::Kind::RowsPass:
+        break;
+    }
+    setResult(result, Verdict::Suitable, Outcome::Suitable, {}, outcome.rows);
 }
 
 // The rule's outcome in the window's words.
 ValveResult decide(const selection::MatchOutcome& outcome)
 {
+    using Kind = RowMaskOutcome::Kind;
+    const auto shared = [](RowMaskOutcome masked) {
+        ValveResult result;
+        decide(masked, result);
+        return result;
+    };
     return std::visit(
         selection::Overloaded{
             [](const o::ValueMissing&) {
                 return error(Outcome::ValueMissing, std::string(selection::ValueMissingMessage));
             },
-            [](const o::UiTooLow&) {
-                return noneFound(Outcome::UiTooLow, selection::UiTooLowMessage);
+            [&](const o::UiTooLow&) {
+                return shared({Kind::UiTooLow, 0});
             },
             [](const o::NotANumber& n) {
                 // ValueNames follow the query's order.
                 return error(Outcome::NotANumber, selection::NotANumberMessage(n.text),
                              static_cast<int>(n.field));
             },
-            [](const o::DivisionByZero&) {
-                return error(Outcome::DivisionByZero,
-                             std::string(selection::DivisionByZeroMessage));
+            [&](const o::DivisionByZero&) {
+                return shared({Kind::DivisionByZero, 0});
             },
-            [](const o::NoRowPasses&) { return noneSuits(); },
-            [](const o::RowsPass& pass) {
+            [&](const o::NoRowPasses&) {
+                return shared({Kind::NoRowPasses, 0});
+            },
+            [&](const o::RowsPass& pass) {
                 std::uint32_t rows = 0;
                 for (std::size_t row : pass.rows)
                     rows |= std::uint32_t{1} << row;
-                return suitable(rows);
+                return shared({Kind::RowsPass, rows});
             },
         },
         outcome);
-}
-
-// The fast road's outcome in the window's words, in `result`: that of the rule's own outcome.
-void decide(const RowMaskOutcome& outcome, ValveResult& result)
-{
-    switch (outcome.kind) {
-    case RowMaskOutcome::Kind::UiTooLow:
-        setNoneFound(result, Outcome::UiTooLow, selection::UiTooLowMessage);
-        return;
-    case RowMaskOutcome::Kind::DivisionByZero:
-        result = decide(o::DivisionByZero{});
-        return;
-    case RowMaskOutcome::Kind::NoRowPasses:
-        setNoneSuits(result);
-        return;
-    case RowMaskOutcome::Kind::RowsPass:
-        break;
-    }
-    setSuitable(result, outcome.rows);
 }
 
 // The full road, for texts of which some value does not pass the entry check or read
