@@ -24,7 +24,7 @@ from selenium.webdriver.support.ui import WebDriverWait
 PAGE = None
 SCREENSHOT = None
 
-FIRST_EXAMPLE = ["30", "200", "1500", "100", "20", "20"]
+TYPICAL_VALVE = ["30", "200", "1500", "100", "20", "20"]  # a typical valve: Ui, Ii, Pi, coil, cable, minimum
 FIELDS = ["DO_Ui", "DO_Ii", "DO_Pi", "DO_Solenoid_Res", "DO_Cable_Res", "DO_Minimum_Current"]
 SITE = "https://www.orvane.example"
 
@@ -159,7 +159,7 @@ class BrowserPage(unittest.TestCase):
 
     def test_search_lists_and_links_the_data_sheet(self):
         self.open()
-        self.type_values(FIRST_EXAMPLE)
+        self.type_values(TYPICAL_VALVE)
         self.by_id("DO_Find").click()
         self.assertIsNone(self.box())
         self.assertEqual(self.column(0), ["KV506C", "KV506C", "KV528C", "KV528C", "KV537C", "KV537C", "KV537C"])
@@ -228,11 +228,11 @@ class BrowserPage(unittest.TestCase):
 
     def test_enter_searches_after_the_check(self):
         self.open()
-        self.type_values(FIRST_EXAMPLE[:5] + ["22.5"])
+        self.type_values(TYPICAL_VALVE[:5] + ["22.5"])
         self.by_id("DO_Minimum_Current").send_keys(Keys.ENTER)
         self.assertEqual(self.by_id("DO_Minimum_Current").get_attribute("value"), "22,5")
         self.assertEqual(len(self.column(0)), 4)
-        self.type_values(FIRST_EXAMPLE[:5] + ["abc"])
+        self.type_values(TYPICAL_VALVE[:5] + ["abc"])
         self.by_id("DO_Minimum_Current").send_keys(Keys.ENTER)
         WebDriverWait(self.driver, 5).until(lambda d: self.box() is not None)
         self.assertEqual(self.box(), ["Warning", "Please insert only numeric values."])
@@ -244,7 +244,7 @@ class BrowserPage(unittest.TestCase):
         self.open()
         self.driver.execute_cdp_cmd("Browser.grantPermissions", {
             "origin": self.url.rsplit("/", 1)[0], "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
-        self.type_values(FIRST_EXAMPLE)
+        self.type_values(TYPICAL_VALVE)
         self.by_id("DO_Find").click()
         self.by_id("CopyAllRows").click()
         text = self.driver.execute_async_script(
@@ -282,7 +282,7 @@ class BrowserPage(unittest.TestCase):
             with self.subTest(url=url):
                 self.requests()
                 self.open(url)
-                self.type_values(FIRST_EXAMPLE)
+                self.type_values(TYPICAL_VALVE)
                 self.by_id("DO_Find").click()
                 self.assertEqual(len(self.column(0)), 7)
                 asked = [u for u in self.requests() if not u.startswith("data:")]
@@ -292,7 +292,7 @@ class BrowserPage(unittest.TestCase):
                 print(f"\nready {ready} ms after navigation ({url.split(':')[0]})", file=sys.stderr)
         if SCREENSHOT:
             self.open()
-            self.type_values(FIRST_EXAMPLE)
+            self.type_values(TYPICAL_VALVE)
             self.by_id("DO_Find").click()
             self.driver.find_elements(By.CSS_SELECTOR, "#ResultRows tr")[0].click()
             self.driver.save_screenshot(SCREENSHOT)
