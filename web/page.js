@@ -73,11 +73,24 @@
     return JSON.parse(selector.ccall(name, "string", types, args));
   }
 
+  // A call whose texts go to the module with their lengths: a U+0000 inside one must not end
+  // it there. before and after are [types, arguments] of the numbers around the texts.
+  function textsCall(name, before, texts, after) {
+    const types = [...before[0]];
+    const args = [...before[1]];
+    for (const text of texts) {
+      types.push("string", "number");
+      args.push(text, selector.lengthBytesUTF8(text));
+    }
+    return call(name, [...types, ...after[0]], [...args, ...after[1]]);
+  }
+
   // --- the page's words ----------------------------------------------------------------
   function fillHeaderRow(row, headers) {
     for (const header of headers) {
       const th = document.createElement("th");
       th.scope = "col";
+      th.setAttribute("role", "columnheader");
       th.textContent = header;
       row.append(th);
     }
@@ -116,7 +129,7 @@
   // and the field becomes "0" once the box is closed.
   let pendingWarnings = 0;
   function DO_UiChange(field) {
-    const check = call("selector_check_entry", ["string"], [field.value]);
+    const check = textsCall("selector_check_entry", [[], []], [field.value], [[], []]);
     if (field.value !== check.text) field.value = check.text;
     if (!check.warn) return;
     ++pendingWarnings;
@@ -144,16 +157,15 @@
   let selectedRow = -1;
   let selectedModel = "";
 
+  // The line opens the data sheet of the model last selected in every state that shows text:
+  // after a search it invites a click, yet still leads to that model, as on the desktop.
   function setLink(state) {
     const link = $("Label_DO_Model_Link");
-    $("LinkLine").classList.toggle("invitation", state === "invitation");
-    if (state === "link") {
-      link.textContent = texts.linkTextBeforeModel + selectedModel;
-      link.href = texts.siteBase + texts.dataSheetQuery + encodeURIComponent(selectedModel);
-    } else {
-      link.textContent = state === "invitation" ? texts.linkInvitation : "";
-      link.removeAttribute("href");
-    }
+    $("LinkLine").dataset.state = state;
+    link.textContent = { empty: "", invitation: texts.linkInvitation,
+                         link: texts.linkTextBeforeModel + selectedModel }[state];
+    if (state === "empty") link.removeAttribute("href"); // nothing to click
+    else link.href = texts.siteBase + texts.dataSheetQuery + encodeURIComponent(selectedModel);
   }
 
   function StringGrid1SelectCell(index, focus) {
@@ -172,25 +184,41 @@
     setLink("link");
   }
 
-  function showRows(rows) {
+  // The columns that hold figures, aligned right so that their digits line up.
+  const RESULT_FIGURES = [3, 4, 5]; // Max Power, Max Current, Resistance
+  const EXPLANATION_FIGURES = [3, 4, 5]; // delivered current, margin, largest cable
+  const ALL_MODELS_NAME = "All available models"; // the grid after "list all", to a screen reader
+
+  // Each cell says its role itself: a table drawn as cards keeps its meaning for screen readers.
+  function fillCell(cell, text, header, figures, column) {
+    cell.setAttribute("role", cell.tagName === "TH" ? "rowheader" : figures === RESULT_FIGURES ? "gridcell" : "cell");
+    cell.textContent = text;
+    cell.dataset.header = header; // its column's name, where the table is drawn as cards
+    if (figures.includes(column)) cell.classList.add("figure");
+  }
+
+  function showRows(rows, listAll) {
     listed = rows;
     selectedRow = -1;
     $("StringGrid1").tabIndex = 0;
+    $("StringGrid1").setAttribute("aria-label", listAll ? ALL_MODELS_NAME : texts.resultsName);
     $("ResultRows").replaceChildren(...rows.map((row, index) => {
       const tr = document.createElement("tr");
+      tr.setAttribute("role", "row");
       tr.setAttribute("aria-selected", "false");
       tr.tabIndex = -1;
       if (row.tooltip) tr.title = row.tooltip; // delivered current and margin, or why not
-      for (const cell of row.cells) {
+      row.cells.forEach((cell, c) => {
         const td = document.createElement("td");
-        td.textContent = cell;
+        fillCell(td, cell, texts.resultHeaders[c], RESULT_FIGURES, c);
         tr.append(td);
-      }
+      });
       tr.addEventListener("click", () => StringGrid1SelectCell(index, true));
       return tr;
     }));
     $("CopyAllRows").disabled = rows.length === 0;
     setLink("invitation");
+    say(rows.length === 1 ? "1 row listed." : rows.length + " rows listed.");
   }
 
   // The keyboard moves the selection and copies the selected row, as on the desktop.
@@ -213,10 +241,11 @@
     $("ExplanationHeadline").textContent = result.headline;
     $("ExplanationRows").replaceChildren(...result.explanation.map((cells) => {
       const tr = document.createElement("tr");
+      tr.setAttribute("role", "row");
       cells.forEach((cell, c) => {
         const td = document.createElement(c === 0 ? "th" : "td");
         if (c === 0) td.scope = "row";
-        td.textContent = cell;
+        fillCell(td, cell, texts.explanationHeaders[c], EXPLANATION_FIGURES, c);
         tr.append(td);
       });
       return tr;
@@ -230,11 +259,10 @@
     // A warning about the field just left takes this request, as its box would.
     if (pendingWarnings > 0 || boxOpen) return;
     const values = fields.map((field) => field.value);
-    const result = call("selector_search",
-                        ["number", "string", "string", "string", "string", "string", "string", "number"],
-                        [listAll ? 1 : 0, ...values, separator.charCodeAt(0)]);
+    const result = textsCall("selector_search", [["number"], [listAll ? 1 : 0]], values,
+                             [["number"], [separator.charCodeAt(0)]]);
     showExplanation(result);
-    if (result.rows) showRows(result.rows);
+    if (result.rows) showRows(result.rows, listAll);
     if (result.box) showBox(result.box);
   }
 
@@ -268,7 +296,8 @@
   }
 
   function showPage() {
-    for (const id of ["Values", "Actions", "Results", "MoreActions"]) $(id).hidden = false;
+    for (const id of ["PageTitle", "Values", "Actions", "Results", "MoreActions", "LinkLine", "Footer"])
+      $(id).hidden = false;
     $("Loading").remove();
     $("page").setAttribute("aria-busy", "false");
     document.documentElement.dataset.readyMs = String(Math.round(performance.now()));
@@ -285,11 +314,21 @@
     showPage();
   }
 
+  // Where the module cannot run, the page keeps its one line saying what it needs.
+  function cannotRun() {
+    $("page").setAttribute("aria-busy", "false");
+    document.documentElement.dataset.ready = "false";
+  }
   if (typeof WebAssembly !== "object") {
-    $("Loading").textContent = "This page needs a browser with WebAssembly.";
+    cannotRun();
     return;
   }
-  createSelector().then(start, (error) => {
-    $("Loading").textContent = "The selection rule could not be started: " + error;
-  });
+  let module;
+  try {
+    module = createSelector(); // compiled at once; throws where a policy refuses WebAssembly
+  } catch (_) {
+    cannotRun();
+    return;
+  }
+  module.ready.then(start, cannotRun);
 })();
