@@ -3,6 +3,7 @@
 #include "CsvReader.h"
 #include "InProcessBatch.h"
 #include "IndexRows.h"
+#include "JsonText.h"
 #include "Progress.h"
 #include "TextFormat.h"
 
@@ -80,7 +81,7 @@ void TestBatchOutput::textsAreWritten()
     if (writer == QLatin1String("csv"))
         cli::appendCsvField(out, input);
     else if (writer == QLatin1String("json"))
-        cli::appendJsonString(out, input);
+        selection::AppendJsonString(out, input);
     else if (writer == QLatin1String("terminal"))
         cli::appendTerminalText(out, input);
     else
