@@ -409,6 +409,7 @@ bool CsvReader::readByte(FullState& state, FieldCollector& fields, char c)
         if (c == '"') {
             fields.count(1);
             state.field = FieldState::QuoteInQuoted;
+            state.quotedReturn = false; // a LF after the quote starts a line of its own
             return false;
         }
         // A line break inside quotes is text; CRLF counts as one line.

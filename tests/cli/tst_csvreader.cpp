@@ -75,6 +75,10 @@ void TestCsvReader::indexRecords_data()
     QTest::newRow("a lone CR ends the last line") << loneCr << 1 << rows({"2,XV-1,suitable", "3,XV-2,suitable"});
     QTest::newRow("quoted line breaks count as lines")
         << Header + "\"XV\r\n1\r2\"" + GoodRow + b << 1 << rows({"2,\"XV\r", "1\r2\",suitable", "5,XV-2,suitable"});
+    // A doubled quote between a CR and a LF: two line breaks, not one CRLF.
+    QTest::newRow("CR, doubled quote, LF inside quotes")
+        << Header + "\"a\r\"\"\nb\",30,200,1500,100,20,20\nx,30,200,1500,100,20,$1F\n" << 1
+        << rows({"2,\"a\r\"\"", "b\",suitable", "5,x,not-a-number,\"line 5, column 7: '$1F'"});
 
     // Quoted fields: simple ones cut from the line as they are, others read byte by byte.
     QTest::newRow("quoted delimiter") << Header + "\"XV-1, north\"" + GoodRow << 1
