@@ -54,9 +54,10 @@ std::variant<std::array<std::size_t, 7>, BatchFailure> findColumns(const CsvReco
     const auto indexProblem = [](std::string message) {
         return BatchFailure{BatchFailure::Kind::Index, std::move(message)};
     };
+    const std::string at = where(header.line, 0);
     for (std::string_view name : header.fields)
         if (!isValidUtf8(name))
-            return indexProblem("line 1: the header holds bytes that are not UTF-8");
+            return indexProblem(at + "the header holds bytes that are not UTF-8");
 
     std::array<std::size_t, 7> columns;
     columns.fill(std::string::npos);
@@ -67,7 +68,7 @@ std::variant<std::array<std::size_t, 7>, BatchFailure> findColumns(const CsvReco
             if (name != wanted)
                 continue;
             if (columns[n] != std::string::npos)
-                return indexProblem("line 1: the column " + std::string(wanted) + " appears twice");
+                return indexProblem(at + "the column " + std::string(wanted) + " appears twice");
             columns[n] = f;
         }
     }
@@ -77,7 +78,7 @@ std::variant<std::array<std::size_t, 7>, BatchFailure> findColumns(const CsvReco
             missing +=
                 (missing.empty() ? "" : ", ") + std::string(n == 0 ? TagColumn : ValueNames[n - 1]);
     if (!missing.empty())
-        return indexProblem("line 1: the header lacks the column(s) " + missing +
+        return indexProblem(at + "the header lacks the column(s) " + missing +
                             " (needed: tag, ui, ii, pi, coil, cable, min_current)");
     return columns;
 }
@@ -179,7 +180,7 @@ namespace {
 
 // Reads the header: the delimiter it uses, then where the columns are.
 std::variant<IndexLayout, BatchFailure> readHeader(CsvReader& reader, ByteSource& input,
-                                                   CsvRecord& record)
+                                                   CsvRecord& record, const BatchOptions& options)
 {
     const auto readFailure = [&] {
         return BatchFailure{BatchFailure::Kind::Read, errorText(input.error()), input.error()};
@@ -193,11 +194,16 @@ std::variant<IndexLayout, BatchFailure> readHeader(CsvReader& reader, ByteSource
     }
     reader.setDelimiter(findDelimiter(headerLine));
 
-    const bool headerRead = reader.read(record);
+    const bool headerRead = reader.read(record, CsvReader::OverLimit::Stop);
     if (!headerRead && reader.failed())
         return readFailure();
+    const auto headerProblem = [&](std::string problem) {
+        return BatchFailure{BatchFailure::Kind::Index, where(record.line, 0) + problem};
+    };
+    if (headerRead && record.problem == CsvRecord::Problem::TooLong)
+        return headerProblem("the header is longer than " + sizeText(options.recordLimit));
     if (!headerRead || record.problem != CsvRecord::Problem::None)
-        return BatchFailure{BatchFailure::Kind::Index, "line 1: the header cannot be read"};
+        return headerProblem("the header cannot be read");
     const auto found = findColumns(record);
     if (const auto* failure = std::get_if<BatchFailure>(&found))
         return *failure;
@@ -212,7 +218,7 @@ std::variant<BatchSummary, BatchFailure> runBatch(ByteSource& input, BatchOutput
 {
     CsvReader reader(input, options.recordLimit);
     CsvRecord record;
-    const auto layout = readHeader(reader, input, record);
+    const auto layout = readHeader(reader, input, record, options);
     if (const auto* failure = std::get_if<BatchFailure>(&layout))
         return *failure;
     const IndexLayout& index = std::get<IndexLayout>(layout);

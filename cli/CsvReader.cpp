@@ -80,7 +80,7 @@ void CsvReader::dropConsumed()
 bool CsvReader::peekLine(std::string_view& line)
 {
     start();
-    dropConsumed();
+    skipLineEnds();
     while (true) {
         const std::size_t lineEnd = m_buffer.find_first_of("\r\n", m_position);
         if (lineEnd != std::string::npos || m_end) {
@@ -241,7 +241,7 @@ bool CsvReader::readPlainLine(CsvRecord& record)
     return true;
 }
 
-bool CsvReader::read(CsvRecord& record)
+bool CsvReader::read(CsvRecord& record, OverLimit overLimit)
 {
     record.fields.clear();
     record.problem = CsvRecord::Problem::None;
@@ -255,7 +255,7 @@ bool CsvReader::read(CsvRecord& record)
     record.line = m_line;
     if (m_road == Road::Fast && readPlainLine(record))
         return true;
-    return readFullRecord(record);
+    return readFullRecord(record, overLimit);
 }
 
 // What the full reader keeps of a record: the fields' unquoted text, where each ends, the
@@ -325,7 +325,7 @@ private:
     bool m_tooLong = false;
 };
 
-bool CsvReader::readFullRecord(CsvRecord& record)
+bool CsvReader::readFullRecord(CsvRecord& record, OverLimit overLimit)
 {
     FieldCollector fields(record, m_fieldText, m_fieldEnds, m_recordLimit);
     FullState state;
@@ -344,6 +344,8 @@ bool CsvReader::readFullRecord(CsvRecord& record)
                 break;
             }
         }
+        if (overLimit == OverLimit::Stop && record.problem == CsvRecord::Problem::TooLong)
+            break; // the rest of the record is never read
         if (takePlainRun(state, fields))
             continue; // the buffer is refilled at the top
         if (readByte(state, fields, m_buffer[m_position++]))

@@ -44,9 +44,14 @@ public:
                        Road road = Road::Fast);
 
     void setDelimiter(char delimiter);
+    // What becomes of a record over the limit: a row is read on to its end, quotes respected,
+    // so that the next row starts where it should; a header stops there, for nothing after it
+    // is read (an input that never ends is read no further than the limit).
+    enum class OverLimit { ReadToEnd, Stop };
     // Reads the next record; false at the end of the input or on a read error.
-    bool read(CsvRecord& record);
-    // The next physical line, unparsed, without its line end (for finding the delimiter).
+    bool read(CsvRecord& record, OverLimit overLimit = OverLimit::ReadToEnd);
+    // The next line that is not blank, unparsed, without its line end, cut at the record
+    // limit (for finding the delimiter); the record read next starts with it.
     bool peekLine(std::string_view& line);
     // A read of the source failed: the records so far are all there are.
     [[nodiscard]] bool failed() const { return m_input.error() != 0; }
@@ -58,8 +63,8 @@ private:
     void start();        // skips a byte order mark
     void dropConsumed(); // forgets what has been read, once it outweighs a block
     void skipLineEnds(); // those left after the last record, and blank lines
-    bool readPlainLine(CsvRecord& record);  // a complete line without quotes, if that is next
-    bool readFullRecord(CsvRecord& record); // false on a read error
+    bool readPlainLine(CsvRecord& record); // a complete line without quotes, if that is next
+    bool readFullRecord(CsvRecord& record, OverLimit overLimit); // false on a read error
 
     class FieldCollector; // what the full reader keeps of a record
 

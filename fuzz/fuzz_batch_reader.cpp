@@ -4,6 +4,7 @@
 #include "Batch.h"
 #include "CsvReader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -49,11 +50,13 @@ std::size_t countRecords(std::string_view input, char delimiter)
     return records == 0 ? 0 : records - 1; // the first is the header
 }
 
-// The delimiter as the reader finds it: the property is about where records end.
+// The delimiter as the reader finds it, from the first line that is not blank: the property
+// is about where records end.
 char delimiterOf(std::string_view input)
 {
     if (input.substr(0, 3) == "\xEF\xBB\xBF")
         input.remove_prefix(3);
+    input.remove_prefix(std::min(input.find_first_not_of("\r\n"), input.size()));
     return cli::findDelimiter(input.substr(0, input.find_first_of("\r\n")));
 }
 

@@ -8,6 +8,36 @@
 
 #include <cerrno>
 
+namespace {
+
+// An index, then bytes that never end (zeros, as from /dev/zero); it counts what it served and
+// stops, as an end of the input, only far past any record limit of these tests.
+class EndlessSource final : public cli::ByteSource {
+public:
+    explicit EndlessSource(std::string start)
+        : m_start(std::move(start))
+    {
+    }
+    std::size_t read(char* buffer, std::size_t size) override
+    {
+        if (served >= Far)
+            return 0;
+        size = std::min(size, Far - served);
+        const std::size_t fromStart = m_start.copy(buffer, size, std::min(served, m_start.size()));
+        std::fill(buffer + fromStart, buffer + size, '\0');
+        served += size;
+        return size;
+    }
+
+    static constexpr std::size_t Far = std::size_t{64} << 20;
+    std::size_t served = 0;
+
+private:
+    std::string m_start;
+};
+
+} // namespace
+
 class TestCsvReader : public QObject {
     Q_OBJECT
 
@@ -17,6 +47,8 @@ private slots:
     void indexRecords();
     void lineNumbersFollowTheIndex();
     void columnsInAnyOrder();
+    void headerProblems_data();
+    void headerProblems();
     void readersRoadsAgreeAcrossBlocks_data();
     void readersRoadsAgreeAcrossBlocks();
 };
@@ -153,6 +185,56 @@ void TestCsvReader::columnsInAnyOrder()
     QCOMPARE(b.rows, QStringList(a.rows).replaceInStrings(QStringLiteral("column 3: ii"),
                                                           QStringLiteral("column 5: ii")));
     QVERIFY(a.rows.at(3).contains(QStringLiteral("column 3: ii 'abc'")));
+}
+
+// a table of cases, one row a line (kept as written):
+// clang-format off
+void TestCsvReader::headerProblems_data()
+{
+    QTest::addColumn<QByteArray>("index");
+    QTest::addColumn<bool>("endless"); // zeros follow the index, without end
+    QTest::addColumn<QString>("says"); // the failure, or the first output row
+
+    // The header is the first line that is not blank: its delimiter is guessed from it, and
+    // its problems name its own line.
+    QTest::newRow("semicolons after a blank line")
+        << QByteArray("\ntag;ui;ii;pi;coil;cable;min_current\nXV-1;30;200;1500;100;20;25\n") << false
+        << "3,XV-1,suitable,,KV506C/2 KV528C/2 KV537C/2 KV537C/3";
+    QTest::newRow("a column lacking, after blank lines")
+        << QByteArray("\r\n\ntag,ui,ii,pi,coil,min_current\nXV-1,30,200,1500,100,20\n") << false
+        << "line 3: the header lacks the column(s) cable (needed: tag, ui, ii, pi, coil, cable, min_current)";
+    QTest::newRow("a column twice, after a blank line")
+        << "\n" + Header.chopped(1) + ",ui\n" << false << "line 2: the column ui appears twice";
+    QTest::newRow("not UTF-8, after a blank line")
+        << "\n\xff" + Header << false << "line 2: the header holds bytes that are not UTF-8";
+    QTest::newRow("never closed, after a blank line")
+        << "\n\"" + Header << false << "line 2: the header cannot be read";
+    // The record limit holds for the header too: reading stops there.
+    QTest::newRow("a header that never ends") << QByteArray() << true
+        << "line 1: the header is longer than 1 MiB";
+    QTest::newRow("a quoted header field that never ends") << QByteArray("tag,\"ui\n") << true
+        << "line 1: the header is longer than 1 MiB";
+}
+// clang-format on
+
+void TestCsvReader::headerProblems()
+{
+    QFETCH(QByteArray, index);
+    QFETCH(bool, endless);
+    QFETCH(QString, says);
+    EndlessSource endlessSource(index.toStdString());
+    cli::StringSource finiteSource(std::string_view(index.constData(), index.size()));
+    cli::ByteSource& source = endless ? static_cast<cli::ByteSource&>(endlessSource) : finiteSource;
+    const Batched batched = runBatch(source);
+    if (const auto* failure = std::get_if<cli::BatchFailure>(&batched.outcome)) {
+        QCOMPARE(failure->kind, cli::BatchFailure::Kind::Index);
+        QCOMPARE(QString::fromStdString(failure->message), says);
+    } else {
+        QCOMPARE(batched.rows.value(1), says);
+    }
+    if (endless)
+        QVERIFY2(endlessSource.served < cli::DefaultRecordLimit + (std::size_t{1} << 18),
+                 qPrintable(QString::number(endlessSource.served)));
 }
 
 void TestCsvReader::lineNumbersFollowTheIndex()

@@ -93,6 +93,8 @@ void TestOrvaneSelect::exitStatuses_data()
                                   << "cannot open /nonexistent.csv: No such file or directory";
     QTest::newRow("directory") << QStringList{QStringLiteral("batch"), QStringLiteral(FIXTURES)} << 2
                                << "it is a directory";
+    QTest::newRow("a header that never ends") << QStringList{QStringLiteral("batch"), QStringLiteral("/dev/zero")} << 2
+                                              << "/dev/zero: line 1: the header is longer than 1 MiB";
 }
 // clang-format on
 
