@@ -139,10 +139,15 @@ void judgeRecord(const CsvRecord& record, const IndexLayout& layout, const Batch
                  ValveResult& result, std::string_view& tag)
 {
     const auto& columns = layout.columns;
-    if (std::optional<std::string> problem = recordProblem(record, layout.headerFields, options)) {
-        result = badRow(std::move(*problem));
-        return;
-    }
+    // Most records are sound: that is told at a glance, the rest looked into.
+    const bool sound = record.problem == CsvRecord::Problem::None &&
+                       record.fields.size() == layout.headerFields && record.utf8;
+    if (!sound)
+        if (std::optional<std::string> problem =
+                recordProblem(record, layout.headerFields, options)) {
+            result = badRow(std::move(*problem));
+            return;
+        }
     tag = record.fields[columns[0]];
     // The values in the rule's order: where the index has them so, as they stand.
     std::array<std::string_view, 6> reordered;
@@ -194,7 +199,7 @@ std::variant<IndexLayout, BatchFailure> readHeader(CsvReader& reader, ByteSource
     }
     reader.setDelimiter(findDelimiter(headerLine));
 
-    const bool headerRead = reader.read(record, CsvReader::OverLimit::Stop);
+    const bool headerRead = reader.readHeader(record);
     if (!headerRead && reader.failed())
         return readFailure();
     const auto headerProblem = [&](std::string problem) {

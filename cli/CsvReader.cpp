@@ -241,7 +241,7 @@ bool CsvReader::readPlainLine(CsvRecord& record)
     return true;
 }
 
-bool CsvReader::read(CsvRecord& record, OverLimit overLimit)
+bool CsvReader::read(CsvRecord& record)
 {
     record.fields.clear();
     record.problem = CsvRecord::Problem::None;
@@ -255,7 +255,15 @@ bool CsvReader::read(CsvRecord& record, OverLimit overLimit)
     record.line = m_line;
     if (m_road == Road::Fast && readPlainLine(record))
         return true;
-    return readFullRecord(record, overLimit);
+    return readFullRecord(record);
+}
+
+bool CsvReader::readHeader(CsvRecord& record)
+{
+    m_stopAtLimit = true;
+    const bool got = read(record);
+    m_stopAtLimit = false;
+    return got;
 }
 
 // What the full reader keeps of a record: the fields' unquoted text, where each ends, the
@@ -325,7 +333,7 @@ private:
     bool m_tooLong = false;
 };
 
-bool CsvReader::readFullRecord(CsvRecord& record, OverLimit overLimit)
+bool CsvReader::readFullRecord(CsvRecord& record)
 {
     FieldCollector fields(record, m_fieldText, m_fieldEnds, m_recordLimit);
     FullState state;
@@ -344,7 +352,7 @@ bool CsvReader::readFullRecord(CsvRecord& record, OverLimit overLimit)
                 break;
             }
         }
-        if (overLimit == OverLimit::Stop && record.problem == CsvRecord::Problem::TooLong)
+        if (m_stopAtLimit && record.problem == CsvRecord::Problem::TooLong)
             break; // the rest of the record is never read
         if (takePlainRun(state, fields))
             continue; // the buffer is refilled at the top

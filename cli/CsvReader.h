@@ -44,12 +44,12 @@ public:
                        Road road = Road::Fast);
 
     void setDelimiter(char delimiter);
-    // What becomes of a record over the limit: a row is read on to its end, quotes respected,
-    // so that the next row starts where it should; a header stops there, for nothing after it
-    // is read (an input that never ends is read no further than the limit).
-    enum class OverLimit { ReadToEnd, Stop };
-    // Reads the next record; false at the end of the input or on a read error.
-    bool read(CsvRecord& record, OverLimit overLimit = OverLimit::ReadToEnd);
+    // Reads the next record; false at the end of the input or on a read error. A record over
+    // the limit is read on to its end, quotes respected, so that the next starts where it should.
+    bool read(CsvRecord& record);
+    // Reads the next record as the header: over the limit, reading stops there (problem
+    // TooLong), for nothing after it is read; an input that never ends is read no further.
+    bool readHeader(CsvRecord& record);
     // The next line that is not blank, unparsed, without its line end, cut at the record
     // limit (for finding the delimiter); the record read next starts with it.
     bool peekLine(std::string_view& line);
@@ -63,8 +63,8 @@ private:
     void start();        // skips a byte order mark
     void dropConsumed(); // forgets what has been read, once it outweighs a block
     void skipLineEnds(); // those left after the last record, and blank lines
-    bool readPlainLine(CsvRecord& record); // a complete line without quotes, if that is next
-    bool readFullRecord(CsvRecord& record, OverLimit overLimit); // false on a read error
+    bool readPlainLine(CsvRecord& record);  // a complete line without quotes, if that is next
+    bool readFullRecord(CsvRecord& record); // false on a read error
 
     class FieldCollector; // what the full reader keeps of a record
 
@@ -93,6 +93,7 @@ private:
     bool m_started = false;
     std::size_t m_line = 1;
     bool m_afterReturn = false;           // the last line ended in CR: a LF next belongs to it
+    bool m_stopAtLimit = false;           // reading the header
     std::string m_fieldText;              // the unquoted text of the current record's fields
     std::vector<std::size_t> m_fieldEnds; // where each field ends in m_fieldText
 };
