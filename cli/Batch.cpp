@@ -232,6 +232,13 @@ std::variant<BatchSummary, BatchFailure> runBatch(ByteSource& input, BatchOutput
     summary.lastLine = index.headerLine;
     if (!output.begin())
         return writeFailure(output.sink());
+    // Whenever the input has nothing more ready, the rows judged so far go out: from a slow
+    // pipe each row follows its line. A failed write is found at the next row or the end.
+    input.setBeforeWaiting([&output] { (void)output.flush(); });
+    const struct Unset { // the output may end with the run, the input is the caller's
+        ByteSource& input;
+        ~Unset() { input.setBeforeWaiting({}); }
+    } unset{input};
     ValveResult result;
     while (reader.read(record)) {
         ++summary.valves;

@@ -49,6 +49,7 @@ private slots:
     void failedWritesAreSaid_data();
     void failedWritesAreSaid();
     void closedPipeNeverSucceeds();
+    void rowsAppearAsTheirLinesArrive();
     void oversizeQuotedFieldInventsNoRows();
     void tableShowsControlCharactersEscaped();
 };
@@ -267,6 +268,29 @@ void TestOrvaneSelect::failedWritesAreSaid()
         err.trimmed(),
         QStringLiteral(
             "orvane-select: cannot write the results to standard output: No space left on device"));
+}
+
+void TestOrvaneSelect::rowsAppearAsTheirLinesArrive()
+{
+    // A writer that sends its rows slowly, through a pipe: each row's result is out before
+    // the next line comes, long before the writer closes.
+    QProcess select;
+    select.start(QStringLiteral(ORVANE_SELECT), {QStringLiteral("batch"), QStringLiteral("-")});
+    QVERIFY(select.waitForStarted());
+    QByteArray out;
+    for (int valve = 1; valve <= 3; ++valve) {
+        select.write(valve == 1 ? Header : QByteArray());
+        select.write("XV-" + QByteArray::number(valve) + GoodRow);
+        QVERIFY(select.waitForBytesWritten(10000));
+        const QByteArray row = QByteArray::number(valve + 1) + ",XV-" + QByteArray::number(valve) +
+                               ",suitable,,KV506C/2 KV528C/2 KV537C/2 KV537C/3\n";
+        while (!out.endsWith(row) && select.waitForReadyRead(10000))
+            out += select.readAllStandardOutput();
+        QVERIFY2(out.endsWith(row), out.constData());
+    }
+    select.closeWriteChannel();
+    QVERIFY(select.waitForFinished(10000));
+    QCOMPARE(select.exitCode(), 0);
 }
 
 void TestOrvaneSelect::closedPipeNeverSucceeds()
