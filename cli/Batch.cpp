@@ -54,9 +54,10 @@ std::variant<std::array<std::size_t, 7>, BatchFailure> findColumns(const CsvReco
     const auto indexProblem = [](std::string message) {
         return BatchFailure{BatchFailure::Kind::Index, std::move(message)};
     };
+    const std::string at = where(header.line, 0);
     for (std::string_view name : header.fields)
         if (!isValidUtf8(name))
-            return indexProblem("line 1: the header holds bytes that are not UTF-8");
+            return indexProblem(at + "the header holds bytes that are not UTF-8");
 
     std::array<std::size_t, 7> columns;
     columns.fill(std::string::npos);
@@ -67,7 +68,7 @@ std::variant<std::array<std::size_t, 7>, BatchFailure> findColumns(const CsvReco
             if (name != wanted)
                 continue;
             if (columns[n] != std::string::npos)
-                return indexProblem("line 1: the column " + std::string(wanted) + " appears twice");
+                return indexProblem(at + "the column " + std::string(wanted) + " appears twice");
             columns[n] = f;
         }
     }
@@ -77,7 +78,7 @@ std::variant<std::array<std::size_t, 7>, BatchFailure> findColumns(const CsvReco
             missing +=
                 (missing.empty() ? "" : ", ") + std::string(n == 0 ? TagColumn : ValueNames[n - 1]);
     if (!missing.empty())
-        return indexProblem("line 1: the header lacks the column(s) " + missing +
+        return indexProblem(at + "the header lacks the column(s) " + missing +
                             " (needed: tag, ui, ii, pi, coil, cable, min_current)");
     return columns;
 }
@@ -138,10 +139,15 @@ void judgeRecord(const CsvRecord& record, const IndexLayout& layout, const Batch
                  ValveResult& result, std::string_view& tag)
 {
     const auto& columns = layout.columns;
-    if (std::optional<std::string> problem = recordProblem(record, layout.headerFields, options)) {
-        result = badRow(std::move(*problem));
-        return;
-    }
+    // Most records are sound: that is told at a glance, the rest looked into.
+    const bool sound = record.problem == CsvRecord::Problem::None &&
+                       record.fields.size() == layout.headerFields && record.utf8;
+    if (!sound)
+        if (std::optional<std::string> problem =
+                recordProblem(record, layout.headerFields, options)) {
+            result = badRow(std::move(*problem));
+            return;
+        }
     tag = record.fields[columns[0]];
     // The values in the rule's order: where the index has them so, as they stand.
     std::array<std::string_view, 6> reordered;
@@ -179,7 +185,7 @@ namespace {
 
 // Reads the header: the delimiter it uses, then where the columns are.
 std::variant<IndexLayout, BatchFailure> readHeader(CsvReader& reader, ByteSource& input,
-                                                   CsvRecord& record)
+                                                   CsvRecord& record, const BatchOptions& options)
 {
     const auto readFailure = [&] {
         return BatchFailure{BatchFailure::Kind::Read, errorText(input.error()), input.error()};
@@ -193,11 +199,16 @@ std::variant<IndexLayout, BatchFailure> readHeader(CsvReader& reader, ByteSource
     }
     reader.setDelimiter(findDelimiter(headerLine));
 
-    const bool headerRead = reader.read(record);
+    const bool headerRead = reader.readHeader(record);
     if (!headerRead && reader.failed())
         return readFailure();
+    const auto headerProblem = [&](std::string problem) {
+        return BatchFailure{BatchFailure::Kind::Index, where(record.line, 0) + problem};
+    };
+    if (headerRead && record.problem == CsvRecord::Problem::TooLong)
+        return headerProblem("the header is longer than " + sizeText(options.recordLimit));
     if (!headerRead || record.problem != CsvRecord::Problem::None)
-        return BatchFailure{BatchFailure::Kind::Index, "line 1: the header cannot be read"};
+        return headerProblem("the header cannot be read");
     const auto found = findColumns(record);
     if (const auto* failure = std::get_if<BatchFailure>(&found))
         return *failure;
@@ -212,7 +223,7 @@ std::variant<BatchSummary, BatchFailure> runBatch(ByteSource& input, BatchOutput
 {
     CsvReader reader(input, options.recordLimit);
     CsvRecord record;
-    const auto layout = readHeader(reader, input, record);
+    const auto layout = readHeader(reader, input, record, options);
     if (const auto* failure = std::get_if<BatchFailure>(&layout))
         return *failure;
     const IndexLayout& index = std::get<IndexLayout>(layout);
@@ -221,6 +232,13 @@ std::variant<BatchSummary, BatchFailure> runBatch(ByteSource& input, BatchOutput
     summary.lastLine = index.headerLine;
     if (!output.begin())
         return writeFailure(output.sink());
+    // Whenever the input has nothing more ready, the rows judged so far go out: from a slow
+    // pipe each row follows its line. A failed write is found at the next row or the end.
+    input.setBeforeWaiting([&output] { (void)output.flush(); });
+    const struct Unset { // the output may end with the run, the input is the caller's
+        ByteSource& input;
+        ~Unset() { input.setBeforeWaiting({}); }
+    } unset{input};
     ValveResult result;
     while (reader.read(record)) {
         ++summary.valves;

@@ -1,6 +1,7 @@
 #include "BatchOutput.h"
 
 #include "Explanation.h"
+#include "JsonText.h"
 #include "TextFormat.h"
 
 #include <array>
@@ -198,16 +199,16 @@ public:
         m_buffer += "{\"line\":";
         m_buffer += m_lines.of(row.line);
         m_buffer += ",\"tag\":";
-        appendJsonString(m_buffer, row.tag);
+        selection::AppendJsonString(m_buffer, row.tag);
         appendTail(m_buffer, m_tails, *row.result, composeTail);
         if (m_explain && row.result->explainable) {
             m_buffer += ",\"explanation\":{";
             for (std::size_t r = 0; r < selection::DriverTable.size(); ++r) {
                 if (r > 0)
                     m_buffer += ',';
-                appendJsonString(m_buffer, configurationName(r));
+                selection::AppendJsonString(m_buffer, configurationName(r));
                 m_buffer += ':';
-                appendJsonString(m_buffer, explainRow(r, row.result->values));
+                selection::AppendJsonString(m_buffer, explainRow(r, row.result->values));
             }
             m_buffer += '}';
         }
@@ -220,14 +221,14 @@ private:
         out += ",\"outcome\":\"";
         out += outcomeName(result.outcome);
         out += "\",\"message\":";
-        appendJsonString(out, result.message());
+        selection::AppendJsonString(out, result.message());
         out += ",\"configurations\":[";
         bool first = true;
         for (std::size_t r : result.rowList()) {
             if (!first)
                 out += ',';
             first = false;
-            appendJsonString(out, configurationName(r));
+            selection::AppendJsonString(out, configurationName(r));
         }
         out += ']';
     }
@@ -336,51 +337,6 @@ void appendCsvField(std::string& out, std::string_view text)
         out.append(text.data() + start, quote + 1 - start);
         out += '"';
         start = quote + 1;
-    }
-    out.append(text.data() + start, text.size() - start);
-    out += '"';
-}
-
-void appendJsonString(std::string& out, std::string_view text)
-{
-    static constexpr char hex[] = "0123456789abcdef";
-    static constexpr auto mustEscape = [] {
-        std::array<bool, 256> table{};
-        for (int c = 0; c < 0x20; ++c)
-            table[c] = true;
-        table['"'] = table['\\'] = true;
-        return table;
-    }();
-    out += '"';
-    // The runs of plain characters between the escaped ones are copied whole.
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (!mustEscape[c])
-            continue;
-        out.append(text.data() + start, i - start);
-        start = i + 1;
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            out += "\\u00";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
     }
     out.append(text.data() + start, text.size() - start);
     out += '"';

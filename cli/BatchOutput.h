@@ -48,9 +48,9 @@ private:
 
 // Whether text needs no quoting as a CSV field (no delimiter of either kind, quote or line end).
 [[nodiscard]] bool isPlainCsvField(std::string_view text);
-// Appends text to `out` as a CSV field (quoted when it must be) or as a JSON string.
+// Appends text to `out` as a CSV field (quoted when it must be); JSON strings are written by
+// selection::AppendJsonString.
 void appendCsvField(std::string& out, std::string_view text);
-void appendJsonString(std::string& out, std::string_view text);
 // Appends text for a terminal: control characters (C0, DEL, C1) and the backslash escaped,
 // so that no text of an index can move the cursor, retitle or clear the terminal.
 void appendTerminalText(std::string& out, std::string_view text);

@@ -80,7 +80,7 @@ void CsvReader::dropConsumed()
 bool CsvReader::peekLine(std::string_view& line)
 {
     start();
-    dropConsumed();
+    skipLineEnds();
     while (true) {
         const std::size_t lineEnd = m_buffer.find_first_of("\r\n", m_position);
         if (lineEnd != std::string::npos || m_end) {
@@ -258,6 +258,14 @@ bool CsvReader::read(CsvRecord& record)
     return readFullRecord(record);
 }
 
+bool CsvReader::readHeader(CsvRecord& record)
+{
+    m_stopAtLimit = true;
+    const bool got = read(record);
+    m_stopAtLimit = false;
+    return got;
+}
+
 // What the full reader keeps of a record: the fields' unquoted text, where each ends, the
 // record's length against the limit, and its first problem.
 class CsvReader::FieldCollector {
@@ -344,6 +352,8 @@ bool CsvReader::readFullRecord(CsvRecord& record)
                 break;
             }
         }
+        if (m_stopAtLimit && record.problem == CsvRecord::Problem::TooLong)
+            break; // the rest of the record is never read
         if (takePlainRun(state, fields))
             continue; // the buffer is refilled at the top
         if (readByte(state, fields, m_buffer[m_position++]))
@@ -409,6 +419,7 @@ bool CsvReader::readByte(FullState& state, FieldCollector& fields, char c)
         if (c == '"') {
             fields.count(1);
             state.field = FieldState::QuoteInQuoted;
+            state.quotedReturn = false; // a LF after the quote starts a line of its own
             return false;
         }
         // A line break inside quotes is text; CRLF counts as one line.

@@ -44,9 +44,14 @@ public:
                        Road road = Road::Fast);
 
     void setDelimiter(char delimiter);
-    // Reads the next record; false at the end of the input or on a read error.
+    // Reads the next record; false at the end of the input or on a read error. A record over
+    // the limit is read on to its end, quotes respected, so that the next starts where it should.
     bool read(CsvRecord& record);
-    // The next physical line, unparsed, without its line end (for finding the delimiter).
+    // Reads the next record as the header: over the limit, reading stops there (problem
+    // TooLong), for nothing after it is read; an input that never ends is read no further.
+    bool readHeader(CsvRecord& record);
+    // The next line that is not blank, unparsed, without its line end, cut at the record
+    // limit (for finding the delimiter); the record read next starts with it.
     bool peekLine(std::string_view& line);
     // A read of the source failed: the records so far are all there are.
     [[nodiscard]] bool failed() const { return m_input.error() != 0; }
@@ -88,6 +93,7 @@ private:
     bool m_started = false;
     std::size_t m_line = 1;
     bool m_afterReturn = false;           // the last line ended in CR: a LF next belongs to it
+    bool m_stopAtLimit = false;           // reading the header
     std::string m_fieldText;              // the unquoted text of the current record's fields
     std::vector<std::size_t> m_fieldEnds; // where each field ends in m_fieldText
 };

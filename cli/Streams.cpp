@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,14 +19,24 @@ FileSource::FileSource(int fd)
     : m_fd(fd)
 {
     struct stat status {};
-    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
         m_size = static_cast<std::size_t>(status.st_size);
+        m_mayWait = false;
+    }
+}
+
+bool FileSource::nothingReady() const
+{
+    pollfd ready{m_fd, POLLIN, 0};
+    return ::poll(&ready, 1, 0) == 0; // an error here is the read's to report
 }
 
 std::size_t FileSource::read(char* buffer, std::size_t size)
 {
     if (m_error != 0)
         return 0;
+    if (m_mayWait && tellsBeforeWaiting() && nothingReady())
+        beforeWaiting();
     while (true) {
         const ssize_t got = ::read(m_fd, buffer, size);
         if (got >= 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,9 +17,25 @@ public:
     [[nodiscard]] int error() const { return m_error; }
     // The size of the whole input in bytes, or 0 when it is not known (a pipe).
     [[nodiscard]] virtual std::size_t size() const { return 0; }
+    // Called before a read that has to wait for its writer (a pipe or FIFO with nothing ready):
+    // the moment to write out what has been judged, so that results follow a slow writer.
+    void setBeforeWaiting(std::function<void()> beforeWaiting)
+    {
+        m_beforeWaiting = std::move(beforeWaiting);
+    }
 
 protected:
+    void beforeWaiting() const
+    {
+        if (m_beforeWaiting)
+            m_beforeWaiting();
+    }
+    [[nodiscard]] bool tellsBeforeWaiting() const { return bool(m_beforeWaiting); }
+
     int m_error = 0;
+
+private:
+    std::function<void()> m_beforeWaiting;
 };
 
 // Where results go. After the first failed write nothing more is written.
@@ -47,8 +64,11 @@ public:
     std::size_t size() const override { return m_size; }
 
 private:
+    [[nodiscard]] bool nothingReady() const; // the next read would wait for the writer
+
     int m_fd;
     std::size_t m_size = 0;
+    bool m_mayWait = true; // not a regular file, which never keeps a read waiting
 };
 
 // An open file descriptor, written with write(2) until every byte is out.

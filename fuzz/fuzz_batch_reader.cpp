@@ -1,27 +1,32 @@
-// Every row of an index yields exactly one output row, and nothing crashes. The rows are
-// counted a second way, by a plain walk over the bytes that knows only where records end; and
-// the reader's fast road gives the records its full road gives.
+// Every row of an index yields exactly one output row, and nothing crashes. The rows and the
+// lines they start on are found a second way, by a plain walk over the bytes that knows only
+// where records and lines end; and the reader's fast road gives the records its full road gives.
 #include "Batch.h"
 #include "CsvReader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
-// Records after the header: quotes open only at a field's start, lines end in LF, CRLF or CR,
-// blank lines are no records.
-std::size_t countRecords(std::string_view input, char delimiter)
+// The line each record starts on, the header's first: quotes open only at a field's start,
+// lines end in LF, CRLF or CR (inside quotes too), blank lines are no records.
+std::vector<std::size_t> recordLines(std::string_view input, char delimiter)
 {
     if (input.substr(0, 3) == "\xEF\xBB\xBF")
         input.remove_prefix(3);
-    std::size_t records = 0;
+    std::vector<std::size_t> lines;
+    std::size_t line = 1;
     bool fieldStart = true, quoted = false, afterQuote = false, lineHasData = false;
     for (std::size_t i = 0; i < input.size(); ++i) {
         const char c = input[i];
+        const bool lineEnd = c == '\r' || (c == '\n' && (i == 0 || input[i - 1] != '\r'));
         if (quoted) {
+            line += lineEnd;
             if (c == '"') {
                 quoted = false;
                 afterQuote = true;
@@ -29,12 +34,14 @@ std::size_t countRecords(std::string_view input, char delimiter)
             continue;
         }
         if (c == '\n' || c == '\r') {
-            records += lineHasData;
+            line += lineEnd;
             lineHasData = false;
             fieldStart = true;
             afterQuote = false;
             continue;
         }
+        if (!lineHasData)
+            lines.push_back(line);
         lineHasData = true;
         if (c == '"' && (fieldStart || afterQuote)) {
             quoted = true; // opening, or a doubled quote inside a quoted field
@@ -45,15 +52,23 @@ std::size_t countRecords(std::string_view input, char delimiter)
         afterQuote = false;
         fieldStart = c == delimiter;
     }
-    records += lineHasData || quoted;
-    return records == 0 ? 0 : records - 1; // the first is the header
+    return lines;
 }
 
-// The delimiter as the reader finds it: the property is about where records end.
+// The records after the header.
+std::size_t countRecords(std::string_view input, char delimiter)
+{
+    const std::size_t records = recordLines(input, delimiter).size();
+    return records == 0 ? 0 : records - 1;
+}
+
+// The delimiter as the reader finds it, from the first line that is not blank: the property
+// is about where records end.
 char delimiterOf(std::string_view input)
 {
     if (input.substr(0, 3) == "\xEF\xBB\xBF")
         input.remove_prefix(3);
+    input.remove_prefix(std::min(input.find_first_not_of("\r\n"), input.size()));
     return cli::findDelimiter(input.substr(0, input.find_first_of("\r\n")));
 }
 
@@ -73,7 +88,9 @@ void roadsAgree(std::string_view input)
     full.setDelimiter(delimiter);
     cli::CsvRecord a;
     cli::CsvRecord b;
-    while (true) {
+    // Each record starts on the line a plain walk over the bytes finds.
+    const std::vector<std::size_t> lines = recordLines(input, delimiter);
+    for (std::size_t record = 0;; ++record) {
         const bool readA = fast.read(a);
         const bool readB = full.read(b);
         if (readA != readB)
@@ -82,6 +99,8 @@ void roadsAgree(std::string_view input)
             return;
         if (a.fields != b.fields || a.line != b.line || a.problem != b.problem ||
             a.problemField != b.problemField || a.utf8 != b.utf8)
+            std::abort();
+        if (record >= lines.size() || a.line != lines[record])
             std::abort();
     }
 }

@@ -1,30 +1,13 @@
 #pragma once
 
+#include "JsonText.h"
+
 #include <string>
 #include <string_view>
 
-// Just enough JSON for the page's answers: strings escaped, the rest written as it goes.
+// Just enough JSON for the page's answers: strings escaped as the command line escapes them
+// (selection::AppendJsonString), the rest written as it goes.
 namespace web {
-
-inline void appendJsonString(std::string& out, std::string_view text)
-{
-    static constexpr char Hex[] = "0123456789abcdef";
-    out += '"';
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
-            out += "\\u00";
-            out += Hex[byte >> 4];
-            out += Hex[byte & 0xF];
-        } else {
-            out += c; // UTF-8 passes as it is
-        }
-    }
-    out += '"';
-}
 
 // {"key": value, ...} built one member at a time.
 class JsonObject {
@@ -32,7 +15,7 @@ public:
     JsonObject& string(std::string_view key, std::string_view value)
     {
         this->key(key);
-        appendJsonString(m_text, value);
+        selection::AppendJsonString(m_text, value);
         return *this;
     }
     JsonObject& raw(std::string_view key, std::string_view json)
@@ -51,7 +34,7 @@ private:
     void key(std::string_view key)
     {
         m_text += m_text.size() > 1 ? "," : "";
-        appendJsonString(m_text, key);
+        selection::AppendJsonString(m_text, key);
         m_text += ':';
     }
     std::string m_text = "{";
@@ -72,7 +55,7 @@ template <typename Range, typename Write> std::string jsonArray(const Range& ite
 inline std::string jsonString(std::string_view text)
 {
     std::string out;
-    appendJsonString(out, text);
+    selection::AppendJsonString(out, text);
     return out;
 }
 
