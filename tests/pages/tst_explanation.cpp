@@ -1,0 +1,146 @@
+// The explanation window the Digital Output page opens, and the PDF record it saves.
+
+#include "DigitalOutputFixture.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QProcess>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+class TestExplanation : public QObject, private DigitalOutputFixture {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // The record names the program as the window's set-up does.
+        QCoreApplication::setApplicationName(QStringLiteral("Orvane Isolator Selector"));
+    }
+    void init() { openPage(); }
+    void cleanup() { closePage(); }
+
+    void explanationFollowsTheSearches();
+    void explanationTableCopies();
+    void recordIsSavedAsPdf();
+    void failedSaveIsSaidAndLeavesNoFile();
+};
+
+void TestExplanation::explanationFollowsTheSearches()
+{
+    setTypicalValve();
+    field("DO_Ui")->setFocus();
+    ExplanationWindow* window = openExplanation(); // from a field: anywhere on the page
+    QVERIFY(window);
+    QVERIFY(!window->isModal());
+    const auto headline = [&] {
+        return window->findChild<QLabel*>(QStringLiteral("ExplanationHeadline"))->text();
+    };
+    QCOMPARE(headline(), QStringLiteral("No search has been made yet."));
+
+    click("DO_Find");
+    QCOMPARE(headline(), QStringLiteral("7 of 17 configurations suit this application."));
+    QCOMPARE(grid()->item(0, 3)->toolTip(),
+             QStringLiteral("Delivers 43.2 mA, margin 23.2 mA (116.2 %), cable up to 571 Ohm"));
+    auto* table = window->findChild<QTableWidget*>(QStringLiteral("ExplanationTable"));
+    QCOMPARE(table->item(2, 2)->text(), QStringLiteral("Max current 222.3 mA is above Ii 200 mA"));
+
+    // A search that ends in a box keeps the box and explains why.
+    field("DO_Minimum_Current")->setText(QStringLiteral("500"));
+    click("DO_Find");
+    QCOMPARE(m_messages->shown,
+             QStringList{QStringLiteral(
+                 "information: No model corresponding to your parameters was found")});
+    QCOMPARE(headline(), QStringLiteral("No model corresponding to your parameters was found. "
+                                        "Each configuration fails the test shown."));
+    QCOMPARE(table->item(0, 1)->text(), QStringLiteral("Not suitable"));
+    QCOMPARE(table->item(0, 2)->text(),
+             QStringLiteral("Delivers less than the 500 mA needed (loop 474 Ohm)"));
+    QCOMPARE(table->item(0, 3)->text(), QStringLiteral("43.2 mA"));
+
+    field("DO_Pi")->clear();
+    click("DO_Find");
+    QCOMPARE(headline(), QStringLiteral("Please fill in all fields. No configuration was tested."));
+    QCOMPARE(table->item(0, 1)->text(), QString());
+
+    // "list all" explains against the values typed, when they read.
+    field("DO_Pi")->setText(QStringLiteral("1500"));
+    click("Button2");
+    QVERIFY(headline().startsWith(
+        QStringLiteral("All 17 configurations are listed, whatever the values.")));
+    QCOMPARE(grid()->item(2, 0)->toolTip(),
+             QStringLiteral("Not suitable: Max current 222.3 mA is above Ii 200 mA"));
+
+    QTest::keyClick(window, Qt::Key_Escape);
+    QVERIFY(!window->isVisible());
+}
+
+void TestExplanation::explanationTableCopies()
+{
+    setTypicalValve();
+    click("DO_Find");
+    ExplanationWindow* window = (grid()->setFocus(), openExplanation());
+    QVERIFY(window);
+    auto* table = window->findChild<QTableWidget*>(QStringLiteral("ExplanationTable"));
+    table->selectRow(0);
+    table->selectionModel()->select(table->model()->index(2, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(
+        QApplication::clipboard()->text(),
+        QStringLiteral("Configuration\tVerdict\tWhy\tDelivered\tMargin\tLargest cable\n"
+                       "KV506C/1\tSuitable\tPasses every test\t43.2 mA\t23.2 mA (116.2 %)\t"
+                       "571 Ohm\n"
+                       "KV506C/3\tNot suitable\tMax current 222.3 mA is above Ii 200 mA\t\t\t\n"));
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("ExplanationCopyAll")),
+                      Qt::LeftButton);
+    QCOMPARE(QApplication::clipboard()->text().count(QLatin1Char('\n')), 1 + 17);
+}
+
+void TestExplanation::recordIsSavedAsPdf()
+{
+    setTypicalValve();
+    field("DO_Ii")->setText(QStringLiteral("200,0"));
+    click("DO_Find");
+    ExplanationWindow* window = (grid()->setFocus(), openExplanation());
+    QVERIFY(window);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("loop 12.pdf"));
+    QVERIFY(window->saveAsPdf(path));
+    QCOMPARE(m_messages->shown, QStringList());
+
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"),
+                 {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    QVERIFY2(reader.waitForFinished(), "pdftotext (poppler-utils) did not run");
+    QCOMPARE(reader.exitCode(), 0);
+    const QString text = QString::fromUtf8(reader.readAllStandardOutput()).simplified();
+    for (const char* expected :
+         {"Orvane Isolator Selector version", "Ii: 200,0 mA", "Min. Exciting Current: 20 mA",
+          "7 of 17 configurations suit this application.",
+          "Suitable configurations: KV506C/1, KV506C/2, KV528C/1, KV528C/2, KV537C/1, KV537C/2, "
+          "KV537C/3",
+          "KV506C/1 Suitable Passes every test 43.2 mA 23.2 mA (116.2 %) 571 Ohm",
+          "KV537C/10 Not suitable Max current 550 mA is above Ii 200 mA"})
+        QVERIFY2(text.contains(QLatin1String(expected)), qPrintable(text));
+}
+
+void TestExplanation::failedSaveIsSaidAndLeavesNoFile()
+{
+    click("Button2");
+    ExplanationWindow* window = (grid()->setFocus(), openExplanation());
+    QVERIFY(window);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("missing/record.pdf"));
+    QVERIFY(!window->saveAsPdf(path));
+    QCOMPARE(m_messages->shown.size(), 1);
+    QVERIFY2(m_messages->shown.first().startsWith(
+                 QStringLiteral("error: The record could not be saved as ") + path +
+                 QStringLiteral(": ")),
+             qPrintable(m_messages->shown.first()));
+    QVERIFY(QDir(folder.path()).isEmpty());
+}
+
+QTEST_MAIN(TestExplanation)
+#include "tst_explanation.moc"
