@@ -178,6 +178,13 @@ void DigitalOutputPage::buildCaptions()
 
 bool DigitalOutputPage::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::ShortcutOverride &&
+        static_cast<QKeyEvent*>(event)->keyCombination() == ExplainShortcut[0]) {
+        // Under X11 a line edit claims Ctrl+E as "end of line"; on this page the explanation
+        // is promised from every control, so the field lets the shortcut have it.
+        event->ignore();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         // Enter in a field searches, after the entry check the field would get if left: a
         // text the check refuses gets its warning and no search runs.

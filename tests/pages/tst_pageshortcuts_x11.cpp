@@ -1,0 +1,75 @@
+// The Digital Output page's keys under X11 (a virtual X server, the xcb platform): there the
+// line edits bind more keys than offscreen (Ctrl+E is "end of line"), and a shortcut must win
+// over them wherever the page promises it.
+
+#include "DigitalOutputFixture.h"
+
+#include <QClipboard>
+
+class TestPageShortcutsX11 : public QObject, private DigitalOutputFixture {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
+                 "runs under X11 only: QT_QPA_PLATFORM=xcb with an X server");
+    }
+    void init() { openPage(); }
+    void cleanup() { closePage(); }
+
+    void explainFromEveryControl_data();
+    void explainFromEveryControl();
+    void enterInAFieldSearches();
+    void copyInTheGrid();
+};
+
+void TestPageShortcutsX11::explainFromEveryControl_data()
+{
+    QTest::addColumn<QString>("control");
+    for (const char* name : {"DO_Ui", "DO_Ii", "DO_Pi", "DO_Solenoid_Res", "DO_Cable_Res",
+                             "DO_Minimum_Current", "DO_Find", "StringGrid1", "Button2"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestPageShortcutsX11::explainFromEveryControl()
+{
+    QFETCH(QString, control);
+    setTypicalValve();
+    auto* focused = m_page->findChild<QWidget*>(control);
+    focused->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), focused);
+    if (auto* edit = qobject_cast<QLineEdit*>(focused))
+        edit->setCursorPosition(0);
+    ExplanationWindow* window = openExplanation();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    // The key did nothing else in the field: the caret stays where it was.
+    if (auto* edit = qobject_cast<QLineEdit*>(focused))
+        QCOMPARE(edit->cursorPosition(), 0);
+}
+
+void TestPageShortcutsX11::enterInAFieldSearches()
+{
+    setTypicalValve();
+    QLineEdit* minimum = field("DO_Minimum_Current");
+    minimum->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), minimum);
+    QTest::keyClick(minimum, Qt::Key_Return);
+    QCOMPARE(grid()->rowCount(), 7);
+    QCOMPARE(m_messages->shown, QStringList());
+}
+
+void TestPageShortcutsX11::copyInTheGrid()
+{
+    setTypicalValve();
+    click("DO_Find");
+    pressCell(0, 0);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(grid(), Qt::Key_C, Qt::ControlModifier);
+    QTRY_VERIFY(QApplication::clipboard()->text().contains(
+        QStringLiteral("\nKV506C\tIIC IIB IIA\t4 separate channels\t")));
+}
+
+QTEST_MAIN(TestPageShortcutsX11)
+#include "tst_pageshortcuts_x11.moc"
