@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -24,7 +25,37 @@ private slots:
     void explanationTableCopies();
     void recordIsSavedAsPdf();
     void failedSaveIsSaidAndLeavesNoFile();
+    void recordKeepsLongValuesAndNamesWhole();
+    void recordDatesInOneFormInEveryLocale();
+
+private:
+    // The text of the record saved from `window`, as pdftotext lays it out.
+    QString savedText(ExplanationWindow* window);
 };
+
+// Each value's name stays whole on one line.
+static bool namesWhole(const QString& recordText)
+{
+    for (const char* name :
+         {"Ui:", "Ii:", "Pi:", "Coil Resistance:", "Cable Resistance:", "Min. Exciting Current:"})
+        if (!recordText.contains(QLatin1String(name)))
+            return false;
+    return true;
+}
+
+QString TestExplanation::savedText(ExplanationWindow* window)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("record.pdf"));
+    if (!window->saveAsPdf(path))
+        return QString();
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"),
+                 {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!reader.waitForFinished() || reader.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(reader.readAllStandardOutput());
+}
 
 void TestExplanation::explanationFollowsTheSearches()
 {
@@ -140,6 +171,44 @@ void TestExplanation::failedSaveIsSaidAndLeavesNoFile()
                  QStringLiteral(": ")),
              qPrintable(m_messages->shown.first()));
     QVERIFY(QDir(folder.path()).isEmpty());
+}
+
+void TestExplanation::recordKeepsLongValuesAndNamesWhole()
+{
+    // The entry check passes a cable typed with many leading zeros; the record must still
+    // show every digit of it, wrapped onto more lines if need be.
+    const QString cable = QString(110, QLatin1Char('0')) + QStringLiteral("20");
+    setTypicalValve();
+    field("DO_Cable_Res")->setText(cable);
+    click("DO_Find");
+    ExplanationWindow* window = (grid()->setFocus(), openExplanation());
+    QVERIFY(window);
+    const QString text = savedText(window);
+    QVERIFY2(!text.isEmpty(), "the record was not saved, or pdftotext (poppler-utils) failed");
+    QString joined = text;
+    joined.remove(QRegularExpression(QStringLiteral("\\s")));
+    QVERIFY2(joined.contains(QStringLiteral("CableResistance:") + cable + QStringLiteral("Ohm")),
+             qPrintable(text));
+    QVERIFY2(namesWhole(text), qPrintable(text));
+}
+
+void TestExplanation::recordDatesInOneFormInEveryLocale()
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    click("Button2");
+    ExplanationWindow* window = (grid()->setFocus(), openExplanation());
+    QVERIFY(window);
+    const QString text = savedText(window);
+    QLocale::setDefault(before);
+    const QRegularExpression versionLine(QStringLiteral(
+        "version [^\\n]*, (\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d)(Z|[+-]\\d\\d:\\d\\d)\\n"));
+    const QRegularExpressionMatch match = versionLine.match(text);
+    QVERIFY2(match.hasMatch(), qPrintable(text));
+    QVERIFY2(namesWhole(text), qPrintable(text));
+    const QDateTime madeAt = QDateTime::fromString(match.captured(1), Qt::ISODate);
+    QVERIFY(madeAt.isValid());
+    QVERIFY(qAbs(madeAt.secsTo(QDateTime::currentDateTime())) < 600);
 }
 
 QTEST_MAIN(TestExplanation)
