@@ -38,16 +38,15 @@ ExplanationWindow::ExplanationWindow(Messages& messages, QWidget* parent)
     setModal(false);
     resize(InitialSize);
 
+    // No accessible names on the two lines: a screen reader reads their texts themselves.
     m_headline->setObjectName(QStringLiteral("ExplanationHeadline"));
     m_headline->setWordWrap(true);
     m_headline->setTextFormat(Qt::PlainText);
     m_headline->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_headline->setAccessibleName(QStringLiteral("Outcome"));
     m_values->setObjectName(QStringLiteral("ExplanationValues"));
     m_values->setWordWrap(true);
     m_values->setTextFormat(Qt::PlainText);
     m_values->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_values->setAccessibleName(QStringLiteral("Values as typed"));
 
     m_table->setObjectName(QStringLiteral("ExplanationTable"));
     m_table->setAccessibleName(QStringLiteral("Each configuration's verdict"));

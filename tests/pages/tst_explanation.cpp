@@ -2,6 +2,7 @@
 
 #include "DigitalOutputFixture.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QDir>
 #include <QProcess>
@@ -25,6 +26,7 @@ private slots:
     void explanationTableCopies();
     void recordIsSavedAsPdf();
     void failedSaveIsSaidAndLeavesNoFile();
+    void screenReaderReadsTheTextsShown();
     void recordKeepsLongValuesAndNamesWhole();
     void recordDatesInOneFormInEveryLocale();
 
@@ -171,6 +173,20 @@ void TestExplanation::failedSaveIsSaidAndLeavesNoFile()
                  QStringLiteral(": ")),
              qPrintable(m_messages->shown.first()));
     QVERIFY(QDir(folder.path()).isEmpty());
+}
+
+void TestExplanation::screenReaderReadsTheTextsShown()
+{
+    setTypicalValve();
+    click("DO_Find");
+    ExplanationWindow* window = (grid()->setFocus(), openExplanation());
+    QVERIFY(window);
+    for (const char* name : {"ExplanationHeadline", "ExplanationValues"}) {
+        auto* label = window->findChild<QLabel*>(QLatin1String(name));
+        QVERIFY(!label->text().isEmpty());
+        QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name),
+                 label->text());
+    }
 }
 
 void TestExplanation::recordKeepsLongValuesAndNamesWhole()
