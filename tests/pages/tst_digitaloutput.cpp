@@ -212,7 +212,7 @@ void TestDigitalOutput::realWarningBoxOpensOnce()
 {
     // With real boxes: the field the user went to loses the focus to the box, and must not
     // open a second box of its own.
-    QtMessages boxes(m_page, QStringLiteral("Orvane Isolator Selector"));
+    QtMessages boxes(m_page, messageWording(QStringLiteral("Orvane Isolator Selector")));
     DigitalOutputPage page(boxes, Site);
     page.show();
     page.activateWindow();

@@ -1,14 +1,17 @@
 // The explanation window the Digital Output page opens, and the PDF record it saves.
 
 #include "DigitalOutputFixture.h"
+#include "QtMessages.h"
 
 #include <QAccessible>
 #include <QClipboard>
 #include <QDir>
+#include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 class TestExplanation : public QObject, private DigitalOutputFixture {
     Q_OBJECT
@@ -26,6 +29,7 @@ private slots:
     void explanationTableCopies();
     void recordIsSavedAsPdf();
     void failedSaveIsSaidAndLeavesNoFile();
+    void failedSaveBoxBelongsToTheExplanation();
     void screenReaderReadsTheTextsShown();
     void recordKeepsLongValuesAndNamesWhole();
     void recordDatesInOneFormInEveryLocale();
@@ -173,6 +177,35 @@ void TestExplanation::failedSaveIsSaidAndLeavesNoFile()
                  QStringLiteral(": ")),
              qPrintable(m_messages->shown.first()));
     QVERIFY(QDir(folder.path()).isEmpty());
+}
+
+void TestExplanation::failedSaveBoxBelongsToTheExplanation()
+{
+    // With real boxes, owned by the main window as the program makes them.
+    QWidget main;
+    QtMessages boxes(&main, messageWording(QStringLiteral("Orvane Isolator Selector")));
+    auto* page = new DigitalOutputPage(boxes, Site, &main);
+    main.resize(617, 437);
+    main.show();
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    page->showExplanation();
+    ExplanationWindow* window = page->explanationWindow();
+    QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == window; }));
+
+    QWidget* boxOwner = nullptr;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxOwner = box->parentWidget();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    poll.start(10);
+    QTemporaryDir folder;
+    QVERIFY(!window->saveAsPdf(folder.filePath(QStringLiteral("missing/record.pdf"))));
+    poll.stop();
+    QCOMPARE(boxOwner, window);
 }
 
 void TestExplanation::screenReaderReadsTheTextsShown()
