@@ -373,11 +373,14 @@ void TestDigitalOutput::gridReportsUserSelectionsOnly()
     QCOMPARE(selected.size(), 4);
     QCOMPARE(grid()->selectedItems().size(), 1);
 
-    // Right presses and typed letters do not move the current cell.
+    // A right press picks the cell for the context menu without reporting a selection;
+    // typed letters do not move the current cell.
     QTest::mouseClick(grid()->viewport(), Qt::RightButton, {},
                       grid()->visualRect(grid()->model()->index(8, 0)).center());
+    QCOMPARE(grid()->currentRow(), 8);
+    QCOMPARE(grid()->selectedItems(), QList<QTableWidgetItem*>{grid()->item(8, 0)});
     QTest::keyClick(grid(), Qt::Key_K);
-    QCOMPARE(grid()->currentRow(), 4);
+    QCOMPARE(grid()->currentRow(), 8);
     QCOMPARE(selected.size(), 4);
 
     // A drag reports each further cell once; arrow keys report each move.

@@ -5,6 +5,8 @@
 #include "DigitalOutputFixture.h"
 
 #include <QClipboard>
+#include <QMenu>
+#include <QTimer>
 
 class TestPageShortcutsX11 : public QObject, private DigitalOutputFixture {
     Q_OBJECT
@@ -22,6 +24,7 @@ private slots:
     void explainFromEveryControl();
     void enterInAFieldSearches();
     void copyInTheGrid();
+    void rightClickCopiesTheRowClicked();
 };
 
 void TestPageShortcutsX11::explainFromEveryControl_data()
@@ -69,6 +72,31 @@ void TestPageShortcutsX11::copyInTheGrid()
     QTest::keyClick(grid(), Qt::Key_C, Qt::ControlModifier);
     QTRY_VERIFY(QApplication::clipboard()->text().contains(
         QStringLiteral("\nKV506C\tIIC IIB IIA\t4 separate channels\t")));
+}
+
+void TestPageShortcutsX11::rightClickCopiesTheRowClicked()
+{
+    click("Button2");
+    pressCell(0, 0);   // KV506C, four separate channels, selected first
+    QTest::qWait(500); // apart from the next press, not a double click
+    QApplication::clipboard()->clear();
+    // As the window system delivers it: the press, then the context menu on it.
+    QTimer::singleShot(200, this, [] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            const QList<QAction*> actions = menu->actions();
+            for (QAction* action : actions)
+                if (action->objectName() == QLatin1String("CopyRows"))
+                    action->trigger();
+            menu->close();
+        }
+    });
+    const QRect cell = grid()->visualRect(grid()->model()->index(6, 2));
+    const QPoint at = grid()->viewport()->mapTo(m_page, cell.center());
+    QTest::mouseClick(m_page->windowHandle(), Qt::RightButton, {}, at);
+    QTRY_VERIFY(QApplication::clipboard()->text().contains(QStringLiteral("\nKV528C\t")));
+    QCOMPARE(grid()->currentRow(), 6);
+    // The row is picked for the menu; the link line keeps the model selected before.
+    QCOMPARE(m_page->selectedModel(), QStringLiteral("KV506C"));
 }
 
 QTEST_MAIN(TestPageShortcutsX11)
