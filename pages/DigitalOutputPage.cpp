@@ -11,6 +11,7 @@
 #include "ResultsRow.h"
 #include "SelectGrid.h"
 #include "TableCopy.h"
+#include "WindowPlacement.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -302,8 +303,11 @@ ExplanationWindow* DigitalOutputPage::explanationWindow() const
 void DigitalOutputPage::showExplanation()
 {
     ensureBuilt();
-    if (!m_explanationWindow)
+    if (!m_explanationWindow) {
         m_explanationWindow = new ExplanationWindow(m_messages, window());
+        // Beside the main window, not over the fields of the next search.
+        WindowPlacement::placeBeside(*m_explanationWindow, *this);
+    }
     m_explanationWindow->setRecord(m_record);
     m_explanationWindow->show();
     m_explanationWindow->raise();

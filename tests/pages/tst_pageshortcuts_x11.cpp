@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QMenu>
+#include <QScreen>
 #include <QTimer>
 
 class TestPageShortcutsX11 : public QObject, private DigitalOutputFixture {
@@ -25,6 +26,8 @@ private slots:
     void enterInAFieldSearches();
     void copyInTheGrid();
     void rightClickCopiesTheRowClicked();
+    void explanationOpensBesideTheWindow_data();
+    void explanationOpensBesideTheWindow();
 };
 
 void TestPageShortcutsX11::explainFromEveryControl_data()
@@ -97,6 +100,34 @@ void TestPageShortcutsX11::rightClickCopiesTheRowClicked()
     QCOMPARE(grid()->currentRow(), 6);
     // The row is picked for the menu; the link line keeps the model selected before.
     QCOMPARE(m_page->selectedModel(), QStringLiteral("KV506C"));
+}
+
+void TestPageShortcutsX11::explanationOpensBesideTheWindow_data()
+{
+    QTest::addColumn<bool>("fromTheRightEdge"); // where the main window stands
+    QTest::newRow("room on the right") << false;
+    QTest::newRow("room on the left only") << true;
+}
+
+void TestPageShortcutsX11::explanationOpensBesideTheWindow()
+{
+    QFETCH(bool, fromTheRightEdge);
+    const QRect screen = m_page->screen()->availableGeometry();
+    const QSize explanationFrame(860, 460);
+    QVERIFY2(screen.width() >= m_page->frameGeometry().width() + explanationFrame.width() + 40,
+             "the virtual screen is too narrow for two windows side by side");
+    m_page->move(fromTheRightEdge ? screen.right() - m_page->frameGeometry().width() - 10
+                                  : screen.left() + 10,
+                 screen.top() + 40);
+    QTRY_COMPARE(m_page->frameGeometry().top(), screen.top() + 40);
+    field("DO_Ui")->setFocus();
+    ExplanationWindow* window = openExplanation();
+    QVERIFY(window);
+    const QRect placed = window->frameGeometry();
+    QVERIFY2(!placed.intersects(m_page->frameGeometry()), "the explanation covers the fields");
+    QVERIFY(screen.contains(placed));
+    QCOMPARE(placed.left() > m_page->frameGeometry().left(), !fromTheRightEdge);
+    QCOMPARE(placed.top(), m_page->frameGeometry().top());
 }
 
 QTEST_MAIN(TestPageShortcutsX11)
