@@ -6,12 +6,17 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 class TestExplanation : public QObject, private DigitalOutputFixture {
     Q_OBJECT
@@ -30,6 +35,7 @@ private slots:
     void recordIsSavedAsPdf();
     void failedSaveIsSaidAndLeavesNoFile();
     void failedSaveBoxBelongsToTheExplanation();
+    void saveDialogNeverReadsTheFilesItLists();
     void screenReaderReadsTheTextsShown();
     void recordKeepsLongValuesAndNamesWhole();
     void recordDatesInOneFormInEveryLocale();
@@ -206,6 +212,60 @@ void TestExplanation::failedSaveBoxBelongsToTheExplanation()
     QVERIFY(!window->saveAsPdf(folder.filePath(QStringLiteral("missing/record.pdf"))));
     poll.stop();
     QCOMPARE(boxOwner, window);
+}
+
+void TestExplanation::saveDialogNeverReadsTheFilesItLists()
+{
+    // Guessing a file's type from its contents can block for good (files under /proc): the
+    // dialog must list files without opening them. Files whose names say nothing of their
+    // type would be read to guess it; the dialog shows only the PDF document, yet looks at
+    // every file.
+    QTemporaryDir folder;
+    for (const char* name : {"notes", "loop.dat", "earlier record.pdf"}) {
+        QFile file(folder.filePath(QLatin1String(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("%PDF-1.4\n") > 0);
+    }
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    QVERIFY(inotify_add_watch(watch, QFile::encodeName(folder.path()).constData(), IN_OPEN) >= 0);
+
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(folder.path())); // where the dialog opens
+    click("Button2");
+    ExplanationWindow* window = (grid()->setFocus(), openExplanation());
+    QVERIFY(window);
+    int listed = -1;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll.stop();
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        (void)QTest::qWaitFor(
+            [&] { return model && model->rowCount(model->index(folder.path())) == 1; });
+        QTest::qWait(500); // time for the icons and types, fetched in the background
+        listed = model ? model->rowCount(model->index(folder.path())) : -1;
+        dialog->reject();
+    });
+    poll.start(20);
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("ExplanationSavePdf")),
+                      Qt::LeftButton);
+    qputenv("HOME", home);
+    QCOMPARE(listed, 1);
+
+    QStringList opened;
+    char events[4096];
+    for (ssize_t size; (size = read(watch, events, sizeof events)) > 0;)
+        for (ssize_t at = 0; at < size;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            if (event->len > 0)
+                opened << QFile::decodeName(event->name);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    close(watch);
+    QCOMPARE(opened, QStringList());
 }
 
 void TestExplanation::screenReaderReadsTheTextsShown()
