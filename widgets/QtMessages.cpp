@@ -22,14 +22,13 @@ QtMessages::QtMessages(QWidget* owner, BoxWording wording)
 
 QWidget* QtMessages::boxParent() const
 {
-    if (!m_owner)
-        return nullptr;
-    const QWidget* ownerWindow = m_owner->window();
-    for (QWidget* active = QApplication::activeWindow(); active;
-         active = active->parentWidget() ? active->parentWidget()->window() : nullptr)
-        if (active == ownerWindow)
-            return QApplication::activeWindow() == ownerWindow ? m_owner.data()
-                                                               : QApplication::activeWindow();
+    QWidget* active = QApplication::activeWindow();
+    if (!m_owner || !active || active == m_owner->window())
+        return m_owner;
+    // A window opened from the owner's, however many windows down.
+    for (const QWidget* above = active->parentWidget(); above; above = above->parentWidget())
+        if (above->window() == m_owner->window())
+            return active;
     return m_owner;
 }
 
