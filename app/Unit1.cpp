@@ -2,6 +2,8 @@
 
 #include "CatalogueTreePage.h"
 #include "DigitalOutputPage.h"
+#include "ErrorNet.h"
+#include "IndexWindow.h"
 #include "MessageWording.h"
 #include "PageControl.h"
 #include "PageParts.h"
@@ -11,15 +13,29 @@
 #include "TabStrip.h"
 #include "TemperatureInputPage.h"
 #include "TripAmplifiersPage.h"
+#include "WindowPlacement.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QScreen>
 #include <QShowEvent>
 #include <QWindow>
 
 namespace {
+
+// The local file a drag carries, if it carries exactly one.
+QString draggedFile(const QMimeData* data)
+{
+    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1)
+        return {};
+    const QUrl url = data->urls().constFirst();
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
 
 // The window's outer size, frame included, and the frame a desktop typically draws, which
 // gives the client size before the real frame is known.
@@ -76,9 +92,75 @@ TForm1::TForm1(Messages* messages, QWidget* parent)
     PageControl1->addPage(TabSheet5, QStringLiteral("Temperature input"));
     PageControl1->addPage(TabSheet6, QStringLiteral("Trip amplifiers"));
     PageControl1->addPage(TabSheet7, QStringLiteral("Power supply"));
+
+    // Ctrl+O from any page; the index window's code waits for its first use.
+    auto* openIndex = new QAction(QStringLiteral("Check an instrument index\u2026"), this);
+    openIndex->setObjectName(QStringLiteral("OpenIndex"));
+    openIndex->setShortcut(QKeySequence::Open);
+    openIndex->setShortcutContext(Qt::WindowShortcut);
+    addAction(openIndex);
+    connect(openIndex, &QAction::triggered, this, ErrorNet::guarded([this] { chooseIndex(); }));
+    connect(TabSheet3, &DigitalOutputPage::indexRequested, this,
+            ErrorNet::guarded([this] { chooseIndex(); }));
+    setAcceptDrops(true);
+    qApp->installEventFilter(this);
 }
 
 TForm1::~TForm1() = default;
+
+void TForm1::chooseIndex()
+{
+    const QString path = IndexWindow::chooseIndexFile(this);
+    if (!path.isEmpty())
+        checkIndex(path);
+}
+
+void TForm1::checkIndex(const QString& path)
+{
+    if (!m_indexWindow) {
+        m_indexWindow = new IndexWindow(*m_messages, this);
+        WindowPlacement::placeBeside(*m_indexWindow, *this);
+        connect(m_indexWindow, &IndexWindow::valveChosen, this,
+                ErrorNet::guarded(
+                    [this](const std::array<QString, 6>& values) { enterValve(values); }));
+    }
+    m_indexWindow->show();
+    m_indexWindow->raise();
+    m_indexWindow->activateWindow();
+    m_indexWindow->openIndex(path);
+}
+
+IndexWindow* TForm1::indexWindow() const
+{
+    return m_indexWindow;
+}
+
+void TForm1::enterValve(const std::array<QString, 6>& values)
+{
+    for (int i = 0; i < PageControl1->count(); ++i)
+        if (PageControl1->page(i) == TabSheet3)
+            PageControl1->setCurrentIndex(i);
+    TabSheet3->enterValues(values);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return QWidget::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || widget->window() != this)
+        return QWidget::eventFilter(watched, event);
+    auto* drop = static_cast<QDropEvent*>(event);
+    const QString path = draggedFile(drop->mimeData());
+    if (path.isEmpty())
+        return QWidget::eventFilter(watched, event);
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (type == QEvent::Drop)
+        ErrorNet::guarded([this, path] { checkIndex(path); })();
+    return true; // no field takes the file's name as text
+}
 
 void TForm1::FormShow()
 {

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
+#include <array>
 #include <memory>
 
 class CatalogueTreePage;
+class IndexWindow;
 class DigitalOutputPage;
 class Messages;
 class PageControl;
@@ -31,15 +34,25 @@ public:
     // Writes the two comparison tables.
     void fill_grids();
 
+    // Asks for an instrument index and checks it in the index window.
+    void chooseIndex();
+    // Checks the index at `path` in the index window (built the first time).
+    void checkIndex(const QString& path);
+    [[nodiscard]] IndexWindow* indexWindow() const;
+
 protected:
     void showEvent(QShowEvent* event) override;
+    // A file dropped anywhere on the window, over any of its controls, is checked as an index.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void centreOnScreen();
+    void enterValve(const std::array<QString, 6>& values);
 
     std::unique_ptr<Messages> m_ownMessages;
     Messages* m_messages;
     bool m_placed = false;
+    QPointer<IndexWindow> m_indexWindow;
 
     PageControl* const PageControl1;
     StartPage* const TabSheet1;

@@ -121,6 +121,10 @@ void DigitalOutputPage::buildResultActions()
     StringGrid1->addAction(separator);
     StringGrid1->addAction(explain);
     connect(explain, &QAction::triggered, this, ErrorNet::guarded([this] { showExplanation(); }));
+    auto* checkIndex = new QAction(QStringLiteral("Check an instrument index\u2026"), this);
+    checkIndex->setObjectName(QStringLiteral("CheckIndex"));
+    StringGrid1->addAction(checkIndex);
+    connect(checkIndex, &QAction::triggered, this, &DigitalOutputPage::indexRequested);
 }
 
 QLineEdit* DigitalOutputPage::addValueField(const char* name, const QRect& geometry)
@@ -275,6 +279,19 @@ void DigitalOutputPage::Button2Click()
         return;
     recordRequest(selection::Request::ListAll);
     showRows(selection::EveryRow());
+}
+
+void DigitalOutputPage::enterValues(const std::array<QString, 6>& values)
+{
+    ensureBuilt();
+    QLineEdit* const fields[] = {DO_Ui,           DO_Ii,        DO_Pi,
+                                 DO_Solenoid_Res, DO_Cable_Res, DO_Minimum_Current};
+    static_assert(std::size(fields) == std::tuple_size_v<std::array<QString, 6>>);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        fields[i]->setText(values[i]);
+        DO_UiChange(fields[i]);
+    }
+    DO_FindClick();
 }
 
 void DigitalOutputPage::recordRequest(selection::Request request)

@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <array>
+
 class ExplanationWindow;
 class LinkLabel;
 class Messages;
@@ -46,8 +48,16 @@ public:
     // (built the first time); it follows later searches while it exists.
     void showExplanation();
     [[nodiscard]] ExplanationWindow* explanationWindow() const;
+    // Puts a valve's six values (in the rule's order) into the fields as the entry check
+    // leaves them, then searches, as if the user had typed them and pressed the search button.
+    void enterValues(const std::array<QString, 6>& values);
+
     // What the last search or "list all" said of every configuration.
     [[nodiscard]] const SearchRecord& lastRecord() const { return m_record; }
+
+signals:
+    // The user asked to check a whole instrument index (from the results grid's menu).
+    void indexRequested();
 
 protected:
     void build() override;

@@ -1,0 +1,50 @@
+#include "IndexExport.h"
+
+#include "BatchOutput.h"
+#include "IndexValves.h"
+
+#include <QIODevice>
+
+#include <cerrno>
+
+namespace IndexExport {
+
+namespace {
+
+// The command line's outputs write to a device through this.
+class DeviceSink final : public cli::ByteSink {
+public:
+    explicit DeviceSink(QIODevice& device)
+        : m_device(device)
+    {
+    }
+
+private:
+    int writeAll(std::string_view bytes) override
+    {
+        const auto size = static_cast<qint64>(bytes.size());
+        return m_device.write(bytes.data(), size) == size ? 0 : EIO;
+    }
+    QIODevice& m_device;
+};
+
+} // namespace
+
+bool writeCsv(QIODevice& device, const IndexValves& valves, const std::vector<std::size_t>& rows,
+              QString& error)
+{
+    DeviceSink sink(device);
+    const auto output = cli::BatchOutput::create(cli::BatchOutput::Format::Csv, sink, false);
+    bool written = output->begin();
+    for (std::size_t i = 0; written && i < rows.size(); ++i) {
+        const std::size_t valve = rows[i];
+        const cli::ValveResult result = valves.result(valve);
+        written = output->add({valves.line(valve), valves.tag(valve), &result});
+    }
+    written = written && output->flush();
+    if (!written)
+        error = device.errorString();
+    return written;
+}
+
+} // namespace IndexExport
