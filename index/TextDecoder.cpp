@@ -1,0 +1,252 @@
+#include "TextDecoder.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <iconv.h>
+
+namespace instrumentindex {
+
+namespace {
+
+struct EncodingNames {
+    Encoding encoding;
+    std::string_view given;   // as a user names it
+    std::string_view shown;   // as a summary says it
+    std::string_view iconvAs; // as glibc's iconv knows it
+    std::size_t unit;         // the bytes skipped over an undecodable one
+};
+constexpr std::array<EncodingNames, 5> Encodings = {{
+    {Encoding::Utf8, "utf-8", "UTF-8", "UTF-8", 1},
+    {Encoding::Utf16Le, "utf-16le", "UTF-16LE", "UTF-16LE", 2},
+    {Encoding::Utf16Be, "utf-16be", "UTF-16BE", "UTF-16BE", 2},
+    {Encoding::Windows1252, "windows-1252", "Windows-1252", "WINDOWS-1252", 1},
+    {Encoding::Iso8859_1, "iso-8859-1", "ISO-8859-1", "ISO-8859-1", 1},
+}};
+
+const EncodingNames& namesOf(Encoding encoding)
+{
+    for (const EncodingNames& names : Encodings)
+        if (names.encoding == encoding)
+            return names;
+    return Encodings[0];
+}
+
+constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view Utf16LeMark = "\xFF\xFE";
+constexpr std::string_view Utf16BeMark = "\xFE\xFF";
+// The byte order mark each encoding may start with.
+std::string_view markOf(Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::Utf8:
+        return Utf8Mark;
+    case Encoding::Utf16Le:
+        return Utf16LeMark;
+    case Encoding::Utf16Be:
+        return Utf16BeMark;
+    default:
+        return {};
+    }
+}
+
+// True when `bytes` are well-formed UTF-8, but for a sequence cut off at their end when more
+// is to come.
+bool wellFormedUtf8(std::string_view bytes, bool complete)
+{
+    std::size_t i = 0;
+    const std::size_t n = bytes.size();
+    while (i < n) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF; // the second byte's range
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            low = c == 0xE0 ? 0xA0 : 0x80;
+            high = c == 0xED ? 0x9F : 0xBF;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            if (i + k >= n)
+                return !complete;
+            const auto next = static_cast<unsigned char>(bytes[i + k]);
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
+                return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// Enough bytes to see any byte order mark.
+constexpr std::size_t MarkBytes = 3;
+
+} // namespace
+
+std::optional<Encoding> encodingFromName(std::string_view name)
+{
+    for (const EncodingNames& names : Encodings)
+        if (names.given == name)
+            return names.encoding;
+    return std::nullopt;
+}
+
+std::string_view encodingName(Encoding encoding)
+{
+    return encoding == Encoding::Detect ? std::string_view("detected") : namesOf(encoding).shown;
+}
+
+TextDecoder::TextDecoder(Encoding encoding)
+    : m_encoding(encoding)
+{
+}
+
+TextDecoder::~TextDecoder()
+{
+    if (m_iconv)
+        iconv_close(static_cast<iconv_t>(m_iconv));
+}
+
+void TextDecoder::choose(std::string_view start, bool last)
+{
+    const auto startsWith = [&](std::string_view mark) {
+        return start.substr(0, mark.size()) == mark;
+    };
+    if (m_encoding == Encoding::Detect) {
+        if (startsWith(Utf8Mark))
+            m_encoding = Encoding::Utf8;
+        else if (startsWith(Utf16LeMark))
+            m_encoding = Encoding::Utf16Le;
+        else if (startsWith(Utf16BeMark))
+            m_encoding = Encoding::Utf16Be;
+        else {
+            m_encoding = wellFormedUtf8(start, last) ? Encoding::Utf8 : Encoding::Windows1252;
+            m_guessed = true;
+        }
+    }
+    // A mark that agrees with the encoding is no text.
+    const std::string_view mark = markOf(m_encoding);
+    if (!mark.empty() && startsWith(mark)) {
+        m_pending.erase(0, mark.size());
+        m_offset = mark.size();
+    }
+    open();
+}
+
+void TextDecoder::open()
+{
+    const std::string from(namesOf(m_encoding).iconvAs);
+    const iconv_t handle = iconv_open("UTF-8", from.c_str());
+    if (handle == reinterpret_cast<iconv_t>(-1)) {
+        m_failure = "the system cannot convert from " + std::string(encodingName(m_encoding)) +
+                    " (iconv has no " + from + ")";
+        return;
+    }
+    m_iconv = handle;
+}
+
+void TextDecoder::decode(std::string_view block, std::string& out, bool last)
+{
+    if (!m_failure.empty())
+        return;
+    const std::size_t outStart = out.size();
+    if (!m_iconv) {
+        // The encoding is decided on the first block, once a byte order mark can be seen.
+        m_pending.append(block);
+        if (m_pending.size() < MarkBytes && !last)
+            return;
+        choose(m_pending, last);
+        if (!m_failure.empty())
+            return;
+        std::string start;
+        start.swap(m_pending);
+        convert(start, out, last);
+    } else if (m_pending.empty()) {
+        convert(block, out, last);
+    } else {
+        std::string joined = m_pending + std::string(block);
+        m_pending.clear();
+        convert(joined, out, last);
+    }
+    m_line += static_cast<std::size_t>(
+        std::count(out.begin() + static_cast<std::ptrdiff_t>(outStart), out.end(), '\n'));
+}
+
+void TextDecoder::markUndecodable(std::string& out, std::size_t offset, unsigned char byte)
+{
+    if (!m_firstUndecodable) {
+        const std::size_t line =
+            m_line + static_cast<std::size_t>(std::count(
+                         out.begin() + static_cast<std::ptrdiff_t>(m_outStart), out.end(), '\n'));
+        m_firstUndecodable = Place{offset, line};
+        m_firstByte = byte;
+    }
+    ++m_undecodable;
+    out.push_back(UndecodableMark);
+}
+
+void TextDecoder::convert(std::string_view bytes, std::string& out, bool last)
+{
+    const auto handle = static_cast<iconv_t>(m_iconv);
+    const std::size_t unit = namesOf(m_encoding).unit;
+    m_outStart = out.size();
+    char* in = const_cast<char*>(bytes.data()); // iconv's signature; it does not write there
+    std::size_t inLeft = bytes.size();
+    const std::size_t base = m_offset;
+    while (inLeft > 0) {
+        const std::size_t used = out.size();
+        out.resize(used + inLeft * 3 + 8); // no encoding here takes more than 3 bytes per byte
+        char* outAt = out.data() + used;
+        std::size_t outLeft = out.size() - used;
+        const std::size_t converted = iconv(handle, &in, &inLeft, &outAt, &outLeft);
+        const int error = errno;
+        out.resize(static_cast<std::size_t>(outAt - out.data()));
+        if (converted != static_cast<std::size_t>(-1))
+            break;
+        const std::size_t offset = base + static_cast<std::size_t>(in - bytes.data());
+        if (error == E2BIG)
+            continue;
+        if (error == EINVAL && !last) { // cut off by the end of the block: wait for the rest
+            m_pending.assign(in, inLeft);
+            inLeft = 0;
+            break;
+        }
+        // Not this encoding (EILSEQ), or cut off by the end of the input.
+        const std::size_t skipped = std::min(error == EINVAL ? inLeft : unit, inLeft);
+        markUndecodable(out, offset, static_cast<unsigned char>(*in));
+        in += skipped;
+        inLeft -= skipped;
+    }
+    m_offset = base + static_cast<std::size_t>(in - bytes.data());
+    if (last)
+        iconv(handle, nullptr, nullptr, nullptr, nullptr);
+}
+
+std::string TextDecoder::undecodableText() const
+{
+    if (!m_firstUndecodable)
+        return {};
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string byte = "0x";
+    byte += Hex[m_firstByte >> 4];
+    byte += Hex[m_firstByte & 0xF];
+    std::string text = "byte " + byte + " at offset " + std::to_string(m_firstUndecodable->offset) +
+                       " (line " + std::to_string(m_firstUndecodable->line) + ") is not " +
+                       std::string(encodingName(m_encoding));
+    if (m_undecodable > 1)
+        text += " (" + std::to_string(m_undecodable) + " such in all)";
+    return text;
+}
+
+} // namespace instrumentindex
