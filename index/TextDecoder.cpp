@@ -89,8 +89,9 @@ bool wellFormedUtf8(std::string_view bytes, bool complete)
     return true;
 }
 
-// Enough bytes to see any byte order mark.
-constexpr std::size_t MarkBytes = 3;
+// The first block: what the guess between UTF-8 and Windows-1252 is made from, however the
+// caller cuts the input.
+constexpr std::size_t FirstBlock = 64 * 1024;
 
 } // namespace
 
@@ -162,9 +163,9 @@ void TextDecoder::decode(std::string_view block, std::string& out, bool last)
         return;
     const std::size_t outStart = out.size();
     if (!m_iconv) {
-        // The encoding is decided on the first block, once a byte order mark can be seen.
+        // The encoding is decided on the first block.
         m_pending.append(block);
-        if (m_pending.size() < MarkBytes && !last)
+        if (m_pending.size() < FirstBlock && !last && m_encoding == Encoding::Detect)
             return;
         choose(m_pending, last);
         if (!m_failure.empty())

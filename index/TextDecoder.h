@@ -34,7 +34,8 @@ inline constexpr char UndecodableMark = '\xFF';
 
 // Turns an index's bytes, block by block, into UTF-8 with the system's iconv. A byte order
 // mark decides the encoding and is dropped; without one (and nothing forced) the first block
-// decides: UTF-8 when it is well-formed UTF-8, Windows-1252 otherwise. A later byte the
+// (64 KiB, or the whole input if shorter) decides: UTF-8 when it is well-formed UTF-8,
+// Windows-1252 otherwise. A later byte the
 // chosen encoding cannot take becomes an UndecodableMark, and the first such is kept with
 // its place.
 class TextDecoder {
