@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <iconv.h>
 
 namespace instrumentindex {
@@ -15,13 +17,14 @@ struct EncodingNames {
     std::string_view shown;   // as a summary says it
     std::string_view iconvAs; // as glibc's iconv knows it
     std::size_t unit;         // the bytes skipped over an undecodable one
+    bool asciiCompatible;     // ASCII bytes are themselves, and never part of a sequence
 };
 constexpr std::array<EncodingNames, 5> Encodings = {{
-    {Encoding::Utf8, "utf-8", "UTF-8", "UTF-8", 1},
-    {Encoding::Utf16Le, "utf-16le", "UTF-16LE", "UTF-16LE", 2},
-    {Encoding::Utf16Be, "utf-16be", "UTF-16BE", "UTF-16BE", 2},
-    {Encoding::Windows1252, "windows-1252", "Windows-1252", "WINDOWS-1252", 1},
-    {Encoding::Iso8859_1, "iso-8859-1", "ISO-8859-1", "ISO-8859-1", 1},
+    {Encoding::Utf8, "utf-8", "UTF-8", "UTF-8", 1, true},
+    {Encoding::Utf16Le, "utf-16le", "UTF-16LE", "UTF-16LE", 2, false},
+    {Encoding::Utf16Be, "utf-16be", "UTF-16BE", "UTF-16BE", 2, false},
+    {Encoding::Windows1252, "windows-1252", "Windows-1252", "WINDOWS-1252", 1, true},
+    {Encoding::Iso8859_1, "iso-8859-1", "ISO-8859-1", "ISO-8859-1", 1, true},
 }};
 
 const EncodingNames& namesOf(Encoding encoding)
@@ -87,6 +90,17 @@ bool wellFormedUtf8(std::string_view bytes, bool complete)
         i += length;
     }
     return true;
+}
+
+// The line ends in `text`.
+std::size_t lineEnds(std::string_view text)
+{
+    std::size_t count = 0;
+    for (const char *at = text.data(), *end = text.data() + text.size();
+         (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at))));
+         ++at)
+        ++count;
+    return count;
 }
 
 // The first block: what the guess between UTF-8 and Windows-1252 is made from, however the
@@ -155,6 +169,20 @@ void TextDecoder::open()
         return;
     }
     m_iconv = handle;
+    if (namesOf(m_encoding).unit == 1 && m_encoding != Encoding::Utf8) {
+        // A single-byte encoding: iconv's answer for each byte above ASCII, asked once.
+        m_singleBytes.resize(0x80);
+        for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
+            char in = static_cast<char>(byte);
+            char converted[8];
+            char* inAt = &in;
+            char* outAt = converted;
+            std::size_t inLeft = 1, outLeft = sizeof converted;
+            if (iconv(handle, &inAt, &inLeft, &outAt, &outLeft) != static_cast<std::size_t>(-1))
+                m_singleBytes[byte - 0x80].assign(converted, outAt);
+            iconv(handle, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
 }
 
 void TextDecoder::decode(std::string_view block, std::string& out, bool last)
@@ -180,16 +208,13 @@ void TextDecoder::decode(std::string_view block, std::string& out, bool last)
         m_pending.clear();
         convert(joined, out, last);
     }
-    m_line += static_cast<std::size_t>(
-        std::count(out.begin() + static_cast<std::ptrdiff_t>(outStart), out.end(), '\n'));
+    m_line += lineEnds(std::string_view(out).substr(outStart));
 }
 
 void TextDecoder::markUndecodable(std::string& out, std::size_t offset, unsigned char byte)
 {
     if (!m_firstUndecodable) {
-        const std::size_t line =
-            m_line + static_cast<std::size_t>(std::count(
-                         out.begin() + static_cast<std::ptrdiff_t>(m_outStart), out.end(), '\n'));
+        const std::size_t line = m_line + lineEnds(std::string_view(out).substr(m_outStart));
         m_firstUndecodable = Place{offset, line};
         m_firstByte = byte;
     }
@@ -197,14 +222,79 @@ void TextDecoder::markUndecodable(std::string& out, std::size_t offset, unsigned
     out.push_back(UndecodableMark);
 }
 
+namespace {
+
+// Where the run of ASCII bytes from `from` ends, eight bytes at a time.
+std::size_t asciiRunEnd(std::string_view bytes, std::size_t from)
+{
+    constexpr std::uint64_t HighBits = 0x8080808080808080u;
+    std::size_t i = from;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        if (word & HighBits)
+            break;
+    }
+    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80)
+        ++i;
+    return i;
+}
+
+} // namespace
+
 void TextDecoder::convert(std::string_view bytes, std::string& out, bool last)
+{
+    m_outStart = out.size();
+    const std::size_t base = m_offset;
+    std::size_t done = 0;
+    if (namesOf(m_encoding).asciiCompatible) {
+        // ASCII stands for itself in these encodings, and a sequence never holds an ASCII byte:
+        // runs of it are copied. Well-formed UTF-8 is copied too; the bytes of a single-byte
+        // encoding take what iconv gave for them when it was opened.
+        while (done < bytes.size()) {
+            const std::size_t asciiEnd = asciiRunEnd(bytes, done);
+            out.append(bytes.data() + done, asciiEnd - done);
+            done = asciiEnd;
+            std::size_t otherEnd = done;
+            while (otherEnd < bytes.size() && static_cast<unsigned char>(bytes[otherEnd]) >= 0x80)
+                ++otherEnd;
+            if (otherEnd == done)
+                break;
+            const std::string_view run = bytes.substr(done, otherEnd - done);
+            if (!m_singleBytes.empty()) {
+                for (std::size_t i = 0; i < run.size(); ++i) {
+                    const std::string& utf8 =
+                        m_singleBytes[static_cast<unsigned char>(run[i]) - 0x80];
+                    if (utf8.empty())
+                        markUndecodable(out, base + done + i, static_cast<unsigned char>(run[i]));
+                    else
+                        out += utf8;
+                }
+                done = otherEnd;
+            } else if (wellFormedUtf8(run, true)) {
+                out.append(run);
+                done = otherEnd;
+            } else {
+                // Cut off by an ASCII byte, a sequence is as complete as it will get.
+                const bool complete = last || otherEnd < bytes.size();
+                done += convertRun(run, base + done, out, complete);
+            }
+        }
+    } else {
+        done = convertRun(bytes, base, out, last);
+    }
+    m_offset = base + done;
+    if (last)
+        iconv(static_cast<iconv_t>(m_iconv), nullptr, nullptr, nullptr, nullptr);
+}
+
+std::size_t TextDecoder::convertRun(std::string_view bytes, std::size_t base, std::string& out,
+                                    bool complete)
 {
     const auto handle = static_cast<iconv_t>(m_iconv);
     const std::size_t unit = namesOf(m_encoding).unit;
-    m_outStart = out.size();
     char* in = const_cast<char*>(bytes.data()); // iconv's signature; it does not write there
     std::size_t inLeft = bytes.size();
-    const std::size_t base = m_offset;
     while (inLeft > 0) {
         const std::size_t used = out.size();
         out.resize(used + inLeft * 3 + 8); // no encoding here takes more than 3 bytes per byte
@@ -218,20 +308,17 @@ void TextDecoder::convert(std::string_view bytes, std::string& out, bool last)
         const std::size_t offset = base + static_cast<std::size_t>(in - bytes.data());
         if (error == E2BIG)
             continue;
-        if (error == EINVAL && !last) { // cut off by the end of the block: wait for the rest
+        if (error == EINVAL && !complete) { // cut off by the end of the block: wait for the rest
             m_pending.assign(in, inLeft);
-            inLeft = 0;
-            break;
+            return bytes.size();
         }
-        // Not this encoding (EILSEQ), or cut off by the end of the input.
+        // Not this encoding (EILSEQ), or cut off for good.
         const std::size_t skipped = std::min(error == EINVAL ? inLeft : unit, inLeft);
         markUndecodable(out, offset, static_cast<unsigned char>(*in));
         in += skipped;
         inLeft -= skipped;
     }
-    m_offset = base + static_cast<std::size_t>(in - bytes.data());
-    if (last)
-        iconv(handle, nullptr, nullptr, nullptr, nullptr);
+    return static_cast<std::size_t>(in - bytes.data());
 }
 
 std::string TextDecoder::undecodableText() const

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace instrumentindex {
 
@@ -72,15 +73,20 @@ private:
     void choose(std::string_view block, bool last);
     void open();
     void convert(std::string_view bytes, std::string& out, bool last);
+    // Converts bytes that start at input offset `base`; returns how many were taken (the rest
+    // waits in m_pending). `complete`: a sequence cut off at their end is undecodable.
+    std::size_t convertRun(std::string_view bytes, std::size_t base, std::string& out,
+                           bool complete);
     void markUndecodable(std::string& out, std::size_t offset, unsigned char byte);
 
     Encoding m_encoding;
     bool m_guessed = false;
-    void* m_iconv = nullptr;    // iconv_t
-    std::string m_pending;      // the start of a sequence the last block cut off
-    std::size_t m_offset = 0;   // of the next input byte not yet converted
-    std::size_t m_line = 1;     // of the first byte of this call's output
-    std::size_t m_outStart = 0; // where this call's output starts in `out`
+    void* m_iconv = nullptr;                // iconv_t
+    std::string m_pending;                  // the start of a sequence the last block cut off
+    std::vector<std::string> m_singleBytes; // a single-byte encoding: the UTF-8 of 0x80-0xFF
+    std::size_t m_offset = 0;               // of the next input byte not yet converted
+    std::size_t m_line = 1;                 // of the first byte of this call's output
+    std::size_t m_outStart = 0;             // where this call's output starts in `out`
     std::size_t m_undecodable = 0;
     std::optional<Place> m_firstUndecodable;
     unsigned char m_firstByte = 0;

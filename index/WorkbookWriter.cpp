@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
@@ -72,8 +73,18 @@ WorkbookWriter::create(const std::string& target, std::string_view sheetName,
         return "cannot write in " +
                (folderOf(target).empty() ? std::string(".") : folderOf(target)) + ": " +
                systemError(errno);
+    // mkstemp makes the file private; the workbook gets the mode any new file would.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const int modeSet = ::fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno;
     ::close(fd);
     writer->m_temporary = pattern;
+    if (modeSet != 0) {
+        writer->discard();
+        return "cannot write in " +
+               (folderOf(target).empty() ? std::string(".") : folderOf(target)) + ": " +
+               systemError(modeSet);
+    }
 
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE; // rows go to disk as they are written

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <ctime>
 #include <filesystem>
+#include <sys/stat.h>
 
 using namespace instrumentindex;
 
@@ -273,6 +274,7 @@ void TestWorkbook::messagesNameTheCell()
 
 void TestWorkbook::writtenWorkbookReadsBack()
 {
+    ::umask(022);
     QTemporaryDir folder;
     const std::string target = folder.filePath(QStringLiteral("drivers.xlsx")).toStdString();
     const std::vector<std::string_view> header = {"line", "tag", "outcome", "message"};
