@@ -57,36 +57,10 @@ std::string_view markOf(Encoding encoding)
 // is to come.
 bool wellFormedUtf8(std::string_view bytes, bool complete)
 {
-    std::size_t i = 0;
-    const std::size_t n = bytes.size();
-    while (i < n) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF; // the second byte's range
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            low = c == 0xE0 ? 0xA0 : 0x80;
-            high = c == 0xED ? 0x9F : 0xBF;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            low = c == 0xF0 ? 0x90 : 0x80;
-            high = c == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            return false;
-        }
-        for (std::size_t k = 1; k < length; ++k) {
-            if (i + k >= n)
-                return !complete;
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
-                return false;
-        }
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t length = utf8SequenceAt(bytes, i);
+        if (length == 0)
+            return !complete && utf8SequenceCutOff(bytes, i);
         i += length;
     }
     return true;
@@ -108,6 +82,57 @@ std::size_t lineEnds(std::string_view text)
 constexpr std::size_t FirstBlock = 64 * 1024;
 
 } // namespace
+
+namespace {
+
+// The length of the sequence at `at` if well-formed; 0 if not, or if `bytes` end inside it
+// (then `cutOff` says whether what is there is a well-formed start).
+std::size_t checkSequence(std::string_view bytes, std::size_t at, bool& cutOff)
+{
+    cutOff = false;
+    const auto c = static_cast<unsigned char>(bytes[at]);
+    if (c < 0x80)
+        return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF; // the second byte's range
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        low = c == 0xE0 ? 0xA0 : 0x80;
+        high = c == 0xED ? 0x9F : 0xBF;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        low = c == 0xF0 ? 0x90 : 0x80;
+        high = c == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        if (at + k >= bytes.size()) {
+            cutOff = true;
+            return 0;
+        }
+        const auto next = static_cast<unsigned char>(bytes[at + k]);
+        if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
+            return 0;
+    }
+    return length;
+}
+
+} // namespace
+
+std::size_t utf8SequenceAt(std::string_view bytes, std::size_t at)
+{
+    bool cutOff;
+    return checkSequence(bytes, at, cutOff);
+}
+
+bool utf8SequenceCutOff(std::string_view bytes, std::size_t at)
+{
+    bool cutOff;
+    return checkSequence(bytes, at, cutOff) == 0 && cutOff;
+}
 
 std::optional<Encoding> encodingFromName(std::string_view name)
 {

@@ -33,6 +33,11 @@ inline constexpr char UndecodableMark = '\xFF';
     return text.find(UndecodableMark) != std::string_view::npos;
 }
 
+// The length of the well-formed UTF-8 sequence at `at` (1 for ASCII), or 0.
+[[nodiscard]] std::size_t utf8SequenceAt(std::string_view bytes, std::size_t at);
+// The bytes end inside a sequence at `at` that is well-formed so far.
+[[nodiscard]] bool utf8SequenceCutOff(std::string_view bytes, std::size_t at);
+
 // Turns an index's bytes, block by block, into UTF-8 with the system's iconv. A byte order
 // mark decides the encoding and is dropped; without one (and nothing forced) the first block
 // (64 KiB, or the whole input if shorter) decides: UTF-8 when it is well-formed UTF-8,

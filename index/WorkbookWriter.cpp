@@ -1,5 +1,7 @@
 #include "WorkbookWriter.h"
 
+#include "TextDecoder.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -28,6 +30,38 @@ std::size_t characters(std::string_view text)
     return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
         return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     }));
+}
+
+constexpr std::string_view Replacement = "\xEF\xBF\xBD"; // U+FFFD
+
+// The text as a workbook can hold it: well-formed UTF-8 without the control characters XML
+// forbids. Bytes that are not UTF-8 (an undecodable byte's mark among them) and those control
+// characters are each shown as U+FFFD, the sign for a character that could not be read.
+std::string xmlSafeText(std::string_view text)
+{
+    std::string safe;
+    safe.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                safe += Replacement;
+            else
+                safe += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        const std::size_t length = utf8SequenceAt(text, i);
+        if (length == 0) {
+            safe += Replacement;
+            ++i;
+        } else {
+            safe.append(text.data() + i, length);
+            i += length;
+        }
+    }
+    return safe;
 }
 
 // The folder part of a path, with its slash ("" for the current folder).
@@ -143,7 +177,7 @@ bool WorkbookWriter::write(std::size_t column, const CellValue& value)
         result = worksheet_write_number(h.sheet, row, col, *number, nullptr);
         m_widths[column] = std::max(m_widths[column], std::to_string(*number).size() / 2 + 2);
     } else if (const std::string_view* text = std::get_if<std::string_view>(&value)) {
-        const std::string held(*text);
+        const std::string held = xmlSafeText(*text);
         // write_string never reads "=" as a formula; the text format keeps a spreadsheet from
         // reading the cell anew when it is edited.
         result = worksheet_write_string(h.sheet, row, col, held.c_str(), h.text);

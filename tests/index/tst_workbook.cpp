@@ -287,6 +287,10 @@ void TestWorkbook::writtenWorkbookReadsBack()
          std::monostate{}},
         {6.0, std::string_view("K\xC3\xBChl 1"), std::string_view("bad-value"),
          std::string_view(longMessage)},
+        // An undecodable byte's mark, a control character, a sequence cut off: U+FFFD for
+        // each byte, and the file stays XML.
+        {7.0, std::string_view("K\xFFhl\x01"
+                               "2\t\xE2\x82")},
     };
     for (const auto& row : rows)
         QVERIFY(writer.addRow(row));
@@ -307,12 +311,15 @@ void TestWorkbook::writtenWorkbookReadsBack()
     QVERIFY(!row.cells[1].formula);
     QVERIFY(reader->read(row));
     QCOMPARE(row.cells[1].text, std::string("K\xC3\xBChl 1"));
+    QVERIFY(reader->read(row));
+    QCOMPARE(row.cells[1].text, std::string("K\xEF\xBF\xBDhl\xEF\xBF\xBD"
+                                            "2\t\xEF\xBF\xBD\xEF\xBF\xBD"));
     QVERIFY(!reader->read(row));
     QVERIFY(reader->error().empty());
 
     const QByteArray xml = sheetXml(QString::fromStdString(target));
     QVERIFY(xml.contains("ySplit=\"1\"") && xml.contains("state=\"frozen\""));
-    QVERIFY(xml.contains("<autoFilter ref=\"A1:D3\"/>"));
+    QVERIFY(xml.contains("<autoFilter ref=\"A1:D4\"/>"));
     QVERIFY(!xml.contains("<f>"));
     // The message column fits its 300 characters up to the widest a column gets (80).
     QVERIFY(xml.contains("<col min=\"4\" max=\"4\" width=\"80.7109375\""));
