@@ -15,6 +15,10 @@ XmlPart::XmlPart(std::string partName)
     : m_partName(std::move(partName))
     , m_parser(XML_ParserCreateNS(nullptr, NamespaceSeparator))
 {
+    if (!m_parser) {
+        m_error = m_partName + ": out of memory for its parser";
+        return;
+    }
     XML_SetUserData(m_parser, this);
     XML_SetElementHandler(
         m_parser,
@@ -40,7 +44,8 @@ XmlPart::XmlPart(std::string partName)
 
 XmlPart::~XmlPart()
 {
-    XML_ParserFree(m_parser);
+    if (m_parser)
+        XML_ParserFree(m_parser);
 }
 
 std::string_view XmlPart::localName(const char* name)
