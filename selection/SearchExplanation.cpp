@@ -1,5 +1,6 @@
 #include "SearchExplanation.h"
 
+#include "LazyValues.h"
 #include "NumberText.h"
 
 #include <cmath>
@@ -7,38 +8,59 @@
 
 namespace selection {
 
-RowExplanation ExplainRow(std::size_t row, const ValveValues& values)
-{
-    const TTableEntry& entry = DriverTable[row];
-    RowExplanation explained;
-    explained.Tested = true;
-    explained.Judgement = JudgeRow(entry, values);
-    if (explained.Judgement.Result != RowTest::Passed)
-        return explained;
+namespace {
 
+constexpr double NotANumber = std::numeric_limits<double>::quiet_NaN();
+
+// A row the search lists, with the figures an engineer asks for next.
+void addFigures(RowExplanation& explained, const TTableEntry& entry, const ValveValues& values)
+{
+    explained.Listed = true;
     explained.Margin = explained.Judgement.DeliveredCurrent - values.MinimumCurrent;
-    explained.MarginPercent = values.MinimumCurrent > 0
-                                  ? explained.Margin / values.MinimumCurrent * 100
-                                  : std::numeric_limits<double>::quiet_NaN();
+    explained.MarginPercent =
+        values.MinimumCurrent > 0 ? explained.Margin / values.MinimumCurrent * 100 : NotANumber;
     const double cable =
         LargestCableResistance(entry, values.CoilResistance, values.MinimumCurrent);
     explained.LargestCable = std::isfinite(cable) ? std::floor(cable * 10) / 10 : cable;
+}
+
+} // namespace
+
+RowExplanation ExplainRow(std::size_t row, const ValveValues& values)
+{
+    RowExplanation explained;
+    explained.Tested = true;
+    explained.Judgement = JudgeRow(DriverTable[row], values);
+    if (explained.Judgement.Result == RowTest::Passed)
+        addFigures(explained, DriverTable[row], values);
     return explained;
 }
 
 SearchExplanation ExplainSearch(const DriverQuery& query)
 {
     SearchExplanation explanation;
-    explanation.Outcome = MatchDrivers(query);
-    if (std::holds_alternative<outcome::ValueMissing>(explanation.Outcome) ||
-        std::holds_alternative<outcome::NotANumber>(explanation.Outcome))
-        return explanation;
+    for (std::string_view text : {query.Ui, query.Ii, query.Pi, query.CoilResistance,
+                                  query.CableResistance, query.MinimumCurrent})
+        if (text.empty()) {
+            explanation.Outcome = outcome::ValueMissing{};
+            return explanation;
+        }
 
-    // Every value the search needed read. One it never needed may not read: it is NaN
-    // here, and no row's tests get to it, just as the search's did not.
-    const auto read = [](std::string_view text) {
-        return ReadNumber(text).value_or(std::numeric_limits<double>::quiet_NaN());
-    };
+    LazyValues lazy(query);
+    std::optional<MatchOutcome> searched =
+        SearchRows(lazy, [&](std::size_t r, const RowJudgement& judgement) {
+            explanation.Rows[r].Tested = true;
+            explanation.Rows[r].Judgement = judgement;
+        });
+    if (!searched) { // no row is explained when a value does not read
+        explanation.Outcome = lazy.unreadable();
+        explanation.Rows = {};
+        return explanation;
+    }
+    explanation.Outcome = std::move(*searched);
+
+    // A value no row needed may not read: it is NaN here.
+    const auto read = [](std::string_view text) { return ReadNumber(text).value_or(NotANumber); };
     explanation.Values = {read(query.Ui),
                           read(query.Ii),
                           read(query.Pi),
@@ -46,11 +68,9 @@ SearchExplanation ExplainSearch(const DriverQuery& query)
                           read(query.CableResistance),
                           read(query.MinimumCurrent)};
     explanation.RowsJudged = true;
-    for (std::size_t r = 0; r < DriverTable.size(); ++r) {
-        explanation.Rows[r] = ExplainRow(r, explanation.Values);
-        if (explanation.Rows[r].Judgement.Result == RowTest::ZeroLoop)
-            break; // the search ends in its error here
-    }
+    for (std::size_t r = 0; r < DriverTable.size(); ++r)
+        if (explanation.Rows[r].Judgement.Result == RowTest::Passed)
+            addFigures(explanation.Rows[r], DriverTable[r], explanation.Values);
     return explanation;
 }
 

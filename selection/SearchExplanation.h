@@ -11,7 +11,9 @@ namespace selection {
 struct RowExplanation {
     bool Tested = false; // false when the search stopped before it got to this row
     RowJudgement Judgement;
-    // For a row that passed:
+    // True when the search lists the row: it passed, and the search ended in its list, not
+    // in an error after it. Only a listed row is suitable, and only it has the figures below.
+    bool Listed = false;
     double Margin = 0;        // mA delivered above the minimum exciting current
     double MarginPercent = 0; // the margin in % of the minimum; NaN when the minimum is 0
     // The largest cable resistance that still delivers the minimum, in ohm, rounded down to
@@ -19,7 +21,7 @@ struct RowExplanation {
     double LargestCable = 0;
 };
 
-// One row explained against values that all read.
+// One row explained against values that all read, as a search that lists it would.
 [[nodiscard]] RowExplanation ExplainRow(std::size_t row, const ValveValues& values);
 
 // What a search says of every configuration.
@@ -32,9 +34,10 @@ struct SearchExplanation {
     std::array<RowExplanation, DriverTableRowCount> Rows{};
 };
 
-// Explains the search MatchDrivers makes of the same query: each row is judged with the
-// rule's own tests, in its order, and the rows that pass are exactly those the search lists.
-// Rows after a zero loop resistance are not tested, as the search stops there.
+// The search MatchDrivers makes of the same query, explained: each row is judged once, with
+// the rule's own tests in its order, and the outcome is built from those judgements. Rows
+// after a zero loop resistance are not tested, as the search stops there; the rows before it
+// passed tests, but none is listed.
 [[nodiscard]] SearchExplanation ExplainSearch(const DriverQuery& query);
 
 } // namespace selection
