@@ -68,9 +68,12 @@ SearchExplanation ExplainSearch(const DriverQuery& query)
                           read(query.CableResistance),
                           read(query.MinimumCurrent)};
     explanation.RowsJudged = true;
-    for (std::size_t r = 0; r < DriverTable.size(); ++r)
-        if (explanation.Rows[r].Judgement.Result == RowTest::Passed)
-            addFigures(explanation.Rows[r], DriverTable[r], explanation.Values);
+    // Only a search that ends in its list lists rows: one that stopped in an error lists
+    // none, whatever tests the rows before the stop passed.
+    if (std::holds_alternative<outcome::RowsPass>(explanation.Outcome))
+        for (std::size_t r = 0; r < DriverTable.size(); ++r)
+            if (explanation.Rows[r].Judgement.Result == RowTest::Passed)
+                addFigures(explanation.Rows[r], DriverTable[r], explanation.Values);
     return explanation;
 }
 

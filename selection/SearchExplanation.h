@@ -37,7 +37,7 @@ struct SearchExplanation {
 // The search MatchDrivers makes of the same query, explained: each row is judged once, with
 // the rule's own tests in its order, and the outcome is built from those judgements. Rows
 // after a zero loop resistance are not tested, as the search stops there; the rows before it
-// passed tests, but none is listed.
+// may have passed their tests, but none is listed.
 [[nodiscard]] SearchExplanation ExplainSearch(const DriverQuery& query);
 
 } // namespace selection

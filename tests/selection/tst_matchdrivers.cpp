@@ -1,3 +1,4 @@
+#include "ExplanationText.h"
 #include "MatchDrivers.h"
 #include "RowJudgement.h"
 #include "SearchExplanation.h"
@@ -71,6 +72,8 @@ private slots:
     void explanationJudgesEachRow_data();
     void explanationJudgesEachRow();
     void explanationGivesTheMargins();
+    void searchStoppedByAnErrorListsNothing_data();
+    void searchStoppedByAnErrorListsNothing();
 };
 
 void TestMatchDrivers::tableHoldsTheCatalogue()
@@ -326,6 +329,46 @@ void TestMatchDrivers::explanationGivesTheMargins()
     // A boundary off the tenths is rounded down: the figure shown still delivers.
     const RowExplanation odd = ExplainRow(0, {30, 200, 1500, 100.05, 20, 20});
     QCOMPARE(odd.LargestCable, 570.9);
+}
+
+void TestMatchDrivers::searchStoppedByAnErrorListsNothing_data()
+{
+    QTest::addColumn<QByteArrayList>("texts"); // Ui, Ii, Pi, coil, cable, minimum current
+    QTest::addColumn<int>("passedBeforeTheStop");
+    QTest::newRow("ten rows pass before the zero loop")
+        << QByteArrayList{"30", "1000", "5000", "0", "-46", "0"} << 10;
+    QTest::newRow("the first row is the zero loop")
+        << QByteArrayList{"30", "1000", "5000", "10", "-346", "0"} << 0;
+}
+
+void TestMatchDrivers::searchStoppedByAnErrorListsNothing()
+{
+    // A search that ends in "Floating point division by zero" lists nothing: no record of it
+    // may call a configuration suitable, nor give a margin or a cable figure as a promise.
+    QFETCH(QByteArrayList, texts);
+    QFETCH(int, passedBeforeTheStop);
+    std::string t[6];
+    for (int i = 0; i < 6; ++i)
+        t[i] = texts[i].toStdString();
+    const SearchExplanation explained = ExplainSearch({t[0], t[1], t[2], t[3], t[4], t[5]});
+    QCOMPARE(explained.Outcome, MatchOutcome(outcome::DivisionByZero{}));
+    QCOMPARE(SuitableList(explained), std::string("none"));
+    const std::string headline = ExplanationHeadline(Request::Search, explained);
+    QVERIFY2(headline.find("uit") == std::string::npos, headline.c_str());
+    int notListed = 0;
+    for (std::size_t r = 0; r < DriverTableRowCount; ++r) {
+        const std::array<std::string, 6> cells = ExplanationCells(explained, r);
+        QVERIFY2(cells[1] != "Suitable", cells[0].c_str());
+        QVERIFY2(cells[4].empty() && cells[5].empty(), cells[0].c_str());
+        const std::string line = ExplanationOneLine(explained, r);
+        QVERIFY2(line.find("cable up to") == std::string::npos, line.c_str());
+        if (cells[1] == "Not listed") {
+            QCOMPARE(cells[2],
+                     std::string("Passes every test, but the search stopped in an error"));
+            ++notListed;
+        }
+    }
+    QCOMPARE(notListed, passedBeforeTheStop);
 }
 
 QTEST_GUILESS_MAIN(TestMatchDrivers)
