@@ -142,9 +142,12 @@ std::array<std::string, 6> ExplanationCells(const SearchExplanation& explanation
         cells[4] = milliamps(explained.Margin, style);
         if (!std::isnan(explained.MarginPercent))
             cells[4] += " (" + FormatFigure(explained.MarginPercent, style) + " %)";
-        cells[5] = std::isinf(explained.LargestCable)
-                       ? "any"
-                       : FormatFigure(explained.LargestCable, style) + std::string(OhmUnit);
+        if (std::isinf(explained.LargestCable))
+            cells[5] = "any";
+        else if (!std::isnan(explained.LargestCable))
+            cells[5] =
+                CableFigureText(explained.LargestCable, explained.LargestCableDecimals, style) +
+                std::string(OhmUnit);
     }
     return cells;
 }

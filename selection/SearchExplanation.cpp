@@ -1,5 +1,6 @@
 #include "SearchExplanation.h"
 
+#include "Figures.h"
 #include "LazyValues.h"
 #include "NumberText.h"
 
@@ -19,12 +20,58 @@ void addFigures(RowExplanation& explained, const TTableEntry& entry, const Valve
     explained.Margin = explained.Judgement.DeliveredCurrent - values.MinimumCurrent;
     explained.MarginPercent =
         values.MinimumCurrent > 0 ? explained.Margin / values.MinimumCurrent * 100 : NotANumber;
-    const double cable =
-        LargestCableResistance(entry, values.CoilResistance, values.MinimumCurrent);
-    explained.LargestCable = std::isfinite(cable) ? std::floor(cable * 10) / 10 : cable;
+    const CableFigure cable =
+        LargestCableFigure(entry, values.CoilResistance, values.MinimumCurrent);
+    explained.LargestCable = cable.Value;
+    explained.LargestCableDecimals = cable.Decimals;
 }
 
 } // namespace
+
+CableFigure LargestCableFigure(const TTableEntry& row, double coil, double minimum)
+{
+    const double boundary = LargestCableResistance(row, coil, minimum);
+    if (std::isinf(boundary) && boundary > 0)
+        return {boundary, 1};
+    // A figure is kept only when its own text, read back as the page reads a typed cable,
+    // gives a loop above zero that delivers the minimum.
+    const auto delivers = [&](double value, int decimals) {
+        const std::optional<double> typed =
+            ReadNumber(FormatDecimals(value, decimals, NumberStyle{','}));
+        if (!typed)
+            return false;
+        const double loop = LoopResistance(coil, *typed, row.Resistance);
+        return loop > 0 && DeliversMinimum(DeliveredCurrent(loop), minimum);
+    };
+    if (!std::isfinite(boundary))
+        return {NotANumber, 1};
+    // The boundary rounded down to the fewest places from one, then one step lower where the
+    // rounding went the wrong way; more places only where a coarser step would empty the loop.
+    constexpr double exactIntegers = 9007199254740992.0; // 2^53
+    double scale = 10;
+    for (int decimals = 1; decimals <= 30; ++decimals, scale *= 10) {
+        const double steps = std::floor(boundary * scale);
+        if (!(std::abs(steps) < exactIntegers))
+            break; // this many places are beyond a double here
+        for (const double down : {steps, steps - 1})
+            if (delivers(down / scale, decimals))
+                return {down / scale, decimals};
+    }
+    // Tenths are beyond a double: a whole number, then the boundary itself.
+    if (std::abs(boundary) < exactIntegers) {
+        for (const double down : {std::floor(boundary), std::floor(boundary) - 1})
+            if (delivers(down, 0))
+                return {down, 0};
+    } else if (delivers(boundary, 0)) {
+        return {boundary, 0}; // a whole number, written out in full
+    }
+    return {NotANumber, 1};
+}
+
+std::string CableFigureText(double value, int decimals, NumberStyle style)
+{
+    return FormatDecimals(value, decimals, style);
+}
 
 RowExplanation ExplainRow(std::size_t row, const ValveValues& values)
 {

@@ -1,12 +1,15 @@
 #include "ExplanationText.h"
+#include "Figures.h"
 #include "MatchDrivers.h"
 #include "RowJudgement.h"
 #include "SearchExplanation.h"
 
 #include <QTest>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <random>
 #include <string>
 
 using namespace selection;
@@ -74,6 +77,9 @@ private slots:
     void explanationGivesTheMargins();
     void searchStoppedByAnErrorListsNothing_data();
     void searchStoppedByAnErrorListsNothing();
+    void largestCableFigure_data();
+    void largestCableFigure();
+    void largestCableFigureKeepsTheRow();
 };
 
 void TestMatchDrivers::tableHoldsTheCatalogue()
@@ -369,6 +375,105 @@ void TestMatchDrivers::searchStoppedByAnErrorListsNothing()
         }
     }
     QCOMPARE(notListed, passedBeforeTheStop);
+}
+
+namespace {
+
+// The explanation's largest cable cell of a row, as the page writes it with a decimal comma,
+// without its unit: the text an engineer would type back as the cable.
+std::string cableCell(const SearchExplanation& explained, std::size_t row)
+{
+    std::string cell = ExplanationCells(explained, row, NumberStyle{','})[5];
+    if (cell.size() > OhmUnit.size() &&
+        cell.compare(cell.size() - OhmUnit.size(), OhmUnit.size(), OhmUnit) == 0)
+        cell.resize(cell.size() - OhmUnit.size());
+    return cell;
+}
+
+bool lists(const MatchOutcome& searched, std::size_t row)
+{
+    const auto* pass = std::get_if<outcome::RowsPass>(&searched);
+    return pass && std::find(pass->rows.begin(), pass->rows.end(), row) != pass->rows.end();
+}
+
+} // namespace
+
+// clang-format off
+void TestMatchDrivers::largestCableFigure_data()
+{
+    QTest::addColumn<QByteArrayList>("texts"); // Ui, Ii, Pi, coil, cable, minimum current
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QByteArray>("figure"); // the cell, with a decimal comma
+
+    // 851.2 would be the tenth at or above the boundary 851.1999999999999: it drops the row.
+    QTest::newRow("a tenth the product rounds up") << QByteArrayList{"30", "1000", "2331", "0", "0", "21,30534192475577"}
+        << 2 << QByteArray("851,1 Ohm");
+    // -46 would make KV537C/10's loop zero: the figure takes the places it needs instead.
+    QTest::newRow("no tenth short of the zero loop") << QByteArrayList{"30", "558", "3376", "0", "-45,9795", "1000000"}
+        << 16 << QByteArray("-45,98 Ohm");
+    QTest::newRow("a boundary on a tenth") << QByteArrayList{"30", "200", "1500", "100", "20", "20"}
+        << 0 << QByteArray("571 Ohm");
+    QTest::newRow("any cable when nothing is needed") << QByteArrayList{"30", "200", "1500", "100", "20", "0"}
+        << 0 << QByteArray("any");
+}
+// clang-format on
+
+void TestMatchDrivers::largestCableFigure()
+{
+    QFETCH(QByteArrayList, texts);
+    QFETCH(int, row);
+    QFETCH(QByteArray, figure);
+    std::string t[6];
+    for (int i = 0; i < 6; ++i)
+        t[i] = texts[i].toStdString();
+    const SearchExplanation explained = ExplainSearch({t[0], t[1], t[2], t[3], t[4], t[5]});
+    QVERIFY(explained.Rows[static_cast<std::size_t>(row)].Listed);
+    QCOMPARE(ExplanationCells(explained, static_cast<std::size_t>(row), NumberStyle{','})[5],
+             figure.toStdString());
+}
+
+void TestMatchDrivers::largestCableFigureKeepsTheRow()
+{
+    // Over generated valves, from everyday ones to minimum currents so small that the cable
+    // figure is beyond the tenths a double holds, and cables that bring a loop close to
+    // zero: the figure shown, typed back as the cable, keeps the row in the list, and where
+    // it is a tenth, the next tenth up does not.
+    // Ten times this figure is beyond the largest double; it is no reason to say "any".
+    const SearchExplanation huge = ExplainSearch({"30", "200", "1500", "100", "0", "1,36E-304"});
+    QVERIFY(std::isfinite(huge.Rows[0].LargestCable));
+    QVERIFY(lists(MatchDrivers({"30", "200", "1500", "100", cableCell(huge, 0), "1,36E-304"}), 0));
+
+    std::mt19937_64 random(20261218);
+    const auto uniform = [&](double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(random);
+    };
+    int figures = 0;
+    for (int c = 0; c < 4000; ++c) {
+        const double coil = c % 4 == 0 ? 0 : uniform(0, 1000);
+        const double minimum = c % 3 == 0 ? std::pow(10.0, uniform(-305, 7)) : uniform(0.01, 80);
+        const std::string texts[6] = {
+            "30", "1000", "5000", exactText(coil), "0", exactText(minimum)};
+        const SearchExplanation explained =
+            ExplainSearch({texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]});
+        for (std::size_t r = 0; r < DriverTableRowCount; ++r) {
+            if (!explained.Rows[r].Listed || std::isinf(explained.Rows[r].LargestCable))
+                continue;
+            const std::string cable = cableCell(explained, r);
+            QVERIFY2(!cable.empty(), texts[5].c_str());
+            const auto keeps = [&](const std::string& typed) {
+                return lists(
+                    MatchDrivers({texts[0], texts[1], texts[2], texts[3], typed, texts[5]}), r);
+            };
+            QVERIFY2(keeps(cable), (ConfigurationName(r) + " cable " + cable).c_str());
+            if (explained.Rows[r].LargestCableDecimals == 1) {
+                const std::string above =
+                    FormatDecimals(explained.Rows[r].LargestCable + 0.1, 1, NumberStyle{','});
+                QVERIFY2(!keeps(above), (ConfigurationName(r) + " cable " + above).c_str());
+            }
+            ++figures;
+        }
+    }
+    QVERIFY(figures > 30000);
 }
 
 QTEST_GUILESS_MAIN(TestMatchDrivers)
