@@ -28,7 +28,10 @@ std::string outcomeSentence(const SearchExplanation& explanation, NumberStyle st
             [&](const o::ValueMissing&) {
                 return std::string(ValueMissingMessage) + "." + notTested;
             },
-            [&](const o::UiTooLow&) { return std::string(UiTooLowMessage) + "." + notTested; },
+            // Ui is the first test of every row, and every row fails it: the rows say so.
+            [&](const o::UiTooLow&) {
+                return std::string(UiTooLowMessage) + ". Every configuration fails this test.";
+            },
             [&](const o::NotANumber& unreadable) {
                 return NotANumberMessage(unreadable.text) + " (" +
                        std::string(QueryFieldName(unreadable.field)) + ")." + notTested;

@@ -77,6 +77,7 @@ private slots:
     void explanationGivesTheMargins();
     void searchStoppedByAnErrorListsNothing_data();
     void searchStoppedByAnErrorListsNothing();
+    void uiTooLowHeadlineAgreesWithTheRows();
     void largestCableFigure_data();
     void largestCableFigure();
     void largestCableFigureKeepsTheRow();
@@ -375,6 +376,19 @@ void TestMatchDrivers::searchStoppedByAnErrorListsNothing()
         }
     }
     QCOMPARE(notListed, passedBeforeTheStop);
+}
+
+void TestMatchDrivers::uiTooLowHeadlineAgreesWithTheRows()
+{
+    // Every row says it fails on Ui; the headline must not say that none was tested.
+    const SearchExplanation explained = ExplainSearch({"24,2", "200", "1500", "100", "20", "20"});
+    QCOMPARE(ExplanationHeadline(Request::Search, explained),
+             std::string(UiTooLowMessage) + ". Every configuration fails this test.");
+    for (std::size_t r = 0; r < DriverTableRowCount; ++r) {
+        const std::array<std::string, 6> cells = ExplanationCells(explained, r);
+        QCOMPARE(cells[1], std::string("Not suitable"));
+        QCOMPARE(cells[2], std::string("Ui 24.2 V is not above 24.2 V"));
+    }
 }
 
 namespace {
