@@ -1,3 +1,4 @@
+#include "CaseTable.h"
 #include "ExplanationText.h"
 #include "Figures.h"
 #include "MatchDrivers.h"
@@ -95,93 +96,22 @@ void TestMatchDrivers::tableHoldsTheCatalogue()
     QCOMPARE(DriverTable[6].MaxCurrent, 93.0);
 }
 
-// a table of cases, one row a line (kept as written):
-// clang-format off
 void TestMatchDrivers::matches_data()
 {
-    QTest::addColumn<QString>("ui");
-    QTest::addColumn<QString>("ii");
-    QTest::addColumn<QString>("pi");
-    QTest::addColumn<QString>("coil");
-    QTest::addColumn<QString>("cable");
-    QTest::addColumn<QString>("minimum");
-    QTest::addColumn<MatchOutcome>("expected");
+    for (const char* value : {"ui", "ii", "pi", "coil", "cable", "minimum"})
+        QTest::addColumn<QString>(value);
+    QTest::addColumn<QString>("expected"); // the outcome, as the case file writes it
 
-    // A valve with a 100-ohm coil on 20 ohm of cable, and one that takes every configuration.
-    QTest::newRow("typical valve")
-        << "30" << "200" << "1500" << "100" << "20" << "20" << rows({0, 1, 6, 7, 11, 12, 13});
-    QTest::newRow("above 22 mA single outputs drop out")
-        << "30" << "200" << "1500" << "100" << "20" << "25" << rows({1, 7, 12, 13});
-    QTest::newRow("every row, in table order")
-        << "30" << "1000" << "5000" << "0" << "0" << "0"
-        << rows({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
-
-    // The voltage bound is exclusive, and compared as the same double a typed '24,2' gives.
-    QTest::newRow("Ui at the bound is refused")
-        << "24,2" << "200" << "1500" << "100" << "20" << "20" << MatchOutcome(outcome::UiTooLow{});
-    QTest::newRow("Ui just above proceeds")
-        << "24,3" << "200" << "1500" << "100" << "20" << "20" << rows({0, 1, 6, 7, 11, 12, 13});
-    QTest::newRow("negative Ui") << "-30" << "200" << "1500" << "100" << "20" << "20"
-                                 << MatchOutcome(outcome::UiTooLow{});
-
-    // Equal currents pass; equal powers fail.
-    QTest::newRow("Ii equal to row 0 admits it")
-        << "30" << "74,1" << "500" << "0" << "0" << "0" << rows({0, 11});
-    QTest::newRow("Ii just below row 0 excludes it")
-        << "30" << "74" << "500" << "0" << "0" << "0" << rows({11});
-    QTest::newRow("Pi equal to row 0 excludes it")
-        << "30" << "74,1" << "499" << "0" << "0" << "0" << rows({11});
-    QTest::newRow("nothing within Ii")
-        << "30" << "50" << "5000" << "0" << "0" << "0" << MatchOutcome(outcome::NoRowPasses{});
-
-    // At exactly 22 mA single outputs stay eligible.
-    QTest::newRow("22 mA keeps single outputs")
-        << "30" << "200" << "1500" << "100" << "20" << "22" << rows({0, 1, 6, 7, 11, 12, 13});
-    QTest::newRow("22,5 mA drops them")
-        << "30" << "200" << "1500" << "100" << "20" << "22,5" << rows({1, 7, 12, 13});
-
-    // The emptiness test comes before any reading.
-    QTest::newRow("empty beats Ui too low") << "10" << "200" << "" << "100" << "20" << "20"
-                                            << MatchOutcome(outcome::ValueMissing{});
-    QTest::newRow("empty beats unreadable Ui") << "$1F" << "200" << "1500" << "100" << "20" << ""
-                                               << MatchOutcome(outcome::ValueMissing{});
-    QTest::newRow("empty Ui") << "" << "200" << "1500" << "100" << "20" << "20"
-                              << MatchOutcome(outcome::ValueMissing{});
-
-    // Values are read when a row first needs them, and not before.
-    QTest::newRow("unreadable Ui") << "$1E" << "x" << "x" << "x" << "x" << "x"
-                                   << MatchOutcome(outcome::NotANumber{"$1E", QueryField::Ui});
-    QTest::newRow("Ui too low before Ii is read") << "24" << "$1F" << "1500" << "100" << "20"
-                                                  << "20" << MatchOutcome(outcome::UiTooLow{});
-    QTest::newRow("unreadable Ii") << "30" << "0x10" << "1500" << "100" << "20" << "20"
-                                   << MatchOutcome(outcome::NotANumber{"0x10", QueryField::Ii});
-    QTest::newRow("unreadable Pi unreported when no current passes")
-        << "30" << "10" << "$1F" << "100" << "20" << "20" << MatchOutcome(outcome::NoRowPasses{});
-    QTest::newRow("unreadable Pi reported when a current passes")
-        << "30" << "200" << "$1F" << "100" << "20" << "20"
-        << MatchOutcome(outcome::NotANumber{"$1F", QueryField::Pi});
-    QTest::newRow("unreadable resistances unreported when no power passes")
-        << "30" << "200" << "300" << "$1" << "$2" << "$3" << MatchOutcome(outcome::NoRowPasses{});
-    QTest::newRow("cable read before coil")
-        << "30" << "200" << "1500" << "$1" << "$2" << "20" << MatchOutcome(outcome::NotANumber{"$2", QueryField::CableResistance});
-    QTest::newRow("same text in coil and cable: the cable is read first")
-        << "30" << "200" << "1500" << "$1F" << "$1F" << "20"
-        << MatchOutcome(outcome::NotANumber{"$1F", QueryField::CableResistance});
-    QTest::newRow("coil read after cable")
-        << "30" << "200" << "1500" << "$1" << "20" << "20" << MatchOutcome(outcome::NotANumber{"$1", QueryField::CoilResistance});
-    QTest::newRow("minimum current read before the division")
-        << "30" << "200" << "1500" << "0" << "-334" << "$5" << MatchOutcome(outcome::NotANumber{"$5", QueryField::MinimumCurrent});
-
-    // Negative values take part as they are; only a zero loop resistance is an error.
-    QTest::newRow("loop resistance cancelled to zero")
-        << "30" << "200" << "1500" << "10" << "-346" << "0" << MatchOutcome(outcome::DivisionByZero{});
-    QTest::newRow("negative loop resistance delivers no current")
-        << "30" << "74,1" << "500" << "0" << "-1000" << "0" << MatchOutcome(outcome::NoRowPasses{});
-    QTest::newRow("lone comma reads as zero")
-        << "30" << "1000" << "5000" << "," << "," << ","
-        << rows({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    const cases::CaseTable table = cases::ReadCaseTable(ORVANE_CASES_DIR "/rule.tsv");
+    QVERIFY2(table.error.empty(), table.error.c_str());
+    QCOMPARE(table.columns, (std::vector<std::string>{"name", "ui", "ii", "pi", "coil", "cable",
+                                                      "minimum", "outcome"}));
+    for (const std::vector<std::string>& c : table.rows) {
+        QTestData& row = QTest::newRow(c[0].c_str());
+        for (std::size_t i = 1; i < c.size(); ++i)
+            row << QString::fromStdString(c[i]);
+    }
 }
-// clang-format on
 
 void TestMatchDrivers::matches()
 {
@@ -191,10 +121,12 @@ void TestMatchDrivers::matches()
     QFETCH(QString, coil);
     QFETCH(QString, cable);
     QFETCH(QString, minimum);
-    QFETCH(MatchOutcome, expected);
+    QFETCH(QString, expected);
     const std::string texts[] = {ui.toStdString(),   ii.toStdString(),    pi.toStdString(),
                                  coil.toStdString(), cable.toStdString(), minimum.toStdString()};
-    QCOMPARE(MatchDrivers({texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]}), expected);
+    QCOMPARE(QString::fromStdString(cases::OutcomeText(
+                 MatchDrivers({texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]}))),
+             expected);
 }
 
 void TestMatchDrivers::deliveredCurrentEqualToTheMinimumPasses()
@@ -273,7 +205,6 @@ void TestMatchDrivers::largestCableResistanceIsTheBoundary()
     QVERIFY(std::isinf(LargestCableResistance(DriverTable[0], 100, 0)));
 }
 
-// clang-format off
 void TestMatchDrivers::explanationJudgesEachRow_data()
 {
     QTest::addColumn<QByteArrayList>("texts"); // Ui, Ii, Pi, coil, cable, minimum current
@@ -281,26 +212,17 @@ void TestMatchDrivers::explanationJudgesEachRow_data()
     // the search stopped before it. Empty when no row could be judged.
     QTest::addColumn<QByteArray>("verdicts");
 
-    QTest::newRow("the first worked example") << QByteArrayList{"30", "200", "1500", "100", "20", "20"}
-        << QByteArray("PPIIIIPPIIIPPPIII");
-    QTest::newRow("Ui at the bound") << QByteArrayList{"24,2", "200", "1500", "100", "20", "20"}
-        << QByteArray("UUUUUUUUUUUUUUUUU");
-    QTest::newRow("Ii equal to a max current passes it") << QByteArrayList{"30", "74,1", "1500", "100", "20", "20"}
-        << QByteArray("PIIIIIIIIIIPIIIII");
-    QTest::newRow("Pi equal to a max power fails it") << QByteArrayList{"30", "200", "499", "100", "20", "20"}
-        << QByteArray("WWIIIIWWIIIPWWIII");
-    QTest::newRow("too little current") << QByteArrayList{"30", "200", "1500", "250", "40", "45"}
-        << QByteArray("EEIIIIEEIIIEEEIII");
-    QTest::newRow("single output above 22 mA") << QByteArrayList{"30", "200", "1500", "100", "20", "22,5"}
-        << QByteArray("SPIIIISPIIISPPIII");
-    QTest::newRow("a zero loop stops the search") << QByteArrayList{"30", "1000", "5000", "10", "-346", "0"}
-        << QByteArray("Z----------------");
-    QTest::newRow("a value no row needs may be unreadable") << QByteArrayList{"30", "1", "$1F", "100", "20", "20"}
-        << QByteArray("IIIIIIIIIIIIIIIII");
-    QTest::newRow("a value missing: nothing judged") << QByteArrayList{"30", "200", "1500", "", "20", "20"} << QByteArray();
-    QTest::newRow("not a number: nothing judged") << QByteArrayList{"30", "200", "$1F", "100", "20", "20"} << QByteArray();
+    const cases::CaseTable table = cases::ReadCaseTable(ORVANE_CASES_DIR "/explanation.tsv");
+    QVERIFY2(table.error.empty(), table.error.c_str());
+    QCOMPARE(table.columns, (std::vector<std::string>{"name", "ui", "ii", "pi", "coil", "cable",
+                                                      "minimum", "verdicts"}));
+    for (const std::vector<std::string>& c : table.rows) {
+        QByteArrayList texts;
+        for (std::size_t i = 1; i <= 6; ++i)
+            texts << QByteArray::fromStdString(c[i]);
+        QTest::newRow(c[0].c_str()) << texts << QByteArray::fromStdString(c[7]);
+    }
 }
-// clang-format on
 
 void TestMatchDrivers::explanationJudgesEachRow()
 {
