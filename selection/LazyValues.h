@@ -2,6 +2,7 @@
 
 #include "MatchDrivers.h"
 #include "NumberText.h"
+#include "RowJudgement.h"
 
 #include <array>
 #include <optional>
@@ -47,5 +48,21 @@ private:
     std::array<std::optional<double>, 6> m_values{};
     std::optional<QueryField> m_unreadable;
 };
+
+// The search of a query's texts: a value missing ends it before anything is read; then
+// every row is judged as SearchRows judges it, and `judged(row, judgement)` told of each;
+// the first value a row needs that does not read ends it as not a number.
+template <typename Judged>
+[[nodiscard]] MatchOutcome SearchQuery(const DriverQuery& query, Judged&& judged)
+{
+    for (std::string_view text : {query.Ui, query.Ii, query.Pi, query.CoilResistance,
+                                  query.CableResistance, query.MinimumCurrent})
+        if (text.empty())
+            return outcome::ValueMissing{};
+    LazyValues values(query);
+    if (std::optional<MatchOutcome> searched = SearchRows(values, judged))
+        return std::move(*searched);
+    return values.unreadable();
+}
 
 } // namespace selection

@@ -1,9 +1,6 @@
 #include "MatchDrivers.h"
 
 #include "LazyValues.h"
-#include "RowJudgement.h"
-
-#include <optional>
 
 namespace selection {
 
@@ -27,16 +24,7 @@ MatchList EveryRow()
 
 MatchOutcome MatchDrivers(const DriverQuery& query)
 {
-    for (std::string_view text : {query.Ui, query.Ii, query.Pi, query.CoilResistance,
-                                  query.CableResistance, query.MinimumCurrent})
-        if (text.empty())
-            return outcome::ValueMissing{};
-
-    LazyValues values(query);
-    if (std::optional<MatchOutcome> searched =
-            SearchRows(values, [](std::size_t, const RowJudgement&) {}))
-        return std::move(*searched);
-    return values.unreadable();
+    return SearchQuery(query, [](std::size_t, const RowJudgement&) {});
 }
 
 } // namespace selection

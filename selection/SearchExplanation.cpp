@@ -86,25 +86,15 @@ RowExplanation ExplainRow(std::size_t row, const ValveValues& values)
 SearchExplanation ExplainSearch(const DriverQuery& query)
 {
     SearchExplanation explanation;
-    for (std::string_view text : {query.Ui, query.Ii, query.Pi, query.CoilResistance,
-                                  query.CableResistance, query.MinimumCurrent})
-        if (text.empty()) {
-            explanation.Outcome = outcome::ValueMissing{};
-            return explanation;
-        }
-
-    LazyValues lazy(query);
-    std::optional<MatchOutcome> searched =
-        SearchRows(lazy, [&](std::size_t r, const RowJudgement& judgement) {
-            explanation.Rows[r].Tested = true;
-            explanation.Rows[r].Judgement = judgement;
-        });
-    if (!searched) { // no row is explained when a value does not read
-        explanation.Outcome = lazy.unreadable();
-        explanation.Rows = {};
+    explanation.Outcome = SearchQuery(query, [&](std::size_t r, const RowJudgement& judgement) {
+        explanation.Rows[r].Tested = true;
+        explanation.Rows[r].Judgement = judgement;
+    });
+    if (std::holds_alternative<outcome::ValueMissing>(explanation.Outcome) ||
+        std::holds_alternative<outcome::NotANumber>(explanation.Outcome)) {
+        explanation.Rows = {}; // no row is explained when a value is missing or unreadable
         return explanation;
     }
-    explanation.Outcome = std::move(*searched);
 
     // A value no row needed may not read: it is NaN here.
     const auto read = [](std::string_view text) { return ReadNumber(text).value_or(NotANumber); };
