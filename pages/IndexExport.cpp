@@ -2,6 +2,7 @@
 
 #include "BatchOutput.h"
 #include "IndexValves.h"
+#include "WorkbookWriter.h"
 
 #include <QIODevice>
 
@@ -45,6 +46,35 @@ bool writeCsv(QIODevice& device, const IndexValves& valves, const std::vector<st
     if (!written)
         error = device.errorString();
     return written;
+}
+
+bool writeWorkbook(const std::string& path, const IndexValves& valves,
+                   const std::vector<std::size_t>& rows, QString& error)
+{
+    // The command line's column names, as its CSV has them.
+    constexpr std::string_view Header[] = {"line", "tag", "outcome", "message", "configurations"};
+    auto created = instrumentindex::WorkbookWriter::create(path, "Drivers", Header);
+    if (auto* why = std::get_if<std::string>(&created)) {
+        error = QString::fromStdString(*why);
+        return false;
+    }
+    auto& writer = *std::get<std::unique_ptr<instrumentindex::WorkbookWriter>>(created);
+    for (std::size_t valve : rows) {
+        const std::string names = IndexValves::configurationNames(valves.configurations(valve));
+        const instrumentindex::CellValue cells[] = {static_cast<double>(valves.line(valve)),
+                                                    valves.tag(valve),
+                                                    cli::outcomeName(valves.outcome(valve)),
+                                                    valves.message(valve), std::string_view(names)};
+        if (!writer.addRow(cells)) {
+            error = QString::fromStdString(writer.error());
+            return false;
+        }
+    }
+    if (!writer.finish()) {
+        error = QString::fromStdString(writer.error());
+        return false;
+    }
+    return true;
 }
 
 } // namespace IndexExport

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 class IndexValves;
@@ -16,5 +17,10 @@ namespace IndexExport {
 // The rows in the order given (the window's shown order), under the command line's header.
 [[nodiscard]] bool writeCsv(QIODevice& device, const IndexValves& valves,
                             const std::vector<std::size_t>& rows, QString& error);
+
+// The same rows as an .xlsx workbook at `path`, numbers as numbers and texts as texts, put in
+// place only once complete.
+[[nodiscard]] bool writeWorkbook(const std::string& path, const IndexValves& valves,
+                                 const std::vector<std::size_t>& rows, QString& error);
 
 } // namespace IndexExport

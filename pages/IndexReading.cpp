@@ -69,6 +69,17 @@ IndexReading::IndexReading(const std::string& path)
         return;
     }
     m_source = std::make_unique<cli::FileSource>(m_fd);
+    start();
+}
+
+IndexReading::IndexReading(std::unique_ptr<cli::ByteSource> source)
+    : m_source(std::move(source))
+{
+    start();
+}
+
+void IndexReading::start()
+{
     m_reader = std::make_unique<cli::CsvReader>(*m_source);
     if (!readHeader())
         m_finished = true;

@@ -18,6 +18,8 @@ class IndexReading {
 public:
     // Opens the file and reads its header; failure() says why the index cannot be used.
     explicit IndexReading(const std::string& path);
+    // Reads from `source` instead (a test's failing disk, say).
+    explicit IndexReading(std::unique_ptr<cli::ByteSource> source);
     ~IndexReading();
     IndexReading(const IndexReading&) = delete;
     IndexReading& operator=(const IndexReading&) = delete;
@@ -50,7 +52,8 @@ private:
     void judge(const cli::CsvRecord& record, IndexValves& valves);
 
     int m_fd = -1;
-    std::unique_ptr<cli::FileSource> m_source;
+    void start();
+    std::unique_ptr<cli::ByteSource> m_source;
     std::unique_ptr<cli::CsvReader> m_reader;
     cli::CsvRecord m_record;
     cli::ValveResult m_result;              // one for all valves, filled in place

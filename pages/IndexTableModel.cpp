@@ -1,7 +1,5 @@
 #include "IndexTableModel.h"
 
-#include "Explanation.h"
-
 #include <algorithm>
 #include <bit>
 #include <unordered_map>
@@ -25,20 +23,6 @@ bool holds(std::string_view text, std::string_view lowerNeedle)
     const auto found = std::search(text.begin(), text.end(), lowerNeedle.begin(), lowerNeedle.end(),
                                    [](char a, char b) { return lowerAscii(a) == b; });
     return found != text.end();
-}
-
-// The names of the suitable configurations, space-separated, as the command line writes them.
-std::string configurationNames(std::uint32_t mask)
-{
-    std::string names;
-    for (std::size_t row = 0; mask != 0; ++row, mask >>= 1) {
-        if ((mask & 1u) == 0)
-            continue;
-        if (!names.empty())
-            names += ' ';
-        names += cli::configurationName(row);
-    }
-    return names;
 }
 
 } // namespace
@@ -77,7 +61,7 @@ QString IndexTableModel::cellText(std::size_t valve, int column) const
     case MessageColumn:
         return fromUtf8(m_valves.message(valve));
     case ConfigurationsColumn:
-        return fromUtf8(configurationNames(m_valves.configurations(valve)));
+        return fromUtf8(IndexValves::configurationNames(m_valves.configurations(valve)));
     default:
         return {};
     }
@@ -132,7 +116,7 @@ void IndexTableModel::prepareConfigurationRanks()
         texts.try_emplace(m_valves.configurations(v));
     std::vector<std::pair<std::string, std::uint32_t>> sorted;
     for (auto& [mask, text] : texts)
-        sorted.emplace_back(configurationNames(mask), mask);
+        sorted.emplace_back(IndexValves::configurationNames(mask), mask);
     std::sort(sorted.begin(), sorted.end());
     m_rankedMasks.clear();
     m_configurationRank.clear();

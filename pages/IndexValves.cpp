@@ -1,5 +1,7 @@
 #include "IndexValves.h"
 
+#include "Explanation.h"
+
 namespace {
 
 IndexValves::Verdict verdictOf(cli::ValveResult::Verdict verdict)
@@ -81,4 +83,17 @@ cli::ValveResult IndexValves::result(std::size_t valve) const
     result.ownMessage = std::string(text(valve, MessageText));
     result.rows = v.configurations;
     return result;
+}
+
+std::string IndexValves::configurationNames(std::uint32_t configurations)
+{
+    std::string names;
+    for (std::size_t row = 0; configurations != 0; ++row, configurations >>= 1) {
+        if ((configurations & 1u) == 0)
+            continue;
+        if (!names.empty())
+            names += ' ';
+        names += cli::configurationName(row);
+    }
+    return names;
 }

@@ -36,6 +36,8 @@ public:
     {
         return m_valves[valve].configurations;
     }
+    // The suitable configurations' names, space-separated, as the command line writes them.
+    [[nodiscard]] static std::string configurationNames(std::uint32_t configurations);
     [[nodiscard]] std::string_view tag(std::size_t valve) const { return text(valve, TagText); }
     // Value `v` (0 to 5, the rule's order) as the index holds it.
     [[nodiscard]] std::string_view value(std::size_t valve, std::size_t v) const

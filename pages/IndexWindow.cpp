@@ -132,6 +132,7 @@ IndexWindow::IndexWindow(Messages& messages, QWidget* parent)
     };
     QPushButton* open = addButton(QStringLiteral("&Open\u2026"), "IndexOpen");
     QPushButton* csv = addButton(QStringLiteral("Export &CSV\u2026"), "IndexExportCsv");
+    QPushButton* xlsx = addButton(QStringLiteral("Export &.xlsx\u2026"), "IndexExportXlsx");
     QPushButton* pdf = addButton(QStringLiteral("&PDF report\u2026"), "IndexExportPdf");
     QPushButton* close = buttons->addButton(QDialogButtonBox::Close);
     close->setObjectName(QStringLiteral("IndexClose"));
@@ -188,6 +189,8 @@ IndexWindow::IndexWindow(Messages& messages, QWidget* parent)
             }));
     connect(csv, &QPushButton::clicked, this,
             ErrorNet::guarded([this] { chooseAndExport(ExportKind::Csv); }));
+    connect(xlsx, &QPushButton::clicked, this,
+            ErrorNet::guarded([this] { chooseAndExport(ExportKind::Xlsx); }));
     connect(pdf, &QPushButton::clicked, this,
             ErrorNet::guarded([this] { chooseAndExport(ExportKind::Pdf); }));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -219,10 +222,15 @@ bool IndexWindow::isReading() const
 
 void IndexWindow::openIndex(const QString& path)
 {
+    openReading(path, std::make_unique<IndexReading>(QFile::encodeName(path).toStdString()));
+}
+
+void IndexWindow::openReading(const QString& path, std::unique_ptr<IndexReading> reading)
+{
     m_sliceTimer.stop();
     m_model->beginNewIndex();
     m_valves.clear();
-    m_reading = std::make_unique<IndexReading>(QFile::encodeName(path).toStdString());
+    m_reading = std::move(reading);
     m_model->endNewIndex();
     m_path = path;
     m_readEnd.clear();
@@ -386,20 +394,27 @@ void IndexWindow::copyRows(const QList<int>& rows) const
 
 void IndexWindow::chooseAndExport(ExportKind kind)
 {
+    struct Kind {
+        const char* title;
+        const char* filter;
+        const char* suffix;
+    };
+    static constexpr Kind Kinds[] = {
+        {"Export as CSV", "CSV files (*.csv)", "-drivers.csv"},
+        {"Export as Workbook", "Excel workbooks (*.xlsx)", "-drivers.xlsx"},
+        {"Save PDF Report", "PDF documents (*.pdf)", "-drivers.pdf"},
+    };
+    const Kind& chosen = Kinds[static_cast<int>(kind)];
     NameOnlyIconProvider icons; // outlives the dialog that uses it
-    const bool csv = kind == ExportKind::Csv;
-    QFileDialog dialog(
-        this, csv ? QStringLiteral("Export as CSV") : QStringLiteral("Save PDF Report"),
-        QDir::homePath(),
-        csv ? QStringLiteral("CSV files (*.csv)") : QStringLiteral("PDF documents (*.pdf)"));
+    QFileDialog dialog(this, QLatin1String(chosen.title), QDir::homePath(),
+                       QLatin1String(chosen.filter));
     dialog.setObjectName(QStringLiteral("IndexSaveDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setIconProvider(&icons);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     const QString base =
         m_path.isEmpty() ? QStringLiteral("index") : QFileInfo(m_path).completeBaseName();
-    dialog.selectFile(base +
-                      (csv ? QStringLiteral("-drivers.csv") : QStringLiteral("-drivers.pdf")));
+    dialog.selectFile(base + QLatin1String(chosen.suffix));
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         exportTo(kind, dialog.selectedFiles().constFirst());
 }
@@ -409,8 +424,20 @@ bool IndexWindow::exportTo(ExportKind kind, const QString& path)
     std::vector<std::size_t> rows(static_cast<std::size_t>(m_model->rowCount()));
     for (std::size_t r = 0; r < rows.size(); ++r)
         rows[r] = m_model->valveAt(static_cast<int>(r));
-    QSaveFile file(path);
     QString error;
+    const auto failed = [&] {
+        m_messages.error(QStringLiteral("The valves could not be exported to ") +
+                         QDir::toNativeSeparators(path) + QStringLiteral(": ") + error);
+        return false;
+    };
+    if (kind == ExportKind::Xlsx) {
+        // The workbook writer puts its file in place itself, whole or not at all.
+        if (IndexExport::writeWorkbook(QFile::encodeName(path).toStdString(), m_valves, rows,
+                                       error))
+            return true;
+        return failed();
+    }
+    QSaveFile file(path);
     bool written = file.open(QIODevice::WriteOnly);
     if (written && kind == ExportKind::Csv) {
         written = IndexExport::writeCsv(file, m_valves, rows, error);
@@ -435,7 +462,5 @@ bool IndexWindow::exportTo(ExportKind kind, const QString& path)
     if (error.isEmpty())
         error = file.errorString();
     file.cancelWriting();
-    m_messages.error(QStringLiteral("The valves could not be exported to ") +
-                     QDir::toNativeSeparators(path) + QStringLiteral(": ") + error);
-    return false;
+    return failed();
 }

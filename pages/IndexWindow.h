@@ -29,13 +29,15 @@ class IndexWindow : public QDialog {
     Q_OBJECT
 
 public:
-    enum class ExportKind { Csv, Pdf };
+    enum class ExportKind { Csv, Xlsx, Pdf };
 
     IndexWindow(Messages& messages, QWidget* parent = nullptr);
     ~IndexWindow() override;
 
     // Reads and checks the index at `path`, in place of the one shown.
     void openIndex(const QString& path);
+    // The same, for a reading already begun; `name` is the file as the user knows it.
+    void openReading(const QString& name, std::unique_ptr<IndexReading> reading);
     // Stops reading; the valves read so far stay.
     void cancelReading();
     [[nodiscard]] bool isReading() const;
