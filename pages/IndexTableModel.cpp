@@ -284,7 +284,7 @@ template <typename Reorder> void IndexTableModel::reorder(Reorder reorderShown)
 
 QString IndexTableModel::tabSeparated(const QList<int>& rows) const
 {
-    const auto line = [](QStringList cells) {
+    const auto line = [](QStringList cells) -> QString {
         for (QString& cell : cells) {
             cell.replace(QLatin1Char('\t'), QLatin1Char(' '));
             cell.replace(QLatin1Char('\r'), QLatin1Char(' '));
