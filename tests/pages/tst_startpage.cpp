@@ -137,6 +137,20 @@ QStringList accessibleTexts(QAccessibleInterface* object)
     return texts;
 }
 
+// The messages the program logged while a capture lived (the program's own log goes to
+// stderr; under the test it is taken over).
+QStringList& loggedMessages()
+{
+    static QStringList messages;
+    return messages;
+}
+QtMessageHandler testLogger = nullptr;
+void recordMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    loggedMessages().append(message);
+    testLogger(type, context, message);
+}
+
 // What stderr received while it lived.
 class StderrCapture {
 public:
@@ -495,12 +509,17 @@ void TestStartPage::consoleMessagesStayInThePage()
         console.log('console-marker log');
         fetch('/report?logged');
         </script></body></html>)html");
+    loggedMessages().clear();
+    testLogger = qInstallMessageHandler(recordMessage);
     StderrCapture stderrText;
     const Checked checked = checkWith(server);
     const bool logged =
         QTest::qWaitFor([&] { return server.reports().contains(QStringLiteral("logged")); }, 30000);
     QTest::qWait(300);
     const QByteArray said = stderrText.finish();
+    qInstallMessageHandler(testLogger);
+    const QString messages = loggedMessages().join(QLatin1Char('\n'));
+    QVERIFY2(!messages.contains(QLatin1String("console-marker")), qPrintable(messages));
     QVERIFY(checked.view);
     QVERIFY(logged);
     QVERIFY2(!said.contains("console-marker"), said.constData());
