@@ -1,6 +1,9 @@
 #include "CaseTable.h"
 #include "NumberText.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <charconv>
@@ -69,24 +72,38 @@ void TestNumberText::roundsLikeTheTableLiterals()
 
 void TestNumberText::ignoresTheProcessLocale()
 {
-    // The window runs with the user's C locale set, so the reader must not consult it.
-    const char* const german[] = {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "German"};
+    // The window runs with the user's C locale set, so the reader must not consult it. A German
+    // locale (decimal comma) is made for the test when none is installed: localedef compiles it
+    // from the locales package's sources into a folder of the test's own (LOCPATH).
     const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-    const char* chosen = nullptr;
-    for (const char* name : german)
-        if (std::setlocale(LC_NUMERIC, name)) {
-            chosen = name;
-            break;
-        }
+    const QByteArray previousPath = qgetenv("LOCPATH");
+    QTemporaryDir made;
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
+        QVERIFY(made.isValid());
+        QProcess localedef;
+        localedef.start(QStringLiteral("localedef"),
+                        {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
+                         QStringLiteral("UTF-8"), made.filePath(QStringLiteral("de_DE.UTF-8"))});
+        QVERIFY2(localedef.waitForFinished(60000) &&
+                     localedef.exitStatus() == QProcess::NormalExit && localedef.exitCode() == 0,
+                 qPrintable(QStringLiteral("could not make a German locale (install the locales "
+                                           "package: scripts/install-deps --tests): %1%2")
+                                .arg(localedef.errorString(),
+                                     QString::fromLocal8Bit(localedef.readAllStandardError()))));
+        qputenv("LOCPATH", QFile::encodeName(made.path()));
+        QVERIFY2(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), "the German locale made does not load");
+    }
+    const std::string separator = std::localeconv()->decimal_point;
     const std::optional<double> comma = ReadNumber("24,5");
     const std::optional<double> dot = ReadNumber("24.5");
-    const std::optional<double> en = [] {
-        std::setlocale(LC_NUMERIC, "C");
-        return ReadNumber("24,5");
-    }();
+    std::setlocale(LC_NUMERIC, "C");
+    const std::optional<double> en = ReadNumber("24,5");
     std::setlocale(LC_NUMERIC, previous.c_str());
-    if (!chosen)
-        QSKIP("no German locale installed");
+    if (previousPath.isNull())
+        qunsetenv("LOCPATH");
+    else
+        qputenv("LOCPATH", previousPath);
+    QCOMPARE(separator, std::string(","));
     QCOMPARE(comma, std::optional(24.5));
     QVERIFY(!dot.has_value());
     QCOMPARE(en, std::optional(24.5));

@@ -10,12 +10,14 @@ import json
 import os
 import pathlib
 import shutil
+import subprocess
 import sys
 import tempfile
 import threading
 import unittest
 
 from selenium import webdriver
+from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
@@ -50,7 +52,19 @@ def start_browser(profile):
         options.add_argument("--no-sandbox")  # Chromium will not start as root with it
     options.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})
     driver_path = shutil.which("chromedriver") or "/usr/bin/chromedriver"
-    return webdriver.Chrome(service=Service(driver_path), options=options)
+    try:
+        return webdriver.Chrome(service=Service(driver_path), options=options)
+    except WebDriverException as error:
+        # The driver's answer is a stack of bare addresses: say the cause in one line instead.
+        sys.exit(f"browser_test.py: Chromium did not start: {why_chromium_did_not_start(error)}")
+
+
+def why_chromium_did_not_start(error):
+    namespace = subprocess.run(["unshare", "--user", "true"], capture_output=True)
+    if os.geteuid() != 0 and namespace.returncode != 0:
+        return ("its sandbox needs a user namespace, and this system refuses unprivileged ones "
+                "(a container?): allow them, install chromium-sandbox, or run the test as root")
+    return (error.msg or str(error)).strip().splitlines()[0]
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
