@@ -2,6 +2,7 @@
 
 #include "CatalogueTreePage.h"
 #include "DigitalOutputPage.h"
+#include "MessageWording.h"
 #include "PageControl.h"
 #include "PageParts.h"
 #include "ProgramInfo.h"
@@ -41,9 +42,9 @@ PageControl* makePageControl(QWidget* form)
 
 TForm1::TForm1(Messages* messages, QWidget* parent)
     : QWidget(parent)
-    , m_ownMessages(messages
-                        ? nullptr
-                        : std::make_unique<QtMessages>(this, QString::fromUtf8(ApplicationTitle)))
+    , m_ownMessages(messages ? nullptr
+                             : std::make_unique<QtMessages>(
+                                   this, messageWording(QString::fromUtf8(ApplicationTitle))))
     , m_messages(messages ? messages : m_ownMessages.get())
     , PageControl1(makePageControl(this))
     , TabSheet1(new StartPage(QString::fromUtf8(SiteBase),

@@ -53,7 +53,14 @@ std::string explainRow(std::size_t row, const selection::ValveValues& v)
                        formatFigure(explained.Margin) + " mA";
     if (!std::isnan(explained.MarginPercent))
         text += " (" + formatFigure(explained.MarginPercent) + " %)";
-    text += ", cable up to " + formatFigure(explained.LargestCable) + " \u03a9";
+    if (std::isnan(explained.LargestCable))
+        return text; // no cable figure could be proved: none is promised
+    text +=
+        ", cable up to " +
+        (std::isinf(explained.LargestCable) || explained.LargestCableDecimals == 1
+             ? formatFigure(explained.LargestCable)
+             : selection::CableFigureText(explained.LargestCable, explained.LargestCableDecimals)) +
+        " \u03a9";
     return text;
 }
 

@@ -11,6 +11,7 @@
 #include "ResultsRow.h"
 #include "SelectGrid.h"
 #include "TableCopy.h"
+#include "WindowPlacement.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -178,6 +179,13 @@ void DigitalOutputPage::buildCaptions()
 
 bool DigitalOutputPage::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::ShortcutOverride &&
+        static_cast<QKeyEvent*>(event)->keyCombination() == ExplainShortcut[0]) {
+        // Under X11 a line edit claims Ctrl+E as "end of line"; on this page the explanation
+        // is promised from every control, so the field lets the shortcut have it.
+        event->ignore();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         // Enter in a field searches, after the entry check the field would get if left: a
         // text the check refuses gets its warning and no search runs.
@@ -295,8 +303,11 @@ ExplanationWindow* DigitalOutputPage::explanationWindow() const
 void DigitalOutputPage::showExplanation()
 {
     ensureBuilt();
-    if (!m_explanationWindow)
+    if (!m_explanationWindow) {
         m_explanationWindow = new ExplanationWindow(m_messages, window());
+        // Beside the main window, not over the fields of the next search.
+        WindowPlacement::placeBeside(*m_explanationWindow, *this);
+    }
     m_explanationWindow->setRecord(m_record);
     m_explanationWindow->show();
     m_explanationWindow->raise();

@@ -2,6 +2,7 @@
 
 #include "ErrorNet.h"
 #include "Messages.h"
+#include "NameOnlyIconProvider.h"
 #include "SearchRecordPdf.h"
 #include "TableCopy.h"
 
@@ -38,16 +39,15 @@ ExplanationWindow::ExplanationWindow(Messages& messages, QWidget* parent)
     setModal(false);
     resize(InitialSize);
 
+    // No accessible names on the two lines: a screen reader reads their texts themselves.
     m_headline->setObjectName(QStringLiteral("ExplanationHeadline"));
     m_headline->setWordWrap(true);
     m_headline->setTextFormat(Qt::PlainText);
     m_headline->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_headline->setAccessibleName(QStringLiteral("Outcome"));
     m_values->setObjectName(QStringLiteral("ExplanationValues"));
     m_values->setWordWrap(true);
     m_values->setTextFormat(Qt::PlainText);
     m_values->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_values->setAccessibleName(QStringLiteral("Values as typed"));
 
     m_table->setObjectName(QStringLiteral("ExplanationTable"));
     m_table->setAccessibleName(QStringLiteral("Each configuration's verdict"));
@@ -111,12 +111,18 @@ void ExplanationWindow::setRecord(const SearchRecord& record)
 
 void ExplanationWindow::chooseAndSave()
 {
-    const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Save as PDF"),
-        QDir::home().filePath(QStringLiteral("solenoid-driver-selection.pdf")),
-        QStringLiteral("PDF documents (*.pdf)"));
-    if (!path.isEmpty())
-        saveAsPdf(path);
+    // Qt's own dialog, whose file types come from the names alone: the desktop's dialog, or
+    // Qt's with its usual icons, may read files to guess their types.
+    NameOnlyIconProvider icons; // outlives the dialog that uses it
+    QFileDialog dialog(this, QStringLiteral("Save as PDF"), QDir::homePath(),
+                       QStringLiteral("PDF documents (*.pdf)"));
+    dialog.setObjectName(QStringLiteral("ExplanationSaveDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setIconProvider(&icons);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.selectFile(QStringLiteral("solenoid-driver-selection.pdf"));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        saveAsPdf(dialog.selectedFiles().constFirst());
 }
 
 bool ExplanationWindow::saveAsPdf(const QString& path)

@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <numeric>
@@ -38,14 +39,28 @@ public:
     {
     }
 
-    // A paragraph, wrapped to the page's width, and a little space after it.
-    void paragraph(const QString& text, const QFont& font)
+    // A paragraph, wrapped to the page's width at the spaces, or inside a word too long for
+    // a line, so that nothing runs off the page; then a little space after it unless
+    // `spaceAfter` is false.
+    void paragraph(const QString& text, const QFont& font, double indent = 0,
+                   bool spaceAfter = true)
     {
-        m_painter.setFont(font);
-        const QRectF area(0, m_y, m_width, 1e6);
-        QRectF used;
-        m_painter.drawText(area, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text, &used);
-        m_y += used.height() + QFontMetricsF(font, m_painter.device()).height() * 0.5;
+        QTextLayout layout(text, font, m_painter.device());
+        QTextOption option(Qt::AlignLeft);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        double height = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(m_width - indent);
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+        }
+        layout.endLayout();
+        layout.draw(&m_painter, QPointF(indent, m_y));
+        m_y += height;
+        if (spaceAfter)
+            m_y += QFontMetricsF(font, m_painter.device()).height() * 0.5;
     }
 
     // A table of one line per row, its columns as wide as their widest cell; the font
@@ -137,14 +152,18 @@ void write(QIODevice& device, const SearchRecord& record, const QPageSize& pageS
     title.setBold(true);
 
     page.paragraph(QStringLiteral("Solenoid driver selection"), title);
+    // One form of date and time whatever the locale, with the offset from UTC it was made at.
+    const QDateTime madeAt = record.madeAt.toOffsetFromUtc(record.madeAt.offsetFromUtc());
     page.paragraph(program + QStringLiteral(" version ") + QLatin1String(ProgramVersion) +
-                       QStringLiteral(", ") + locale.toString(record.madeAt, QLocale::LongFormat),
+                       QStringLiteral(", ") + madeAt.toString(Qt::ISODate),
                    text);
 
-    QStringList values;
+    // A value a line: a name never parts from its figure, and a long figure wraps alone.
+    page.paragraph(QStringLiteral("Values as typed:"), text, 0, false);
+    const double indent = QFontMetricsF(text, &writer).averageCharWidth() * 2;
     for (std::size_t v = 0; v < record.typed.size(); ++v)
-        values << record.typedValue(v, QStringLiteral(": "));
-    page.paragraph(QStringLiteral("Values as typed: ") + values.join(QStringLiteral("; ")), text);
+        page.paragraph(record.typedValue(v, QStringLiteral(": ")), text, indent,
+                       v + 1 == record.typed.size());
     page.paragraph(QStringLiteral("Outcome: ") + record.headline(locale), text);
     page.paragraph(QStringLiteral("Suitable configurations: ") + record.suitableList(), text);
 

@@ -28,7 +28,10 @@ std::string outcomeSentence(const SearchExplanation& explanation, NumberStyle st
             [&](const o::ValueMissing&) {
                 return std::string(ValueMissingMessage) + "." + notTested;
             },
-            [&](const o::UiTooLow&) { return std::string(UiTooLowMessage) + "." + notTested; },
+            // Ui is the first test of every row, and every row fails it: the rows say so.
+            [&](const o::UiTooLow&) {
+                return std::string(UiTooLowMessage) + ". Every configuration fails this test.";
+            },
             [&](const o::NotANumber& unreadable) {
                 return NotANumberMessage(unreadable.text) + " (" +
                        std::string(QueryFieldName(unreadable.field)) + ")." + notTested;
@@ -82,8 +85,7 @@ std::string SuitableList(const SearchExplanation& explanation)
     std::string names;
     if (explanation.RowsJudged)
         for (std::size_t r = 0; r < explanation.Rows.size(); ++r)
-            if (explanation.Rows[r].Tested &&
-                explanation.Rows[r].Judgement.Result == RowTest::Passed)
+            if (explanation.Rows[r].Listed)
                 names += (names.empty() ? "" : ", ") + ConfigurationName(r);
     return names.empty() ? "none" : names;
 }
@@ -104,10 +106,13 @@ std::array<std::string, 6> ExplanationCells(const SearchExplanation& explanation
     const TTableEntry& entry = DriverTable[row];
     const ValveValues& v = explanation.Values;
     const RowJudgement& judgement = explained.Judgement;
-    cells[1] = judgement.Result == RowTest::Passed ? "Suitable" : "Not suitable";
+    cells[1] = explained.Listed                      ? "Suitable"
+               : judgement.Result == RowTest::Passed ? "Not listed"
+                                                     : "Not suitable";
     switch (judgement.Result) {
     case RowTest::Passed:
-        cells[2] = "Passes every test";
+        cells[2] = explained.Listed ? "Passes every test"
+                                    : "Passes every test, but the search stopped in an error";
         break;
     case RowTest::UiTooLow:
         cells[2] = "Ui " + FormatNumber(v.Ui, style) + " V is not above " +
@@ -136,13 +141,16 @@ std::array<std::string, 6> ExplanationCells(const SearchExplanation& explanation
     }
     if (currentComputed(judgement.Result))
         cells[3] = milliamps(judgement.DeliveredCurrent, style);
-    if (judgement.Result == RowTest::Passed) {
+    if (explained.Listed) {
         cells[4] = milliamps(explained.Margin, style);
         if (!std::isnan(explained.MarginPercent))
             cells[4] += " (" + FormatFigure(explained.MarginPercent, style) + " %)";
-        cells[5] = std::isinf(explained.LargestCable)
-                       ? "any"
-                       : FormatFigure(explained.LargestCable, style) + std::string(OhmUnit);
+        if (std::isinf(explained.LargestCable))
+            cells[5] = "any";
+        else if (!std::isnan(explained.LargestCable))
+            cells[5] =
+                CableFigureText(explained.LargestCable, explained.LargestCableDecimals, style) +
+                std::string(OhmUnit);
     }
     return cells;
 }
@@ -153,7 +161,7 @@ std::string ExplanationOneLine(const SearchExplanation& explanation, std::size_t
     const std::array<std::string, 6> c = ExplanationCells(explanation, row, style);
     if (c[1].empty())
         return {};
-    if (explanation.Rows[row].Tested && explanation.Rows[row].Judgement.Result == RowTest::Passed)
+    if (explanation.Rows[row].Listed)
         return "Delivers " + c[3] + ", margin " + c[4] + ", cable up to " + c[5];
     return c[1] + ": " + c[2];
 }

@@ -18,10 +18,10 @@ std::string withSeparator(std::string text, NumberStyle style)
 
 // printf is small in the browser build, where streams would triple the page; natively it
 // writes the process locale's decimal point, which is put back to "." here.
-std::string written(double value, const char* format)
+std::string written(double value, const char* format, int decimals = 1)
 {
-    char buffer[400]; // the longest "%.1f" of a double is 311 characters
-    const int length = std::snprintf(buffer, sizeof buffer, format, value);
+    char buffer[400]; // the longest "%.30f" of a double is 340 characters
+    const int length = std::snprintf(buffer, sizeof buffer, format, decimals, value);
     std::string text(buffer, length > 0 ? static_cast<std::size_t>(length) : 0);
     const std::string_view point = std::localeconv()->decimal_point;
     if (point != "." && !point.empty())
@@ -34,7 +34,7 @@ std::string written(double value, const char* format)
 
 std::string FormatNumber(double value, NumberStyle style)
 {
-    return withSeparator(written(value, "%.15g"), style);
+    return withSeparator(written(value, "%.*g", 15), style);
 }
 
 std::string FormatFigure(double value, NumberStyle style)
@@ -42,9 +42,19 @@ std::string FormatFigure(double value, NumberStyle style)
     const double tenths = std::round(value * 10) / 10;
     if (tenths == 0)
         return "0";
-    std::string text = written(tenths, "%.1f");
+    std::string text = written(tenths, "%.*f", 1);
     if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0)
         text.resize(text.size() - 2);
+    return withSeparator(std::move(text), style);
+}
+
+std::string FormatDecimals(double value, int decimals, NumberStyle style)
+{
+    if (decimals == 1)
+        return FormatFigure(value, style);
+    std::string text = written(value, "%.*f", decimals < 0 ? 0 : decimals > 30 ? 30 : decimals);
+    if (text == "-0")
+        text = "0";
     return withSeparator(std::move(text), style);
 }
 

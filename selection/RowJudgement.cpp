@@ -6,54 +6,41 @@
 
 namespace selection {
 
+namespace {
+
+// The values as the rule asks for them; every one reads.
+struct ReadValues {
+    const ValveValues& values;
+    std::optional<double> operator()(QueryField field) const
+    {
+        switch (field) {
+        case QueryField::Ui:
+            return values.Ui;
+        case QueryField::Ii:
+            return values.Ii;
+        case QueryField::Pi:
+            return values.Pi;
+        case QueryField::CoilResistance:
+            return values.CoilResistance;
+        case QueryField::CableResistance:
+            return values.CableResistance;
+        case QueryField::MinimumCurrent:
+            break;
+        }
+        return values.MinimumCurrent;
+    }
+};
+
+} // namespace
+
 RowJudgement JudgeRow(const TTableEntry& row, const ValveValues& values)
 {
-    RowJudgement judgement;
-    if (!UiAboveBound(values.Ui)) {
-        judgement.Result = RowTest::UiTooLow;
-        return judgement;
-    }
-    if (!CurrentWithinIi(row, values.Ii)) {
-        judgement.Result = RowTest::Current;
-        return judgement;
-    }
-    if (!PowerBelowPi(row, values.Pi)) {
-        judgement.Result = RowTest::Power;
-        return judgement;
-    }
-    judgement.LoopResistance =
-        LoopResistance(values.CoilResistance, values.CableResistance, row.Resistance);
-    if (judgement.LoopResistance == 0) {
-        judgement.Result = RowTest::ZeroLoop;
-        return judgement;
-    }
-    judgement.DeliveredCurrent = DeliveredCurrent(judgement.LoopResistance);
-    if (!DeliversMinimum(judgement.DeliveredCurrent, values.MinimumCurrent))
-        judgement.Result = RowTest::ExcitingCurrent;
-    else if (!OutputCountAllowed(row, values.MinimumCurrent))
-        judgement.Result = RowTest::SingleOutput;
-    return judgement;
+    return *JudgeRowReading(row, ReadValues{values});
 }
 
 MatchOutcome MatchValues(const ValveValues& values)
 {
-    MatchList matches;
-    for (std::size_t r = 0; r < DriverTable.size(); ++r) {
-        switch (JudgeRow(DriverTable[r], values).Result) {
-        case RowTest::UiTooLow:
-            return outcome::UiTooLow{};
-        case RowTest::ZeroLoop:
-            return outcome::DivisionByZero{};
-        case RowTest::Passed:
-            matches.push_back(r);
-            break;
-        default:
-            break;
-        }
-    }
-    if (matches.empty())
-        return outcome::NoRowPasses{};
-    return outcome::RowsPass{matches};
+    return *SearchRows(ReadValues{values}, [](std::size_t, const RowJudgement&) {});
 }
 
 double LargestCableResistance(const TTableEntry& row, double coil, double minimum)

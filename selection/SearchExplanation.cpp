@@ -1,5 +1,7 @@
 #include "SearchExplanation.h"
 
+#include "Figures.h"
+#include "LazyValues.h"
 #include "NumberText.h"
 
 #include <cmath>
@@ -7,38 +9,95 @@
 
 namespace selection {
 
+namespace {
+
+constexpr double NotANumber = std::numeric_limits<double>::quiet_NaN();
+
+// A row the search lists, with the figures an engineer asks for next.
+void addFigures(RowExplanation& explained, const TTableEntry& entry, const ValveValues& values)
+{
+    explained.Listed = true;
+    explained.Margin = explained.Judgement.DeliveredCurrent - values.MinimumCurrent;
+    explained.MarginPercent =
+        values.MinimumCurrent > 0 ? explained.Margin / values.MinimumCurrent * 100 : NotANumber;
+    const CableFigure cable =
+        LargestCableFigure(entry, values.CoilResistance, values.MinimumCurrent);
+    explained.LargestCable = cable.Value;
+    explained.LargestCableDecimals = cable.Decimals;
+}
+
+} // namespace
+
+CableFigure LargestCableFigure(const TTableEntry& row, double coil, double minimum)
+{
+    const double boundary = LargestCableResistance(row, coil, minimum);
+    if (std::isinf(boundary) && boundary > 0)
+        return {boundary, 1};
+    // A figure is kept only when its own text, read back as the page reads a typed cable,
+    // gives a loop above zero that delivers the minimum.
+    const auto delivers = [&](double value, int decimals) {
+        const std::optional<double> typed =
+            ReadNumber(FormatDecimals(value, decimals, NumberStyle{','}));
+        if (!typed)
+            return false;
+        const double loop = LoopResistance(coil, *typed, row.Resistance);
+        return loop > 0 && DeliversMinimum(DeliveredCurrent(loop), minimum);
+    };
+    if (!std::isfinite(boundary))
+        return {NotANumber, 1};
+    // The boundary rounded down to the fewest places from one, then one step lower where the
+    // rounding went the wrong way; more places only where a coarser step would empty the loop.
+    constexpr double exactIntegers = 9007199254740992.0; // 2^53
+    double scale = 10;
+    for (int decimals = 1; decimals <= 30; ++decimals, scale *= 10) {
+        const double steps = std::floor(boundary * scale);
+        if (!(std::abs(steps) < exactIntegers))
+            break; // this many places are beyond a double here
+        for (const double down : {steps, steps - 1})
+            if (delivers(down / scale, decimals))
+                return {down / scale, decimals};
+    }
+    // Tenths are beyond a double: a whole number, then the boundary itself.
+    if (std::abs(boundary) < exactIntegers) {
+        for (const double down : {std::floor(boundary), std::floor(boundary) - 1})
+            if (delivers(down, 0))
+                return {down, 0};
+    } else if (delivers(boundary, 0)) {
+        return {boundary, 0}; // a whole number, written out in full
+    }
+    return {NotANumber, 1};
+}
+
+std::string CableFigureText(double value, int decimals, NumberStyle style)
+{
+    return FormatDecimals(value, decimals, style);
+}
+
 RowExplanation ExplainRow(std::size_t row, const ValveValues& values)
 {
-    const TTableEntry& entry = DriverTable[row];
     RowExplanation explained;
     explained.Tested = true;
-    explained.Judgement = JudgeRow(entry, values);
-    if (explained.Judgement.Result != RowTest::Passed)
-        return explained;
-
-    explained.Margin = explained.Judgement.DeliveredCurrent - values.MinimumCurrent;
-    explained.MarginPercent = values.MinimumCurrent > 0
-                                  ? explained.Margin / values.MinimumCurrent * 100
-                                  : std::numeric_limits<double>::quiet_NaN();
-    const double cable =
-        LargestCableResistance(entry, values.CoilResistance, values.MinimumCurrent);
-    explained.LargestCable = std::isfinite(cable) ? std::floor(cable * 10) / 10 : cable;
+    explained.Judgement = JudgeRow(DriverTable[row], values);
+    if (explained.Judgement.Result == RowTest::Passed)
+        addFigures(explained, DriverTable[row], values);
     return explained;
 }
 
 SearchExplanation ExplainSearch(const DriverQuery& query)
 {
     SearchExplanation explanation;
-    explanation.Outcome = MatchDrivers(query);
+    explanation.Outcome = SearchQuery(query, [&](std::size_t r, const RowJudgement& judgement) {
+        explanation.Rows[r].Tested = true;
+        explanation.Rows[r].Judgement = judgement;
+    });
     if (std::holds_alternative<outcome::ValueMissing>(explanation.Outcome) ||
-        std::holds_alternative<outcome::NotANumber>(explanation.Outcome))
+        std::holds_alternative<outcome::NotANumber>(explanation.Outcome)) {
+        explanation.Rows = {}; // no row is explained when a value is missing or unreadable
         return explanation;
+    }
 
-    // Every value the search needed read. One it never needed may not read: it is NaN
-    // here, and no row's tests get to it, just as the search's did not.
-    const auto read = [](std::string_view text) {
-        return ReadNumber(text).value_or(std::numeric_limits<double>::quiet_NaN());
-    };
+    // A value no row needed may not read: it is NaN here.
+    const auto read = [](std::string_view text) { return ReadNumber(text).value_or(NotANumber); };
     explanation.Values = {read(query.Ui),
                           read(query.Ii),
                           read(query.Pi),
@@ -46,11 +105,12 @@ SearchExplanation ExplainSearch(const DriverQuery& query)
                           read(query.CableResistance),
                           read(query.MinimumCurrent)};
     explanation.RowsJudged = true;
-    for (std::size_t r = 0; r < DriverTable.size(); ++r) {
-        explanation.Rows[r] = ExplainRow(r, explanation.Values);
-        if (explanation.Rows[r].Judgement.Result == RowTest::ZeroLoop)
-            break; // the search ends in its error here
-    }
+    // Only a search that ends in its list lists rows: one that stopped in an error lists
+    // none, whatever tests the rows before the stop passed.
+    if (std::holds_alternative<outcome::RowsPass>(explanation.Outcome))
+        for (std::size_t r = 0; r < DriverTable.size(); ++r)
+            if (explanation.Rows[r].Judgement.Result == RowTest::Passed)
+                addFigures(explanation.Rows[r], DriverTable[r], explanation.Values);
     return explanation;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "PageTexts.h"
 #include "RowJudgement.h"
 
 #include <array>
 #include <cstddef>
+#include <string>
 
 namespace selection {
 
@@ -11,16 +13,33 @@ namespace selection {
 struct RowExplanation {
     bool Tested = false; // false when the search stopped before it got to this row
     RowJudgement Judgement;
-    // For a row that passed:
+    // True when the search lists the row: it passed, and the search ended in its list, not
+    // in an error after it. Only a listed row is suitable, and only it has the figures below.
+    bool Listed = false;
     double Margin = 0;        // mA delivered above the minimum exciting current
     double MarginPercent = 0; // the margin in % of the minimum; NaN when the minimum is 0
-    // The largest cable resistance that still delivers the minimum, in ohm, rounded down to
-    // a tenth so that the figure shown still delivers it; +infinity when any cable will do.
+    // The largest cable resistance that still delivers the minimum, in ohm, as the figure
+    // shown (see LargestCableFigure): +infinity when any cable will do, NaN when no figure
+    // could be proved.
     double LargestCable = 0;
+    int LargestCableDecimals = 1; // the decimal places the figure is written with
 };
 
-// One row explained against values that all read.
+// One row explained against values that all read, as a search that lists it would.
 [[nodiscard]] RowExplanation ExplainRow(std::size_t row, const ValveValues& values);
+
+// The largest cable figure for a row: the largest number, written with one decimal (or
+// more where no tenth will do, or none where tenths are beyond a double), that typed back
+// as the cable still gives a loop the rule accepts. Proved by the rule's own reading and
+// arithmetic, never at or past a zero loop.
+struct CableFigure {
+    double Value;     // +infinity when any cable will do; NaN when no figure could be proved
+    int Decimals = 1; // the decimal places it is written with
+};
+[[nodiscard]] CableFigure LargestCableFigure(const TTableEntry& row, double coilResistance,
+                                             double minimumCurrent);
+// A finite figure as written, with the style's decimal separator.
+[[nodiscard]] std::string CableFigureText(double value, int decimals, NumberStyle style = {});
 
 // What a search says of every configuration.
 struct SearchExplanation {
@@ -32,9 +51,10 @@ struct SearchExplanation {
     std::array<RowExplanation, DriverTableRowCount> Rows{};
 };
 
-// Explains the search MatchDrivers makes of the same query: each row is judged with the
-// rule's own tests, in its order, and the rows that pass are exactly those the search lists.
-// Rows after a zero loop resistance are not tested, as the search stops there.
+// The search MatchDrivers makes of the same query, explained: each row is judged once, with
+// the rule's own tests in its order, and the outcome is built from those judgements. Rows
+// after a zero loop resistance are not tested, as the search stops there; the rows before it
+// may have passed their tests, but none is listed.
 [[nodiscard]] SearchExplanation ExplainSearch(const DriverQuery& query);
 
 } // namespace selection

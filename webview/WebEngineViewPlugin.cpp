@@ -1,183 +1,34 @@
 #include "WebEngineViewPlugin.h"
 
-#include <QCoreApplication>
-#include <QDesktopServices>
-#include <QLabel>
+#include "EngineView.h"
+#include "WebOnlyPage.h"
+
 #include <QLoggingCategory>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
-#include <QUrl>
 #include <QWebEngineDownloadRequest>
-#include <QWebEngineFileSystemAccessRequest>
-#include <QWebEngineFullScreenRequest>
-#include <QWebEngineNewWindowRequest>
-#include <QWebEnginePage>
 #include <QWebEngineProfile>
-#include <QWebEngineQuotaRequest>
-#include <QWebEngineRegisterProtocolHandlerRequest>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
 
-// The question Qt WebEngine puts, through javaScriptConfirm, when a page asks before it is
-// left (onbeforeunload).
-QString leaveQuestion()
+// The engine keeps its shared memory in /dev/shm and ends the whole program when it cannot
+// make a file there; asked first, so that the view can say so instead.
+QString engineStartProblem()
 {
-    return QCoreApplication::translate(
-        "QWebEnginePage",
-        "Are you sure you want to leave this page? Changes that you made may not be saved.");
-}
-
-bool isWebAddress(const QUrl& url)
-{
-    return url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http");
-}
-
-// A web address that should leave the view (a new window, a download) goes to the desktop's
-// browser, by the same road as the data-sheet link; anything else goes nowhere.
-void handToTheBrowser(const QUrl& url)
-{
-    if (isWebAddress(url))
-        QDesktopServices::openUrl(url);
-}
-
-// The view shows a page and nothing else: it follows web addresses only, so a page from the
-// network cannot lead it to files, and it opens no box, chooser or window of its own and
-// grants a page nothing, so that a page can neither reach the user's files and devices nor
-// lock the program.
-class WebOnlyPage final : public QWebEnginePage {
-public:
-    WebOnlyPage(QWebEngineProfile* profile, QObject* parent)
-        : QWebEnginePage(profile, parent)
-    {
-        connect(this, &QWebEnginePage::featurePermissionRequested, this,
-                [this](const QUrl& origin, Feature feature) {
-                    setFeaturePermission(origin, feature, PermissionDeniedByUser);
-                });
-        connect(this, &QWebEnginePage::fullScreenRequested, this,
-                [](QWebEngineFullScreenRequest request) { request.reject(); });
-        connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
-                [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
-        connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
-                [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
-        connect(this, &QWebEnginePage::quotaRequested, this,
-                [](QWebEngineQuotaRequest request) { request.reject(); });
-        // A link to another window (target=_blank, window.open after a click): not opened here.
-        connect(
-            this, &QWebEnginePage::newWindowRequested, this,
-            [](QWebEngineNewWindowRequest& request) { handToTheBrowser(request.requestedUrl()); });
+    char name[] = "/dev/shm/orvane-selector-XXXXXX";
+    const int file = ::mkstemp(name);
+    if (file < 0) {
+        return QStringLiteral("The web view cannot start: /dev/shm is not writable (") +
+               QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(").");
     }
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override
-    {
-        return isWebAddress(url);
-    }
-    QStringList chooseFiles(FileSelectionMode, const QStringList&, const QStringList&) override
-    {
-        return {};
-    }
-    void javaScriptAlert(const QUrl&, const QString&) override {}
-    bool javaScriptConfirm(const QUrl&, const QString& message) override
-    {
-        // Qt asks through here, in its own words, whether a page that wants to stay may be
-        // left: yes, so that no page can refuse the next check. A page's own confirm() is no.
-        return message == leaveQuestion();
-    }
-    bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override
-    {
-        return false;
-    }
-};
-
-class EngineView final : public QWebEngineView, public WebView {
-public:
-    EngineView(QWebEngineProfile* profile, QWidget* parent)
-        : QWebEngineView(parent)
-        , m_stopped(new QLabel(this))
-    {
-        auto* page = new WebOnlyPage(profile, this);
-        QWebEngineSettings* settings = page->settings();
-        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-        settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-        settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
-        settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-        settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
-        settings->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
-        settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
-        settings->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
-        setPage(page);
-        connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
-            if (m_loadFinished)
-                m_loadFinished(ok);
-        });
-
-        // A page that crashes its renderer, or exhausts its memory, leaves the view saying so.
-        m_stopped->setObjectName(QStringLiteral("WebViewStopped"));
-        m_stopped->setWordWrap(true);
-        m_stopped->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        m_stopped->setAutoFillBackground(true);
-        m_stopped->hide();
-        connect(page, &QWebEnginePage::renderProcessTerminated, this,
-                [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
-                    if (status == QWebEnginePage::NormalTerminationStatus)
-                        return;
-                    m_stopped->setText(stoppedText(status));
-                    m_stopped->show(); // over the whole view: resizeEvent keeps it so
-                    m_stopped->raise();
-                });
-    }
-
-    QWidget* widget() override { return this; }
-    void navigate(const QUrl& address) override
-    {
-        m_stopped->hide();
-        load(address);
-    }
-    void setLoadFinishedHandler(std::function<void(bool)> handler) override
-    {
-        m_loadFinished = std::move(handler);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QWebEngineView::resizeEvent(event);
-        m_stopped->setGeometry(rect());
-    }
-
-private:
-    static QString stoppedText(QWebEnginePage::RenderProcessTerminationStatus status)
-    {
-        return status == QWebEnginePage::KilledTerminationStatus
-                   ? QStringLiteral("The page was stopped (it may have run out of memory).")
-                   : QStringLiteral("The page stopped: its process crashed.");
-    }
-
-    std::function<void(bool)> m_loadFinished;
-    QLabel* const m_stopped;
-};
-
-// One profile for all views: kept in memory only, and asking the server anew each time.
-QWebEngineProfile* memoryOnlyProfile()
-{
-    static QWebEngineProfile* const profile = [] {
-        auto* p = new QWebEngineProfile; // no storage name: off the record
-        p->setHttpCacheType(QWebEngineProfile::NoCache);
-        p->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-        // Nothing is saved from the view: a download's address goes to the browser instead.
-        QObject::connect(p, &QWebEngineProfile::downloadRequested, p,
-                         [](QWebEngineDownloadRequest* download) {
-                             handToTheBrowser(download->url());
-                             download->cancel();
-                         });
-        return p;
-    }();
-    return profile;
+    ::close(file);
+    ::unlink(name);
+    return {};
 }
 
 // Prepares the engine before its first use.
@@ -195,13 +46,36 @@ void prepareEngine()
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    // The graphics driver the engine's processes load would otherwise keep compiled shaders
+    // in the user's cache folder.
+    if (qEnvironmentVariableIsEmpty("MESA_SHADER_CACHE_DISABLE"))
+        qputenv("MESA_SHADER_CACHE_DISABLE", "true");
+}
+
+// One profile for all views: kept in memory only, and asking the server anew each time.
+QWebEngineProfile* memoryOnlyProfile()
+{
+    static QWebEngineProfile* const profile = [] {
+        prepareEngine();
+        auto* p = new QWebEngineProfile; // no storage name: off the record
+        p->setHttpCacheType(QWebEngineProfile::NoCache);
+        p->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        // Nothing is saved from the view: a download's address goes to the browser instead,
+        // when the user's click asked for it.
+        QObject::connect(p, &QWebEngineProfile::downloadRequested, p,
+                         [](QWebEngineDownloadRequest* download) {
+                             if (auto* page = qobject_cast<WebOnlyPage*>(download->page()))
+                                 page->handToTheBrowser(download->url());
+                             download->cancel();
+                         });
+        return p;
+    }();
+    return profile;
 }
 
 } // namespace
 
 WebView* WebEngineViewPlugin::createView(QWidget* parent)
 {
-    static const bool prepared = (prepareEngine(), true);
-    Q_UNUSED(prepared);
-    return new EngineView(memoryOnlyProfile(), parent);
+    return new EngineView(engineStartProblem, memoryOnlyProfile, parent);
 }

@@ -29,8 +29,10 @@ class WebViewFactory {
 public:
     virtual ~WebViewFactory() = default;
 
-    // A new view, child of `parent`. Web addresses only: no local files, no browser plugins,
-    // nothing kept on disk.
+    // A new view, child of `parent`. Secure web addresses only: no local files, no browser
+    // plugins. Pages, cookies and the cache stay in memory, and the graphics driver keeps no
+    // shader cache; the one thing the engine writes is its certificate store (~/.pki/nssdb,
+    // made empty when there is none), where it looks for certificates the user trusts.
     [[nodiscard]] virtual WebView* createView(QWidget* parent) = 0;
 };
 

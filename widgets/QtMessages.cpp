@@ -1,7 +1,6 @@
 #include "QtMessages.h"
 
-#include "PageTexts.h"
-
+#include <QApplication>
 #include <QMessageBox>
 
 namespace {
@@ -15,28 +14,36 @@ void showBox(QWidget* owner, QMessageBox::Icon icon, const QString& title, const
 
 } // namespace
 
-QtMessages::QtMessages(QWidget* owner, QString errorTitle)
+QtMessages::QtMessages(QWidget* owner, BoxWording wording)
     : m_owner(owner)
-    , m_errorTitle(std::move(errorTitle))
+    , m_wording(std::move(wording))
 {
+}
+
+QWidget* QtMessages::boxParent() const
+{
+    QWidget* active = QApplication::activeWindow();
+    if (!m_owner || !active || active == m_owner->window())
+        return m_owner;
+    // A window opened from the owner's, however many windows down.
+    for (const QWidget* above = active->parentWidget(); above; above = above->parentWidget())
+        if (above->window() == m_owner->window())
+            return active;
+    return m_owner;
 }
 
 void QtMessages::warning(const QString& text)
 {
-    showBox(m_owner, QMessageBox::Warning,
-            QString::fromUtf8(selection::WarningTitle.data(), selection::WarningTitle.size()),
-            text);
+    showBox(boxParent(), QMessageBox::Warning, m_wording.warningTitle, text);
 }
 
 void QtMessages::information(const QString& text)
 {
-    showBox(
-        m_owner, QMessageBox::Information,
-        QString::fromUtf8(selection::InformationTitle.data(), selection::InformationTitle.size()),
-        text);
+    showBox(boxParent(), QMessageBox::Information, m_wording.informationTitle, text);
 }
 
 void QtMessages::error(const QString& message)
 {
-    showBox(m_owner, QMessageBox::Critical, m_errorTitle, errorBoxText(message));
+    showBox(boxParent(), QMessageBox::Critical, m_wording.errorTitle,
+            m_wording.errorText ? m_wording.errorText(message) : message);
 }

@@ -23,6 +23,14 @@ void SelectGrid::setDataRowCount(int rows)
 
 void SelectGrid::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::RightButton) {
+        // The context menu acts on the cell pressed (Copy copies its row); the selection a
+        // left press reports stays the left press's.
+        const QModelIndex pressed = indexAt(event->position().toPoint());
+        if (pressed.isValid())
+            setCurrentIndex(pressed);
+        return;
+    }
     if (event->button() != Qt::LeftButton)
         return; // other buttons neither move the current cell nor select
     TextGrid::mousePressEvent(event);

@@ -85,6 +85,9 @@ void TestValveCheck::explanationGivesTheRulesFigures_data()
         << "single output not offered above 22 mA";
     QTest::newRow("Ui at the bound") << 0 << QList<double>{24.2, 200, 1500, 100, 20, 20} << "Ui 24.2 V not above 24.2 V";
     QTest::newRow("zero loop") << 0 << QList<double>{30, 200, 1500, 10, -346, 0} << "loop resistance 0 \u03a9: division by zero";
+    // -46 would empty the loop: the figure takes the places that still deliver.
+    QTest::newRow("cable figure short of the zero loop") << 16 << QList<double>{30, 558, 3376, 0, -45.9795, 1000000}
+        << "passed: delivers 1000000 mA (loop 0 \u03a9), margin 0 mA (0 %), cable up to -45.98 \u03a9";
 }
 // clang-format on
 

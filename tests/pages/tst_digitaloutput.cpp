@@ -1,51 +1,33 @@
-#include "DigitalOutputPage.h"
+#include "DigitalOutputFixture.h"
 #include "DriverTable.h"
-#include "ExplanationWindow.h"
 #include "PageControl.h"
-#include "PageParts.h"
 #include "QtMessages.h"
-#include "RecordingBrowser.h"
-#include "RecordingMessages.h"
 #include "ResultsRow.h"
-#include "SelectGrid.h"
 
 #include <QAccessible>
-#include <QAction>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QProcess>
-#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
-#include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
 namespace {
 
-const QString Site = QStringLiteral("https://www.orvane.example");
 const QString Invitation = QStringLiteral("Click on rows to display link to online datasheet");
 const QString LinkPrefix = QStringLiteral("Click here to view online data sheet for model ");
 
 } // namespace
 
-class TestDigitalOutput : public QObject {
+class TestDigitalOutput : public QObject, private DigitalOutputFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        // The record names the program as the window's set-up does.
-        QCoreApplication::setApplicationName(QStringLiteral("Orvane Isolator Selector"));
-    }
-    void init();
-    void cleanup();
+    void init() { openPage(); }
+    void cleanup() { closePage(); }
 
     void controlsSitWhereTheLayoutSays_data();
     void controlsSitWhereTheLayoutSays();
@@ -73,98 +55,7 @@ private slots:
     void enterInAFieldSearches();
     void resultsCopyAsTabSeparatedText();
     void contextMenuOffersCopyAndTheExplanation();
-    void explanationFollowsTheSearches();
-    void explanationTableCopies();
-    void recordIsSavedAsPdf();
-    void failedSaveIsSaidAndLeavesNoFile();
-
-private:
-    QLineEdit* field(const char* name) const
-    {
-        return m_page->findChild<QLineEdit*>(QLatin1String(name));
-    }
-    QLabel* link() const
-    {
-        return m_page->findChild<QLabel*>(QStringLiteral("Label_DO_Model_Link"));
-    }
-    SelectGrid* grid() const
-    {
-        return m_page->findChild<SelectGrid*>(QStringLiteral("StringGrid1"));
-    }
-    void click(const char* button)
-    {
-        QTest::mouseClick(m_page->findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
-    }
-    void pressCell(int row, int column, Qt::KeyboardModifiers modifiers = {})
-    {
-        const QPoint at = grid()->visualRect(grid()->model()->index(row, column)).center();
-        QTest::mousePress(grid()->viewport(), Qt::LeftButton, modifiers, at);
-        QTest::mouseRelease(grid()->viewport(), Qt::LeftButton, modifiers, at);
-    }
-    void setValues(const QStringList& values);
-    void setFirstExample()
-    {
-        setValues({QStringLiteral("30"), QStringLiteral("200"), QStringLiteral("1500"),
-                   QStringLiteral("100"), QStringLiteral("20"), QStringLiteral("20")});
-    }
-    ExplanationWindow* openExplanation()
-    {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::ControlModifier);
-        ExplanationWindow* window = m_page->explanationWindow();
-        return window && QTest::qWaitFor([&] { return QApplication::activeWindow() == window; })
-                   ? window
-                   : nullptr;
-    }
-    QAction* gridAction(const char* name) const
-    {
-        for (QAction* action : grid()->actions())
-            if (action->objectName() == QLatin1String(name))
-                return action;
-        return nullptr;
-    }
-    QStringList gridColumn(int column) const;
-
-    RecordingMessages* m_messages = nullptr;
-    DigitalOutputPage* m_page = nullptr;
-    std::unique_ptr<RecordingBrowser> m_browser;
 };
-
-void TestDigitalOutput::init()
-{
-    m_messages = new RecordingMessages;
-    m_page = new DigitalOutputPage(*m_messages, Site);
-    m_page->setFont(PageParts::pageFont(PageParts::SmallFont)); // as the page control gives it
-    m_page->resize(617, 437);                                   // the client area of a page
-    m_page->show();
-    m_page->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_page));
-    m_browser = std::make_unique<RecordingBrowser>();
-}
-
-void TestDigitalOutput::cleanup()
-{
-    if (ExplanationWindow* window = m_page->explanationWindow())
-        delete window; // it belongs to the top-level window, here the page itself
-    m_browser.reset();
-    delete m_page;
-    delete m_messages;
-}
-
-void TestDigitalOutput::setValues(const QStringList& values)
-{
-    const char* names[] = {"DO_Ui",           "DO_Ii",        "DO_Pi",
-                           "DO_Solenoid_Res", "DO_Cable_Res", "DO_Minimum_Current"};
-    for (int i = 0; i < 6; ++i)
-        field(names[i])->setText(values.at(i));
-}
-
-QStringList TestDigitalOutput::gridColumn(int column) const
-{
-    QStringList texts;
-    for (int r = 0; r < grid()->rowCount(); ++r)
-        texts.append(grid()->item(r, column) ? grid()->item(r, column)->text() : QString());
-    return texts;
-}
 
 // a table of cases, one row a line (kept as written):
 // clang-format off
@@ -321,7 +212,7 @@ void TestDigitalOutput::realWarningBoxOpensOnce()
 {
     // With real boxes: the field the user went to loses the focus to the box, and must not
     // open a second box of its own.
-    QtMessages boxes(m_page, QStringLiteral("Orvane Isolator Selector"));
+    QtMessages boxes(m_page, messageWording(QStringLiteral("Orvane Isolator Selector")));
     DigitalOutputPage page(boxes, Site);
     page.show();
     page.activateWindow();
@@ -482,11 +373,14 @@ void TestDigitalOutput::gridReportsUserSelectionsOnly()
     QCOMPARE(selected.size(), 4);
     QCOMPARE(grid()->selectedItems().size(), 1);
 
-    // Right presses and typed letters do not move the current cell.
+    // A right press picks the cell for the context menu without reporting a selection;
+    // typed letters do not move the current cell.
     QTest::mouseClick(grid()->viewport(), Qt::RightButton, {},
                       grid()->visualRect(grid()->model()->index(8, 0)).center());
+    QCOMPARE(grid()->currentRow(), 8);
+    QCOMPARE(grid()->selectedItems(), QList<QTableWidgetItem*>{grid()->item(8, 0)});
     QTest::keyClick(grid(), Qt::Key_K);
-    QCOMPARE(grid()->currentRow(), 4);
+    QCOMPARE(grid()->currentRow(), 8);
     QCOMPARE(selected.size(), 4);
 
     // A drag reports each further cell once; arrow keys report each move.
@@ -669,7 +563,7 @@ void TestDigitalOutput::enterInAFieldSearches()
     QFETCH(QStringList, shown);
     QFETCH(int, rows);
 
-    setFirstExample();
+    setTypicalValve();
     QLineEdit* minimum = field("DO_Minimum_Current");
     minimum->clear();
     minimum->setFocus();
@@ -684,7 +578,7 @@ void TestDigitalOutput::enterInAFieldSearches()
 void TestDigitalOutput::resultsCopyAsTabSeparatedText()
 {
     QVERIFY(!gridAction("CopyAllRows")->isEnabled()); // nothing listed yet
-    setFirstExample();
+    setTypicalValve();
     click("DO_Find");
     pressCell(1, 2);
     QApplication::clipboard()->clear();
@@ -722,122 +616,6 @@ void TestDigitalOutput::contextMenuOffersCopyAndTheExplanation()
     QApplication::sendEvent(grid()->viewport(), &press);
     QCOMPARE(offered, QStringLiteral("Copy Ctrl+C; Copy all rows ; | Explain each "
                                      "configuration\u2026 Ctrl+E; "));
-}
-
-void TestDigitalOutput::explanationFollowsTheSearches()
-{
-    setFirstExample();
-    field("DO_Ui")->setFocus();
-    ExplanationWindow* window = openExplanation(); // from a field: anywhere on the page
-    QVERIFY(window);
-    QVERIFY(!window->isModal());
-    const auto headline = [&] {
-        return window->findChild<QLabel*>(QStringLiteral("ExplanationHeadline"))->text();
-    };
-    QCOMPARE(headline(), QStringLiteral("No search has been made yet."));
-
-    click("DO_Find");
-    QCOMPARE(headline(), QStringLiteral("7 of 17 configurations suit this application."));
-    QCOMPARE(grid()->item(0, 3)->toolTip(),
-             QStringLiteral("Delivers 43.2 mA, margin 23.2 mA (116.2 %), cable up to 571 Ohm"));
-    auto* table = window->findChild<QTableWidget*>(QStringLiteral("ExplanationTable"));
-    QCOMPARE(table->item(2, 2)->text(), QStringLiteral("Max current 222.3 mA is above Ii 200 mA"));
-
-    // A search that ends in a box keeps the box and explains why.
-    field("DO_Minimum_Current")->setText(QStringLiteral("500"));
-    click("DO_Find");
-    QCOMPARE(m_messages->shown,
-             QStringList{QStringLiteral(
-                 "information: No model corresponding to your parameters was found")});
-    QCOMPARE(headline(), QStringLiteral("No model corresponding to your parameters was found. "
-                                        "Each configuration fails the test shown."));
-    QCOMPARE(table->item(0, 1)->text(), QStringLiteral("Not suitable"));
-    QCOMPARE(table->item(0, 2)->text(),
-             QStringLiteral("Delivers less than the 500 mA needed (loop 474 Ohm)"));
-    QCOMPARE(table->item(0, 3)->text(), QStringLiteral("43.2 mA"));
-
-    field("DO_Pi")->clear();
-    click("DO_Find");
-    QCOMPARE(headline(), QStringLiteral("Please fill in all fields. No configuration was tested."));
-    QCOMPARE(table->item(0, 1)->text(), QString());
-
-    // "list all" explains against the values typed, when they read.
-    field("DO_Pi")->setText(QStringLiteral("1500"));
-    click("Button2");
-    QVERIFY(headline().startsWith(
-        QStringLiteral("All 17 configurations are listed, whatever the values.")));
-    QCOMPARE(grid()->item(2, 0)->toolTip(),
-             QStringLiteral("Not suitable: Max current 222.3 mA is above Ii 200 mA"));
-
-    QTest::keyClick(window, Qt::Key_Escape);
-    QVERIFY(!window->isVisible());
-}
-
-void TestDigitalOutput::explanationTableCopies()
-{
-    setFirstExample();
-    click("DO_Find");
-    ExplanationWindow* window = (grid()->setFocus(), openExplanation());
-    QVERIFY(window);
-    auto* table = window->findChild<QTableWidget*>(QStringLiteral("ExplanationTable"));
-    table->selectRow(0);
-    table->selectionModel()->select(table->model()->index(2, 0),
-                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    table->setFocus();
-    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(
-        QApplication::clipboard()->text(),
-        QStringLiteral("Configuration\tVerdict\tWhy\tDelivered\tMargin\tLargest cable\n"
-                       "KV506C/1\tSuitable\tPasses every test\t43.2 mA\t23.2 mA (116.2 %)\t"
-                       "571 Ohm\n"
-                       "KV506C/3\tNot suitable\tMax current 222.3 mA is above Ii 200 mA\t\t\t\n"));
-    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("ExplanationCopyAll")),
-                      Qt::LeftButton);
-    QCOMPARE(QApplication::clipboard()->text().count(QLatin1Char('\n')), 1 + 17);
-}
-
-void TestDigitalOutput::recordIsSavedAsPdf()
-{
-    setFirstExample();
-    field("DO_Ii")->setText(QStringLiteral("200,0"));
-    click("DO_Find");
-    ExplanationWindow* window = (grid()->setFocus(), openExplanation());
-    QVERIFY(window);
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("loop 12.pdf"));
-    QVERIFY(window->saveAsPdf(path));
-    QCOMPARE(m_messages->shown, QStringList());
-
-    QProcess reader;
-    reader.start(QStringLiteral("pdftotext"),
-                 {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    QVERIFY2(reader.waitForFinished(), "pdftotext (poppler-utils) did not run");
-    QCOMPARE(reader.exitCode(), 0);
-    const QString text = QString::fromUtf8(reader.readAllStandardOutput()).simplified();
-    for (const char* expected :
-         {"Orvane Isolator Selector version", "Ii: 200,0 mA", "Min. Exciting Current: 20 mA",
-          "7 of 17 configurations suit this application.",
-          "Suitable configurations: KV506C/1, KV506C/2, KV528C/1, KV528C/2, KV537C/1, KV537C/2, "
-          "KV537C/3",
-          "KV506C/1 Suitable Passes every test 43.2 mA 23.2 mA (116.2 %) 571 Ohm",
-          "KV537C/10 Not suitable Max current 550 mA is above Ii 200 mA"})
-        QVERIFY2(text.contains(QLatin1String(expected)), qPrintable(text));
-}
-
-void TestDigitalOutput::failedSaveIsSaidAndLeavesNoFile()
-{
-    click("Button2");
-    ExplanationWindow* window = (grid()->setFocus(), openExplanation());
-    QVERIFY(window);
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("missing/record.pdf"));
-    QVERIFY(!window->saveAsPdf(path));
-    QCOMPARE(m_messages->shown.size(), 1);
-    QVERIFY2(m_messages->shown.first().startsWith(
-                 QStringLiteral("error: The record could not be saved as ") + path +
-                 QStringLiteral(": ")),
-             qPrintable(m_messages->shown.first()));
-    QVERIFY(QDir(folder.path()).isEmpty());
 }
 
 QTEST_MAIN(TestDigitalOutput)

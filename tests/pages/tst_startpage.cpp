@@ -1,104 +1,55 @@
 #include "PageParts.h"
 #include "RecordingBrowser.h"
 #include "StartPage.h"
+#include "UpdateServer.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
 
 #include <csignal>
+#include <cstdio>
+#include <fcntl.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
-// A loopback HTTP server that logs its request lines and answers each with the page set for
-// its path (without the query), or a tiny page.
-class UpdateServer : public QObject {
-public:
-    UpdateServer()
-    {
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection())
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
-        });
-    }
-    bool listen() { return m_server.listen(QHostAddress::LocalHost, 0); }
-    QString site() const
-    {
-        return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort());
-    }
-    // `headers`: extra header lines, each ending in CRLF.
-    void setPage(const QByteArray& path, const QByteArray& body, const QByteArray& headers = {})
-    {
-        m_pages[path] = {body, headers};
-    }
-    // The queries of the requests for /report, in the order they came.
-    QStringList reports() const
-    {
-        QStringList said;
-        for (const QString& request : requests)
-            if (request.startsWith(QLatin1String("GET /report?")))
-                said.append(request.section(QLatin1Char('?'), 1).section(QLatin1Char(' '), 0, 0));
-        return said;
-    }
-
-    QStringList requests;
-
-private:
-    struct Page {
-        QByteArray body;
-        QByteArray headers;
-    };
-
-    void answer(QTcpSocket* socket)
-    {
-        QByteArray& buffer = m_buffers[socket];
-        buffer += socket->readAll();
-        if (!buffer.contains("\r\n\r\n"))
-            return;
-        const QByteArray requestLine = buffer.left(buffer.indexOf("\r\n"));
-        requests.append(QString::fromLatin1(requestLine));
-        buffer.clear();
-        const QByteArray path = requestLine.split(' ').value(1).split('?').value(0);
-        const Page page =
-            m_pages.value(path, {"<html><body>You have the latest version.</body></html>", {}});
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nCache-Control: no-store\r\n" +
-                      page.headers + "Connection: close\r\nContent-Length: " +
-                      QByteArray::number(page.body.size()) + "\r\n\r\n" + page.body);
-        socket->disconnectFromHost();
-    }
-
-    QTcpServer m_server;
-    QHash<QTcpSocket*, QByteArray> m_buffers;
-    QHash<QByteArray, Page> m_pages;
-};
-
 const QByteArray UpdatePath = "/software/updates/index.php";
 
-// Closes, and remembers, every box or chooser that opens while it watches: a page must open
-// none, and one that does must not stop the test.
+// Closes, and remembers, every box or chooser that comes on screen while it watches, and any
+// window that blocks the others: a page must open none, and one that does must not stop the
+// test.
 class DialogWatch : public QObject {
 public:
     DialogWatch()
     {
         connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (QGuiApplication::modalWindow())
+                blocking.append(QStringLiteral("a window that blocks the others"));
             for (QWidget* widget : QApplication::topLevelWidgets())
-                if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible()) {
+                if (auto* dialog = qobject_cast<QDialog*>(widget);
+                    dialog && dialog->windowHandle() && dialog->windowHandle()->isVisible()) {
                     opened.append(QString::fromLatin1(dialog->metaObject()->className()) +
                                   QLatin1Char(' ') + dialog->windowTitle());
                     dialog->reject();
                 }
         });
-        m_timer.start(50);
+        m_timer.start(20);
     }
     QStringList opened;
+    QStringList blocking;
 
 private:
     QTimer m_timer;
@@ -113,12 +64,116 @@ QWidget* engineView(QWidget* page)
     return nullptr;
 }
 
-// A click into the page the view shows, at `where` in the view.
-void clickInView(QWidget* view, QPoint where)
+// The engine's page the view shows (the test does not link the engine: it is the plugin's).
+QObject* shownPage(QWidget* view)
 {
-    QWidget* surface = view->focusProxy() ? view->focusProxy() : view;
-    QTest::mouseClick(surface, Qt::LeftButton, {}, where);
+    if (view)
+        for (QObject* object : view->parentWidget()->findChildren<QObject*>())
+            if (object->inherits("QWebEnginePage"))
+                return object;
+    return nullptr;
 }
+
+qint64 rendererOf(QWidget* view)
+{
+    QObject* page = shownPage(view);
+    return page ? page->property("renderProcessPid").toLongLong() : 0;
+}
+
+// The line the view shows in place of a page, if it shows one.
+QString viewNotice(QWidget* page)
+{
+    auto* notice = page->findChild<QLabel*>(QStringLiteral("WebViewNotice"));
+    return notice && notice->isVisible() ? notice->text() : QString();
+}
+
+// What the view is to the eye: the surface the page is drawn on.
+QWidget* surfaceOf(QWidget* view)
+{
+    return view->focusProxy() ? view->focusProxy() : view;
+}
+
+// A click into the page the view shows, at `where` in the view.
+void clickInView(QWidget* view, QPoint where, Qt::MouseButton button = Qt::LeftButton)
+{
+    QTest::mouseClick(surfaceOf(view), button, {}, where);
+}
+
+// Drops `file` at `where` in `window` as Qt delivers a drop from another program: to the
+// widget under the point, or the nearest of its parents that takes drops. False when none
+// takes it.
+bool dropFile(QWidget* window, QPoint where, const QString& file)
+{
+    QWidget* target = window->childAt(where);
+    while (target && !target->acceptDrops() && !target->isWindow())
+        target = target->parentWidget();
+    if (!target || !target->acceptDrops())
+        return false;
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    const QPointF at = target->mapFrom(window, where);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &move);
+    QTest::qWait(200);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::NoButton, {});
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+// Every text a screen reader finds under `object`, skipping what is not shown.
+QStringList accessibleTexts(QAccessibleInterface* object)
+{
+    QStringList texts;
+    if (!object || object->state().invisible)
+        return texts;
+    texts << object->text(QAccessible::Name) << object->text(QAccessible::Value);
+    for (int i = 0; i < object->childCount(); ++i)
+        texts << accessibleTexts(object->child(i));
+    texts.removeAll(QString());
+    return texts;
+}
+
+// The messages the program logged while a capture lived (the program's own log goes to
+// stderr; under the test it is taken over).
+QStringList& loggedMessages()
+{
+    static QStringList messages;
+    return messages;
+}
+QtMessageHandler testLogger = nullptr;
+void recordMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    loggedMessages().append(message);
+    testLogger(type, context, message);
+}
+
+// What stderr received while it lived.
+class StderrCapture {
+public:
+    StderrCapture()
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        m_file.open();
+        ::dup2(m_file.handle(), STDERR_FILENO);
+    }
+    QByteArray finish()
+    {
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        m_file.seek(0);
+        return m_file.readAll();
+    }
+
+private:
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
 
 } // namespace
 
@@ -126,21 +181,57 @@ class TestStartPage : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void checkVersionLoadsTheUpdatePageEachTime();
     void missingPluginIsSaidInTheViewsArea();
     void pageOpensNoBoxNoChooserAndGetsNoPermission();
+    void pageOpensNoColourChooser();
+    void droppedFilesDoNotReachThePage();
     void linksThatLeaveTheViewGoToTheBrowser();
+    void handOffsNeedAClickEach();
+    void hungPageGivesWayToTheNextCheck();
+    void consoleMessagesStayInThePage();
+    void insecureRedirectIsRefused();
+    void pageLoadsOnlySecureResources();
+    void invalidCertificateIsSaid();
+    void contextMenuOffersOnlyCopy();
+    void stoppedPageIsSaidAndLoadsAgain_data();
     void stoppedPageIsSaidAndLoadsAgain();
     void pageCannotRefuseTheNextCheck();
+    void engineThatCannotStartIsSaid();
 
 private:
-    // The Start page after its first check, with the view showing `page`.
+    // The Start page after its first check, with the view showing the server's update page.
     struct Checked {
         std::unique_ptr<StartPage> page;
         QWidget* view = nullptr;
     };
     Checked checkWith(UpdateServer& server);
+    // Presses Check Version again and waits for the page.
+    bool checkAgain(const Checked& checked, int timeoutMs = 60000);
+
+    QTemporaryDir m_certificates;
+    LoopbackCertificate m_trusted;
+    LoopbackCertificate m_untrusted;
 };
+
+void TestStartPage::initTestCase()
+{
+    // The update server on loopback speaks TLS with a key the engine is told to trust, as a
+    // real site's certificate is; a second key is trusted by nobody.
+    QVERIFY(m_certificates.isValid());
+    QVERIFY(QDir(m_certificates.path()).mkpath(QStringLiteral("trusted")));
+    QVERIFY(QDir(m_certificates.path()).mkpath(QStringLiteral("untrusted")));
+    m_trusted = LoopbackCertificate::make(m_certificates.filePath(QStringLiteral("trusted")));
+    QVERIFY2(m_trusted.error.isEmpty(), qPrintable(m_trusted.error));
+    m_untrusted = LoopbackCertificate::make(m_certificates.filePath(QStringLiteral("untrusted")));
+    QVERIFY2(m_untrusted.error.isEmpty(), qPrintable(m_untrusted.error));
+    QAccessible::setActive(true); // as when a screen reader runs
+    // A small script heap, so that a page that exhausts it does so at once.
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --js-flags=--max-old-space-size=64 "
+                                          "--ignore-certificate-errors-spki-list=" +
+                                              m_trusted.publicKeyHash());
+}
 
 TestStartPage::Checked TestStartPage::checkWith(UpdateServer& server)
 {
@@ -151,15 +242,26 @@ TestStartPage::Checked TestStartPage::checkWith(UpdateServer& server)
     QSignalSpy loaded(checked.page.get(), &StartPage::updatePageLoaded);
     QTest::mouseClick(checked.page->findChild<QPushButton*>(QStringLiteral("Button3")),
                       Qt::LeftButton);
-    if (QTest::qWaitFor([&] { return loaded.size() == 1; }, 60000) &&
-        loaded.first().first().toBool())
+    if (const QString notice = viewNotice(checked.page.get()); !notice.isEmpty())
+        qWarning("%s", qPrintable(notice)); // the engine did not start: the cause, in one line
+    else if (QTest::qWaitFor([&] { return loaded.size() == 1; }, 60000) &&
+             loaded.first().first().toBool())
         checked.view = engineView(checked.page.get());
     return checked;
 }
 
+bool TestStartPage::checkAgain(const Checked& checked, int timeoutMs)
+{
+    QSignalSpy loaded(checked.page.get(), &StartPage::updatePageLoaded);
+    QTest::mouseClick(checked.page->findChild<QPushButton*>(QStringLiteral("Button3")),
+                      Qt::LeftButton);
+    return QTest::qWaitFor([&] { return loaded.size() == 1; }, timeoutMs) &&
+           loaded.first().first().toBool();
+}
+
 void TestStartPage::checkVersionLoadsTheUpdatePageEachTime()
 {
-    UpdateServer server;
+    UpdateServer server(&m_trusted);
     QVERIFY(server.listen());
     StartPage page(server.site(), QStringLiteral(WEBVIEW_PLUGIN));
     page.show();
@@ -173,6 +275,7 @@ void TestStartPage::checkVersionLoadsTheUpdatePageEachTime()
     QSignalSpy loaded(&page, &StartPage::updatePageLoaded);
     for (int press = 1; press <= 2; ++press) {
         QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY2(viewNotice(&page).isEmpty(), qPrintable(viewNotice(&page)));
         QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), press, 60000);
         QCOMPARE(loaded.last().first().toBool(), true);
     }
@@ -205,7 +308,7 @@ void TestStartPage::missingPluginIsSaidInTheViewsArea()
 
 void TestStartPage::pageOpensNoBoxNoChooserAndGetsNoPermission()
 {
-    UpdateServer server;
+    UpdateServer server(&m_trusted);
     QVERIFY(server.listen());
     // The whole view is a file input; the page asks for boxes, devices and the clipboard.
     server.setPage(UpdatePath, R"html(<html><body style="margin:0">
@@ -241,9 +344,69 @@ void TestStartPage::pageOpensNoBoxNoChooserAndGetsNoPermission()
     QVERIFY(!reports.contains(QStringLiteral("file=chosen")));
 }
 
+void TestStartPage::pageOpensNoColourChooser()
+{
+    UpdateServer server(&m_trusted);
+    QVERIFY(server.listen());
+    server.setPage(UpdatePath, R"html(<html><body style="margin:0">
+        <input type="color" id="colour"
+               style="position:fixed;left:0;top:0;width:100%;height:100%">
+        <script>
+        const colour = document.getElementById('colour');
+        colour.addEventListener('click', () => fetch('/report?colour=clicked'));
+        colour.addEventListener('input', () => fetch('/report?colour=chosen'));
+        </script></body></html>)html");
+    DialogWatch watch;
+    const Checked checked = checkWith(server);
+    QVERIFY(checked.view);
+    clickInView(checked.view, checked.view->rect().center());
+    QTRY_VERIFY_WITH_TIMEOUT(server.reports().contains(QStringLiteral("colour=clicked")), 30000);
+    QTest::qWait(500); // time for a chooser to open, if one would
+
+    QCOMPARE(watch.opened, QStringList());
+    QCOMPARE(watch.blocking, QStringList()); // the window still takes clicks
+    // and the page goes on working: a second click is seen as well
+    clickInView(checked.view, checked.view->rect().center());
+    QTRY_COMPARE_WITH_TIMEOUT(server.reports().count(QStringLiteral("colour=clicked")), 2, 30000);
+    QCOMPARE(watch.opened, QStringList());
+}
+
+void TestStartPage::droppedFilesDoNotReachThePage()
+{
+    QTemporaryDir folder;
+    QFile secret(folder.filePath(QStringLiteral("secret.txt")));
+    QVERIFY(secret.open(QIODevice::WriteOnly));
+    QVERIFY(secret.write("private-words") > 0);
+    secret.close();
+    UpdateServer server(&m_trusted);
+    QVERIFY(server.listen());
+    server.setPage(UpdatePath, R"html(<html><body style="margin:0">
+        <div id="zone" style="position:fixed;left:0;top:0;width:100%;height:100%">drop</div>
+        <script>
+        const zone = document.getElementById('zone');
+        zone.addEventListener('dragover', e => e.preventDefault());
+        zone.addEventListener('drop', e => {
+            e.preventDefault();
+            fetch('/report?dropped');
+            for (const file of e.dataTransfer.files)
+                file.text().then(t => fetch('/report?read=' + encodeURIComponent(t)));
+        });
+        fetch('/report?ready');
+        </script></body></html>)html");
+    const Checked checked = checkWith(server);
+    QVERIFY(checked.view);
+    QTRY_VERIFY_WITH_TIMEOUT(server.reports().contains(QStringLiteral("ready")), 30000);
+    QWidget* window = checked.page->window();
+    const QPoint middle = checked.view->mapTo(window, checked.view->rect().center());
+    QVERIFY(!dropFile(window, middle, secret.fileName()));
+    QTest::qWait(1000); // time for the page to read the file, if it had it
+
+    QCOMPARE(server.reports(), QStringList{QStringLiteral("ready")});
+}
+
 void TestStartPage::linksThatLeaveTheViewGoToTheBrowser()
 {
-    UpdateServer server;
+    UpdateServer server(&m_trusted);
     QVERIFY(server.listen());
     // Three bands, top to bottom: a link to a new window, a download, a window opened by a click.
     server.setPage(UpdatePath, R"html(<html><body style="margin:0">
@@ -255,7 +418,7 @@ void TestStartPage::linksThatLeaveTheViewGoToTheBrowser()
              style="position:fixed;left:0;top:66%;width:100%;height:34%">open</div>
         </body></html>)html");
     server.setPage("/setup.zip", "PK", "Content-Disposition: attachment; filename=setup.zip\r\n");
-    RecordingBrowser browser(QStringLiteral("http"));
+    RecordingBrowser browser;
     DialogWatch watch;
     const Checked checked = checkWith(server);
     QVERIFY(checked.view);
@@ -274,42 +437,247 @@ void TestStartPage::linksThatLeaveTheViewGoToTheBrowser()
     QCOMPARE(watch.opened, QStringList());
 }
 
-void TestStartPage::stoppedPageIsSaidAndLoadsAgain()
+void TestStartPage::handOffsNeedAClickEach()
 {
-    UpdateServer server;
+    UpdateServer server(&m_trusted);
     QVERIFY(server.listen());
+    // Twenty hidden downloads and twenty download links clicked by the page as it loads, and
+    // twenty more for one click of the user's.
+    server.setPage(UpdatePath, R"html(<html><body style="margin:0">
+        <div id="here" style="position:fixed;left:0;top:0;width:100%;height:100%">here</div>
+        <script>
+        const downloads = from => {
+            for (let i = 0; i < 20; ++i) {
+                const a = document.createElement('a');
+                a.href = '/setup.zip?' + from + i;
+                a.download = 'setup.zip';
+                document.body.appendChild(a);
+                a.click();
+            }
+        };
+        for (let i = 0; i < 20; ++i) {
+            const frame = document.createElement('iframe');
+            frame.style.display = 'none';
+            frame.src = '/setup.zip?frame' + i;
+            document.body.appendChild(frame);
+        }
+        downloads('load');
+        document.getElementById('here').addEventListener('click', () => downloads('click'));
+        </script></body></html>)html");
+    server.setPage("/setup.zip", "PK", "Content-Disposition: attachment; filename=setup.zip\r\n");
+    RecordingBrowser browser;
     const Checked checked = checkWith(server);
     QVERIFY(checked.view);
-    // The page's renderer ends as the system ends a process that exhausts memory.
-    QObject* enginePage = nullptr;
-    for (QObject* child : checked.view->findChildren<QObject*>())
-        if (child->inherits("QWebEnginePage"))
-            enginePage = child;
-    QVERIFY(enginePage);
-    const qint64 renderer = enginePage->property("renderProcessPid").toLongLong();
-    QVERIFY(renderer > 0);
-    QCOMPARE(::kill(static_cast<pid_t>(renderer), SIGKILL), 0);
-    QLabel* stopped = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (stopped = checked.view->findChild<QLabel*>(QStringLiteral("WebViewStopped"))) &&
-            stopped->isVisible(),
-        30000);
-    QCOMPARE(stopped->text(),
-             QStringLiteral("The page was stopped (it may have run out of memory)."));
+    QTRY_VERIFY_WITH_TIMEOUT(server.requestsFor("/setup.zip") >= 20, 30000);
+    QTest::qWait(1000); // time for the rest to be handed over, if they would be
+    QCOMPARE(browser.opened, QStringList());
 
-    QSignalSpy loaded(checked.page.get(), &StartPage::updatePageLoaded);
-    QTest::mouseClick(checked.page->findChild<QPushButton*>(QStringLiteral("Button3")),
-                      Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 60000);
-    QCOMPARE(loaded.first().first().toBool(), true);
-    QVERIFY(!stopped->isVisible());
+    clickInView(checked.view, checked.view->rect().center());
+    QTRY_VERIFY_WITH_TIMEOUT(!browser.opened.isEmpty(), 30000);
+    QTest::qWait(1000);
+    QCOMPARE(browser.opened.size(), 1);
+    QVERIFY2(browser.opened.first().startsWith(server.site() + QStringLiteral("/setup.zip?click")),
+             qPrintable(browser.opened.first()));
+}
+
+void TestStartPage::hungPageGivesWayToTheNextCheck()
+{
+    UpdateServer server(&m_trusted);
+    QVERIFY(server.listen());
+    server.setPage(UpdatePath, R"html(<html><body>busy
+        <script>setTimeout(() => { for (;;) {} }, 100);</script></body></html>)html");
+    const Checked checked = checkWith(server);
+    QVERIFY(checked.view);
+    const qint64 hung = rendererOf(checked.view);
+    QVERIFY(hung > 0);
+    QTest::qWait(500); // the page now runs its endless loop
+
+    server.setPage(UpdatePath, R"html(<html><body>fresh
+        <script>fetch('/report?fresh');</script></body></html>)html");
+    QVERIFY(checkAgain(checked, 20000));
+    QTRY_VERIFY_WITH_TIMEOUT(server.reports().contains(QStringLiteral("fresh")), 20000);
+    // and the spinning process is gone
+    QTRY_VERIFY_WITH_TIMEOUT(::kill(static_cast<pid_t>(hung), 0) != 0, 20000);
+}
+
+void TestStartPage::consoleMessagesStayInThePage()
+{
+    UpdateServer server(&m_trusted);
+    QVERIFY(server.listen());
+    server.setPage(UpdatePath, R"html(<html><body><script>
+        console.error('\x1b]0;RETITLED\x07\x1b[2J console-marker');
+        console.log('console-marker log');
+        fetch('/report?logged');
+        </script></body></html>)html");
+    loggedMessages().clear();
+    testLogger = qInstallMessageHandler(recordMessage);
+    StderrCapture stderrText;
+    const Checked checked = checkWith(server);
+    const bool logged =
+        QTest::qWaitFor([&] { return server.reports().contains(QStringLiteral("logged")); }, 30000);
+    QTest::qWait(300);
+    const QByteArray said = stderrText.finish();
+    qInstallMessageHandler(testLogger);
+    const QString messages = loggedMessages().join(QLatin1Char('\n'));
+    QVERIFY2(!messages.contains(QLatin1String("console-marker")), qPrintable(messages));
+    QVERIFY(checked.view);
+    QVERIFY(logged);
+    QVERIFY2(!said.contains("console-marker"), said.constData());
+    QVERIFY(!said.contains('\x1b'));
+}
+
+void TestStartPage::insecureRedirectIsRefused()
+{
+    UpdateServer plain;
+    QVERIFY(plain.listen());
+    UpdateServer server(&m_trusted);
+    QVERIFY(server.listen());
+    const QString insecure = plain.site() + QStringLiteral("/plain-update");
+    server.setRedirect(UpdatePath, insecure);
+    StartPage page(server.site(), QStringLiteral(WEBVIEW_PLUGIN));
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QSignalSpy loaded(&page, &StartPage::updatePageLoaded);
+    QTest::mouseClick(page.findChild<QPushButton*>(QStringLiteral("Button3")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        viewNotice(&page),
+        QStringLiteral("The page was refused because it is not secure: ") + insecure, 30000);
+    QTest::qWait(500);
+    QCOMPARE(plain.requests, QStringList());
+}
+
+void TestStartPage::pageLoadsOnlySecureResources()
+{
+    UpdateServer plain;
+    QVERIFY(plain.listen());
+    UpdateServer server(&m_trusted);
+    QVERIFY(server.listen());
+    // The program's own picture, read back through a canvas; a plain-HTTP picture and script,
+    // and a picture inside the page itself.
+    QByteArray html = R"html(<html><body><script>
+        const report = what => fetch('/report?' + what);
+        const load = (name, src) => {
+            const img = new Image();
+            img.onload = () => {
+                const c = document.createElement('canvas');
+                c.width = img.width; c.height = img.height;
+                const g = c.getContext('2d');
+                g.drawImage(img, 0, 0);
+                report(name + '=read' + g.getImageData(0, 0, 1, 1).data.length);
+            };
+            img.onerror = () => report(name + '=refused');
+            img.src = src;
+        };
+        load('qrc', 'qrc:/pictures/isolator-module.svg');
+        load('http', 'PLAIN/picture.png');
+        load('data', 'data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7');
+        fetch('PLAIN/fetch').then(() => report('fetch=done'), () => report('fetch=refused'));
+        </script></body></html>)html";
+    html.replace("PLAIN", plain.site().toLatin1());
+    server.setPage(UpdatePath, html);
+    const Checked checked = checkWith(server);
+    QVERIFY(checked.view);
+    QTRY_COMPARE_WITH_TIMEOUT(server.reports().size(), 4, 30000);
+    QStringList reports = server.reports();
+    reports.sort();
+    QCOMPARE(reports, (QStringList{QStringLiteral("data=read4"), QStringLiteral("fetch=refused"),
+                                   QStringLiteral("http=refused"), QStringLiteral("qrc=refused")}));
+    QCOMPARE(plain.requests, QStringList());
+}
+
+void TestStartPage::invalidCertificateIsSaid()
+{
+    UpdateServer server(&m_untrusted);
+    QVERIFY(server.listen());
+    StartPage page(server.site(), QStringLiteral(WEBVIEW_PLUGIN));
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QTest::mouseClick(page.findChild<QPushButton*>(QStringLiteral("Button3")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(viewNotice(&page),
+                              QStringLiteral("The update page's certificate is not valid: ") +
+                                  page.updateAddress(),
+                              30000);
+}
+
+void TestStartPage::contextMenuOffersOnlyCopy()
+{
+    UpdateServer server(&m_trusted);
+    QVERIFY(server.listen());
+    server.setPage(UpdatePath, R"html(<html><body style="margin:0">
+        <a href="/elsewhere" style="display:block;height:100%">You have the latest version.</a>
+        </body></html>)html");
+    const Checked checked = checkWith(server);
+    QVERIFY(checked.view);
+    // The menu a right click brings up, by the texts of its entries; none when none comes.
+    const auto menuFor = [&] {
+        clickInView(checked.view, checked.view->rect().center(), Qt::RightButton);
+        QStringList entries;
+        if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000))
+            return entries;
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator() && action->isVisible())
+                    entries << action->text().remove(QLatin1Char('&'));
+            menu->close();
+        }
+        return entries;
+    };
+    QCOMPARE(menuFor(), QStringList());
+    QTest::keyClick(surfaceOf(checked.view), Qt::Key_A, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(shownPage(checked.view)->property("hasSelection").toBool(), 10000);
+    QCOMPARE(menuFor(), QStringList{QStringLiteral("Copy")});
+}
+
+void TestStartPage::stoppedPageIsSaidAndLoadsAgain_data()
+{
+    QTest::addColumn<QByteArray>("stop");
+    QTest::addColumn<QString>("said");
+    // The system ends a process that exhausts the machine's memory.
+    QTest::newRow("killed") << QByteArray("kill")
+                            << QStringLiteral(
+                                   "The page was stopped (it may have run out of memory).");
+    QTest::newRow("out of memory")
+        << QByteArray("<script>setTimeout(() => { const a = []; for (;;) a.push(new "
+                      "Array(1e6).fill(1.5)); }, 300);</script>")
+        << QStringLiteral(
+               "The page was stopped by the web engine (it may have run out of memory).");
+}
+
+void TestStartPage::stoppedPageIsSaidAndLoadsAgain()
+{
+    QFETCH(QByteArray, stop);
+    QFETCH(QString, said);
+    UpdateServer server(&m_trusted);
+    QVERIFY(server.listen());
+    const QByteArray script = stop == "kill" ? QByteArray() : stop;
+    server.setPage(UpdatePath, "<html><body><p>the-page-text</p>" + script + "</body></html>");
+    const Checked checked = checkWith(server);
+    QVERIFY(checked.view);
+    QAccessibleInterface* area = QAccessible::queryAccessibleInterface(
+        checked.page->findChild<QWidget*>(QStringLiteral("WebBrowser1")));
+    QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(checked.view);
+    QVERIFY(!shown->state().invisible);
+    if (stop == "kill") {
+        const qint64 renderer = rendererOf(checked.view);
+        QVERIFY(renderer > 0);
+        QCOMPARE(::kill(static_cast<pid_t>(renderer), SIGKILL), 0);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(viewNotice(checked.page.get()), said, 60000);
+    // What a screen reader reads is the line, and not the page that is gone.
+    const QStringList heard = accessibleTexts(area);
+    QVERIFY2(heard.contains(said), qPrintable(heard.join(QLatin1Char('|'))));
+    QVERIFY(shown->state().invisible);
+
+    server.setPage(UpdatePath, "<html><body>You have the latest version.</body></html>");
+    QVERIFY(checkAgain(checked));
+    QCOMPARE(viewNotice(checked.page.get()), QString());
 }
 
 void TestStartPage::pageCannotRefuseTheNextCheck()
 {
     // A page that asks before it is left, once the user has clicked in it: the next check
     // still loads the update page.
-    UpdateServer server;
+    UpdateServer server(&m_trusted);
     QVERIFY(server.listen());
     server.setPage(UpdatePath, R"html(<html><body style="margin:0">
         <div id="here" style="position:fixed;left:0;top:0;width:100%;height:100%">here</div>
@@ -323,18 +691,49 @@ void TestStartPage::pageCannotRefuseTheNextCheck()
     clickInView(checked.view, checked.view->rect().center());
     QTRY_VERIFY_WITH_TIMEOUT(server.reports().contains(QStringLiteral("clicked")), 30000);
 
-    QSignalSpy loaded(checked.page.get(), &StartPage::updatePageLoaded);
-    QTest::mouseClick(checked.page->findChild<QPushButton*>(QStringLiteral("Button3")),
-                      Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 60000);
-    QCOMPARE(loaded.first().first().toBool(), true);
+    QVERIFY(checkAgain(checked));
     QCOMPARE(watch.opened, QStringList());
+}
+
+// The first check where /dev/shm is not writable, run in a process of its own (with a
+// read-only /dev/shm of its own); prints what the view says.
+int checkWithoutSharedMemory()
+{
+    StartPage page(QStringLiteral("https://127.0.0.1:9"), QStringLiteral(WEBVIEW_PLUGIN));
+    page.show();
+    QTest::mouseClick(page.findChild<QPushButton*>(QStringLiteral("Button3")), Qt::LeftButton);
+    std::fputs(qPrintable(viewNotice(&page) + QLatin1Char('\n')), stdout);
+    return 0;
+}
+
+void TestStartPage::engineThatCannotStartIsSaid()
+{
+    QProcess child;
+    QStringList arguments{QStringLiteral("--mount")};
+    if (::geteuid() != 0)
+        arguments << QStringLiteral("--map-root-user");
+    arguments << QStringLiteral("sh") << QStringLiteral("-c")
+              << QStringLiteral("mount -t tmpfs -o ro tmpfs /dev/shm && exec \"$0\" "
+                                "--check-without-shared-memory")
+              << QCoreApplication::applicationFilePath();
+    child.start(QStringLiteral("unshare"), arguments);
+    QVERIFY(child.waitForFinished(60000));
+    const QString error = QString::fromLocal8Bit(child.readAllStandardError());
+    if (error.contains(QLatin1String("unshare:")) || error.contains(QLatin1String("mount:")))
+        QSKIP(qPrintable(QStringLiteral("no mount namespace here: ") + error.trimmed()));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit); // not ended by the engine
+    QCOMPARE(child.exitCode(), 0);
+    QCOMPARE(QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed(),
+             QStringLiteral("The web view cannot start: /dev/shm is not writable (Read-only "
+                            "file system)."));
 }
 
 int main(int argc, char* argv[])
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
+    if (argc == 2 && qstrcmp(argv[1], "--check-without-shared-memory") == 0)
+        return checkWithoutSharedMemory();
     TestStartPage test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,11 +1,16 @@
+#include "CaseTable.h"
+#include "ExplanationText.h"
+#include "Figures.h"
 #include "MatchDrivers.h"
 #include "RowJudgement.h"
 #include "SearchExplanation.h"
 
 #include <QTest>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <random>
 #include <string>
 
 using namespace selection;
@@ -71,6 +76,12 @@ private slots:
     void explanationJudgesEachRow_data();
     void explanationJudgesEachRow();
     void explanationGivesTheMargins();
+    void searchStoppedByAnErrorListsNothing_data();
+    void searchStoppedByAnErrorListsNothing();
+    void uiTooLowHeadlineAgreesWithTheRows();
+    void largestCableFigure_data();
+    void largestCableFigure();
+    void largestCableFigureKeepsTheRow();
 };
 
 void TestMatchDrivers::tableHoldsTheCatalogue()
@@ -85,93 +96,22 @@ void TestMatchDrivers::tableHoldsTheCatalogue()
     QCOMPARE(DriverTable[6].MaxCurrent, 93.0);
 }
 
-// a table of cases, one row a line (kept as written):
-// clang-format off
 void TestMatchDrivers::matches_data()
 {
-    QTest::addColumn<QString>("ui");
-    QTest::addColumn<QString>("ii");
-    QTest::addColumn<QString>("pi");
-    QTest::addColumn<QString>("coil");
-    QTest::addColumn<QString>("cable");
-    QTest::addColumn<QString>("minimum");
-    QTest::addColumn<MatchOutcome>("expected");
+    for (const char* value : {"ui", "ii", "pi", "coil", "cable", "minimum"})
+        QTest::addColumn<QString>(value);
+    QTest::addColumn<QString>("expected"); // the outcome, as the case file writes it
 
-    // A valve with a 100-ohm coil on 20 ohm of cable, and one that takes every configuration.
-    QTest::newRow("typical valve")
-        << "30" << "200" << "1500" << "100" << "20" << "20" << rows({0, 1, 6, 7, 11, 12, 13});
-    QTest::newRow("above 22 mA single outputs drop out")
-        << "30" << "200" << "1500" << "100" << "20" << "25" << rows({1, 7, 12, 13});
-    QTest::newRow("every row, in table order")
-        << "30" << "1000" << "5000" << "0" << "0" << "0"
-        << rows({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
-
-    // The voltage bound is exclusive, and compared as the same double a typed '24,2' gives.
-    QTest::newRow("Ui at the bound is refused")
-        << "24,2" << "200" << "1500" << "100" << "20" << "20" << MatchOutcome(outcome::UiTooLow{});
-    QTest::newRow("Ui just above proceeds")
-        << "24,3" << "200" << "1500" << "100" << "20" << "20" << rows({0, 1, 6, 7, 11, 12, 13});
-    QTest::newRow("negative Ui") << "-30" << "200" << "1500" << "100" << "20" << "20"
-                                 << MatchOutcome(outcome::UiTooLow{});
-
-    // Equal currents pass; equal powers fail.
-    QTest::newRow("Ii equal to row 0 admits it")
-        << "30" << "74,1" << "500" << "0" << "0" << "0" << rows({0, 11});
-    QTest::newRow("Ii just below row 0 excludes it")
-        << "30" << "74" << "500" << "0" << "0" << "0" << rows({11});
-    QTest::newRow("Pi equal to row 0 excludes it")
-        << "30" << "74,1" << "499" << "0" << "0" << "0" << rows({11});
-    QTest::newRow("nothing within Ii")
-        << "30" << "50" << "5000" << "0" << "0" << "0" << MatchOutcome(outcome::NoRowPasses{});
-
-    // At exactly 22 mA single outputs stay eligible.
-    QTest::newRow("22 mA keeps single outputs")
-        << "30" << "200" << "1500" << "100" << "20" << "22" << rows({0, 1, 6, 7, 11, 12, 13});
-    QTest::newRow("22,5 mA drops them")
-        << "30" << "200" << "1500" << "100" << "20" << "22,5" << rows({1, 7, 12, 13});
-
-    // The emptiness test comes before any reading.
-    QTest::newRow("empty beats Ui too low") << "10" << "200" << "" << "100" << "20" << "20"
-                                            << MatchOutcome(outcome::ValueMissing{});
-    QTest::newRow("empty beats unreadable Ui") << "$1F" << "200" << "1500" << "100" << "20" << ""
-                                               << MatchOutcome(outcome::ValueMissing{});
-    QTest::newRow("empty Ui") << "" << "200" << "1500" << "100" << "20" << "20"
-                              << MatchOutcome(outcome::ValueMissing{});
-
-    // Values are read when a row first needs them, and not before.
-    QTest::newRow("unreadable Ui") << "$1E" << "x" << "x" << "x" << "x" << "x"
-                                   << MatchOutcome(outcome::NotANumber{"$1E", QueryField::Ui});
-    QTest::newRow("Ui too low before Ii is read") << "24" << "$1F" << "1500" << "100" << "20"
-                                                  << "20" << MatchOutcome(outcome::UiTooLow{});
-    QTest::newRow("unreadable Ii") << "30" << "0x10" << "1500" << "100" << "20" << "20"
-                                   << MatchOutcome(outcome::NotANumber{"0x10", QueryField::Ii});
-    QTest::newRow("unreadable Pi unreported when no current passes")
-        << "30" << "10" << "$1F" << "100" << "20" << "20" << MatchOutcome(outcome::NoRowPasses{});
-    QTest::newRow("unreadable Pi reported when a current passes")
-        << "30" << "200" << "$1F" << "100" << "20" << "20"
-        << MatchOutcome(outcome::NotANumber{"$1F", QueryField::Pi});
-    QTest::newRow("unreadable resistances unreported when no power passes")
-        << "30" << "200" << "300" << "$1" << "$2" << "$3" << MatchOutcome(outcome::NoRowPasses{});
-    QTest::newRow("cable read before coil")
-        << "30" << "200" << "1500" << "$1" << "$2" << "20" << MatchOutcome(outcome::NotANumber{"$2", QueryField::CableResistance});
-    QTest::newRow("same text in coil and cable: the cable is read first")
-        << "30" << "200" << "1500" << "$1F" << "$1F" << "20"
-        << MatchOutcome(outcome::NotANumber{"$1F", QueryField::CableResistance});
-    QTest::newRow("coil read after cable")
-        << "30" << "200" << "1500" << "$1" << "20" << "20" << MatchOutcome(outcome::NotANumber{"$1", QueryField::CoilResistance});
-    QTest::newRow("minimum current read before the division")
-        << "30" << "200" << "1500" << "0" << "-334" << "$5" << MatchOutcome(outcome::NotANumber{"$5", QueryField::MinimumCurrent});
-
-    // Negative values take part as they are; only a zero loop resistance is an error.
-    QTest::newRow("loop resistance cancelled to zero")
-        << "30" << "200" << "1500" << "10" << "-346" << "0" << MatchOutcome(outcome::DivisionByZero{});
-    QTest::newRow("negative loop resistance delivers no current")
-        << "30" << "74,1" << "500" << "0" << "-1000" << "0" << MatchOutcome(outcome::NoRowPasses{});
-    QTest::newRow("lone comma reads as zero")
-        << "30" << "1000" << "5000" << "," << "," << ","
-        << rows({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    const cases::CaseTable table = cases::ReadCaseTable(ORVANE_CASES_DIR "/rule.tsv");
+    QVERIFY2(table.error.empty(), table.error.c_str());
+    QCOMPARE(table.columns, (std::vector<std::string>{"name", "ui", "ii", "pi", "coil", "cable",
+                                                      "minimum", "outcome"}));
+    for (const std::vector<std::string>& c : table.rows) {
+        QTestData& row = QTest::newRow(c[0].c_str());
+        for (std::size_t i = 1; i < c.size(); ++i)
+            row << QString::fromStdString(c[i]);
+    }
 }
-// clang-format on
 
 void TestMatchDrivers::matches()
 {
@@ -181,10 +121,12 @@ void TestMatchDrivers::matches()
     QFETCH(QString, coil);
     QFETCH(QString, cable);
     QFETCH(QString, minimum);
-    QFETCH(MatchOutcome, expected);
+    QFETCH(QString, expected);
     const std::string texts[] = {ui.toStdString(),   ii.toStdString(),    pi.toStdString(),
                                  coil.toStdString(), cable.toStdString(), minimum.toStdString()};
-    QCOMPARE(MatchDrivers({texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]}), expected);
+    QCOMPARE(QString::fromStdString(cases::OutcomeText(
+                 MatchDrivers({texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]}))),
+             expected);
 }
 
 void TestMatchDrivers::deliveredCurrentEqualToTheMinimumPasses()
@@ -263,7 +205,6 @@ void TestMatchDrivers::largestCableResistanceIsTheBoundary()
     QVERIFY(std::isinf(LargestCableResistance(DriverTable[0], 100, 0)));
 }
 
-// clang-format off
 void TestMatchDrivers::explanationJudgesEachRow_data()
 {
     QTest::addColumn<QByteArrayList>("texts"); // Ui, Ii, Pi, coil, cable, minimum current
@@ -271,26 +212,17 @@ void TestMatchDrivers::explanationJudgesEachRow_data()
     // the search stopped before it. Empty when no row could be judged.
     QTest::addColumn<QByteArray>("verdicts");
 
-    QTest::newRow("the first worked example") << QByteArrayList{"30", "200", "1500", "100", "20", "20"}
-        << QByteArray("PPIIIIPPIIIPPPIII");
-    QTest::newRow("Ui at the bound") << QByteArrayList{"24,2", "200", "1500", "100", "20", "20"}
-        << QByteArray("UUUUUUUUUUUUUUUUU");
-    QTest::newRow("Ii equal to a max current passes it") << QByteArrayList{"30", "74,1", "1500", "100", "20", "20"}
-        << QByteArray("PIIIIIIIIIIPIIIII");
-    QTest::newRow("Pi equal to a max power fails it") << QByteArrayList{"30", "200", "499", "100", "20", "20"}
-        << QByteArray("WWIIIIWWIIIPWWIII");
-    QTest::newRow("too little current") << QByteArrayList{"30", "200", "1500", "250", "40", "45"}
-        << QByteArray("EEIIIIEEIIIEEEIII");
-    QTest::newRow("single output above 22 mA") << QByteArrayList{"30", "200", "1500", "100", "20", "22,5"}
-        << QByteArray("SPIIIISPIIISPPIII");
-    QTest::newRow("a zero loop stops the search") << QByteArrayList{"30", "1000", "5000", "10", "-346", "0"}
-        << QByteArray("Z----------------");
-    QTest::newRow("a value no row needs may be unreadable") << QByteArrayList{"30", "1", "$1F", "100", "20", "20"}
-        << QByteArray("IIIIIIIIIIIIIIIII");
-    QTest::newRow("a value missing: nothing judged") << QByteArrayList{"30", "200", "1500", "", "20", "20"} << QByteArray();
-    QTest::newRow("not a number: nothing judged") << QByteArrayList{"30", "200", "$1F", "100", "20", "20"} << QByteArray();
+    const cases::CaseTable table = cases::ReadCaseTable(ORVANE_CASES_DIR "/explanation.tsv");
+    QVERIFY2(table.error.empty(), table.error.c_str());
+    QCOMPARE(table.columns, (std::vector<std::string>{"name", "ui", "ii", "pi", "coil", "cable",
+                                                      "minimum", "verdicts"}));
+    for (const std::vector<std::string>& c : table.rows) {
+        QByteArrayList texts;
+        for (std::size_t i = 1; i <= 6; ++i)
+            texts << QByteArray::fromStdString(c[i]);
+        QTest::newRow(c[0].c_str()) << texts << QByteArray::fromStdString(c[7]);
+    }
 }
-// clang-format on
 
 void TestMatchDrivers::explanationJudgesEachRow()
 {
@@ -326,6 +258,158 @@ void TestMatchDrivers::explanationGivesTheMargins()
     // A boundary off the tenths is rounded down: the figure shown still delivers.
     const RowExplanation odd = ExplainRow(0, {30, 200, 1500, 100.05, 20, 20});
     QCOMPARE(odd.LargestCable, 570.9);
+}
+
+void TestMatchDrivers::searchStoppedByAnErrorListsNothing_data()
+{
+    QTest::addColumn<QByteArrayList>("texts"); // Ui, Ii, Pi, coil, cable, minimum current
+    QTest::addColumn<int>("passedBeforeTheStop");
+    QTest::newRow("ten rows pass before the zero loop")
+        << QByteArrayList{"30", "1000", "5000", "0", "-46", "0"} << 10;
+    QTest::newRow("the first row is the zero loop")
+        << QByteArrayList{"30", "1000", "5000", "10", "-346", "0"} << 0;
+}
+
+void TestMatchDrivers::searchStoppedByAnErrorListsNothing()
+{
+    // A search that ends in "Floating point division by zero" lists nothing: no record of it
+    // may call a configuration suitable, nor give a margin or a cable figure as a promise.
+    QFETCH(QByteArrayList, texts);
+    QFETCH(int, passedBeforeTheStop);
+    std::string t[6];
+    for (int i = 0; i < 6; ++i)
+        t[i] = texts[i].toStdString();
+    const SearchExplanation explained = ExplainSearch({t[0], t[1], t[2], t[3], t[4], t[5]});
+    QCOMPARE(explained.Outcome, MatchOutcome(outcome::DivisionByZero{}));
+    QCOMPARE(SuitableList(explained), std::string("none"));
+    const std::string headline = ExplanationHeadline(Request::Search, explained);
+    QVERIFY2(headline.find("uit") == std::string::npos, headline.c_str());
+    int notListed = 0;
+    for (std::size_t r = 0; r < DriverTableRowCount; ++r) {
+        const std::array<std::string, 6> cells = ExplanationCells(explained, r);
+        QVERIFY2(cells[1] != "Suitable", cells[0].c_str());
+        QVERIFY2(cells[4].empty() && cells[5].empty(), cells[0].c_str());
+        const std::string line = ExplanationOneLine(explained, r);
+        QVERIFY2(line.find("cable up to") == std::string::npos, line.c_str());
+        if (cells[1] == "Not listed") {
+            QCOMPARE(cells[2],
+                     std::string("Passes every test, but the search stopped in an error"));
+            ++notListed;
+        }
+    }
+    QCOMPARE(notListed, passedBeforeTheStop);
+}
+
+void TestMatchDrivers::uiTooLowHeadlineAgreesWithTheRows()
+{
+    // Every row says it fails on Ui; the headline must not say that none was tested.
+    const SearchExplanation explained = ExplainSearch({"24,2", "200", "1500", "100", "20", "20"});
+    QCOMPARE(ExplanationHeadline(Request::Search, explained),
+             std::string(UiTooLowMessage) + ". Every configuration fails this test.");
+    for (std::size_t r = 0; r < DriverTableRowCount; ++r) {
+        const std::array<std::string, 6> cells = ExplanationCells(explained, r);
+        QCOMPARE(cells[1], std::string("Not suitable"));
+        QCOMPARE(cells[2], std::string("Ui 24.2 V is not above 24.2 V"));
+    }
+}
+
+namespace {
+
+// The explanation's largest cable cell of a row, as the page writes it with a decimal comma,
+// without its unit: the text an engineer would type back as the cable.
+std::string cableCell(const SearchExplanation& explained, std::size_t row)
+{
+    std::string cell = ExplanationCells(explained, row, NumberStyle{','})[5];
+    if (cell.size() > OhmUnit.size() &&
+        cell.compare(cell.size() - OhmUnit.size(), OhmUnit.size(), OhmUnit) == 0)
+        cell.resize(cell.size() - OhmUnit.size());
+    return cell;
+}
+
+bool lists(const MatchOutcome& searched, std::size_t row)
+{
+    const auto* pass = std::get_if<outcome::RowsPass>(&searched);
+    return pass && std::find(pass->rows.begin(), pass->rows.end(), row) != pass->rows.end();
+}
+
+} // namespace
+
+// clang-format off
+void TestMatchDrivers::largestCableFigure_data()
+{
+    QTest::addColumn<QByteArrayList>("texts"); // Ui, Ii, Pi, coil, cable, minimum current
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QByteArray>("figure"); // the cell, with a decimal comma
+
+    // 851.2 would be the tenth at or above the boundary 851.1999999999999: it drops the row.
+    QTest::newRow("a tenth the product rounds up") << QByteArrayList{"30", "1000", "2331", "0", "0", "21,30534192475577"}
+        << 2 << QByteArray("851,1 Ohm");
+    // -46 would make KV537C/10's loop zero: the figure takes the places it needs instead.
+    QTest::newRow("no tenth short of the zero loop") << QByteArrayList{"30", "558", "3376", "0", "-45,9795", "1000000"}
+        << 16 << QByteArray("-45,98 Ohm");
+    QTest::newRow("a boundary on a tenth") << QByteArrayList{"30", "200", "1500", "100", "20", "20"}
+        << 0 << QByteArray("571 Ohm");
+    QTest::newRow("any cable when nothing is needed") << QByteArrayList{"30", "200", "1500", "100", "20", "0"}
+        << 0 << QByteArray("any");
+}
+// clang-format on
+
+void TestMatchDrivers::largestCableFigure()
+{
+    QFETCH(QByteArrayList, texts);
+    QFETCH(int, row);
+    QFETCH(QByteArray, figure);
+    std::string t[6];
+    for (int i = 0; i < 6; ++i)
+        t[i] = texts[i].toStdString();
+    const SearchExplanation explained = ExplainSearch({t[0], t[1], t[2], t[3], t[4], t[5]});
+    QVERIFY(explained.Rows[static_cast<std::size_t>(row)].Listed);
+    QCOMPARE(ExplanationCells(explained, static_cast<std::size_t>(row), NumberStyle{','})[5],
+             figure.toStdString());
+}
+
+void TestMatchDrivers::largestCableFigureKeepsTheRow()
+{
+    // Over generated valves, from everyday ones to minimum currents so small that the cable
+    // figure is beyond the tenths a double holds, and cables that bring a loop close to
+    // zero: the figure shown, typed back as the cable, keeps the row in the list, and where
+    // it is a tenth, the next tenth up does not.
+    // Ten times this figure is beyond the largest double; it is no reason to say "any".
+    const SearchExplanation huge = ExplainSearch({"30", "200", "1500", "100", "0", "1,36E-304"});
+    QVERIFY(std::isfinite(huge.Rows[0].LargestCable));
+    QVERIFY(lists(MatchDrivers({"30", "200", "1500", "100", cableCell(huge, 0), "1,36E-304"}), 0));
+
+    std::mt19937_64 random(20261218);
+    const auto uniform = [&](double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(random);
+    };
+    int figures = 0;
+    for (int c = 0; c < 4000; ++c) {
+        const double coil = c % 4 == 0 ? 0 : uniform(0, 1000);
+        const double minimum = c % 3 == 0 ? std::pow(10.0, uniform(-305, 7)) : uniform(0.01, 80);
+        const std::string texts[6] = {
+            "30", "1000", "5000", exactText(coil), "0", exactText(minimum)};
+        const SearchExplanation explained =
+            ExplainSearch({texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]});
+        for (std::size_t r = 0; r < DriverTableRowCount; ++r) {
+            if (!explained.Rows[r].Listed || std::isinf(explained.Rows[r].LargestCable))
+                continue;
+            const std::string cable = cableCell(explained, r);
+            QVERIFY2(!cable.empty(), texts[5].c_str());
+            const auto keeps = [&](const std::string& typed) {
+                return lists(
+                    MatchDrivers({texts[0], texts[1], texts[2], texts[3], typed, texts[5]}), r);
+            };
+            QVERIFY2(keeps(cable), (ConfigurationName(r) + " cable " + cable).c_str());
+            if (explained.Rows[r].LargestCableDecimals == 1) {
+                const std::string above =
+                    FormatDecimals(explained.Rows[r].LargestCable + 0.1, 1, NumberStyle{','});
+                QVERIFY2(!keeps(above), (ConfigurationName(r) + " cable " + above).c_str());
+            }
+            ++figures;
+        }
+    }
+    QVERIFY(figures > 30000);
 }
 
 QTEST_GUILESS_MAIN(TestMatchDrivers)

@@ -1,7 +1,9 @@
+#include "CaseTable.h"
 #include "NumberText.h"
 
 #include <QTest>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstring>
@@ -21,56 +23,26 @@ private slots:
     void ignoresTheProcessLocale();
 };
 
-// a table of cases, one row a line (kept as written):
-// clang-format off
 void TestNumberText::readsTheGrammar_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<std::optional<double>>("expected");
-    const std::optional<double> none;
 
-    QTest::newRow("integer") << "30" << std::optional(30.0);
-    QTest::newRow("decimal comma") << "24,5" << std::optional(24.5);
-    QTest::newRow("negative") << "-5" << std::optional(-5.0);
-    QTest::newRow("explicit plus") << "+5" << std::optional(5.0);
-    QTest::newRow("blanks both sides") << "  12,5  " << std::optional(12.5);
-    QTest::newRow("no integer digits") << ",5" << std::optional(0.5);
-    QTest::newRow("no fraction digits") << "12," << std::optional(12.0);
-    QTest::newRow("lone comma reads as zero") << "," << std::optional(0.0);
-    QTest::newRow("signed lone comma") << "-," << std::optional(-0.0);
-    QTest::newRow("exponent") << "1,5E3" << std::optional(1500.0);
-    QTest::newRow("small exponent, signed") << "25e-1" << std::optional(2.5);
-    QTest::newRow("comma then exponent") << ",E5" << std::optional(0.0);
-    QTest::newRow("leading zeros") << "007" << std::optional(7.0);
-
-    QTest::newRow("empty") << "" << none;
-    QTest::newRow("only blanks") << "   " << none;
-    QTest::newRow("lone sign") << "-" << none;
-    QTest::newRow("sign before exponent only") << "+E5" << none;
-    QTest::newRow("full stop is not the separator") << "24.5" << none;
-    QTest::newRow("two commas") << "1,2,3" << none;
-    QTest::newRow("two signs") << "--5" << none;
-    QTest::newRow("blank after sign") << "- 5" << none;
-    QTest::newRow("exponent without digits") << "1E" << none;
-    QTest::newRow("exponent sign without digits") << "1E+" << none;
-    QTest::newRow("hexadecimal the entry check lets through") << "$1F" << none;
-    QTest::newRow("C hexadecimal") << "0x1F" << none;
-    QTest::newRow("tab is not a blank") << "\t5" << none;
-    QTest::newRow("letters after") << "5mA" << none;
-    QTest::newRow("infinity word") << "inf" << none;
-    QTest::newRow("beyond double") << "1E400" << none;
-    QTest::newRow("beyond double, digits only") << QString(QLatin1Char('1') + QString(400, QLatin1Char('0'))) << none;
-
-    // Below the smallest double the value rounds to zero, keeping its sign; it is read.
-    QTest::newRow("underflow by exponent") << "1E-400" << std::optional(0.0);
-    QTest::newRow("negative underflow") << "-1E-400" << std::optional(-0.0);
-    QTest::newRow("underflow by digits")
-        << QString(QLatin1Char(',') + QString(323, QLatin1Char('0')) + QLatin1Char('1')) << std::optional(0.0);
-    QTest::newRow("underflow, huge exponent") << "5E-99999999999999999999999" << std::optional(0.0);
-    QTest::newRow("integer digits, underflow") << "12345E-330" << std::optional(0.0);
-    QTest::newRow("subnormal") << "3E-324" << std::optional(0x1p-1074);
+    const cases::CaseTable table = cases::ReadCaseTable(ORVANE_CASES_DIR "/number-reader.tsv");
+    QVERIFY2(table.error.empty(), table.error.c_str());
+    QCOMPARE(table.columns, (std::vector<std::string>{"name", "text", "expected"}));
+    for (const std::vector<std::string>& c : table.rows) {
+        std::optional<double> expected;
+        if (c[2] != "none") {
+            double value = 0;
+            const auto [end, error] =
+                std::from_chars(c[2].data(), c[2].data() + c[2].size(), value);
+            QVERIFY2(error == std::errc() && end == c[2].data() + c[2].size(), c[0].c_str());
+            expected = value;
+        }
+        QTest::newRow(c[0].c_str()) << QString::fromStdString(c[1]) << expected;
+    }
 }
-// clang-format on
 
 void TestNumberText::readsTheGrammar()
 {

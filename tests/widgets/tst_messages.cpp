@@ -80,7 +80,7 @@ void TestMessages::realBoxesHaveTitleIconAndOneButton()
 
     QWidget owner;
     owner.show();
-    QtMessages messages(&owner, QStringLiteral("Orvane Isolator Selector"));
+    QtMessages messages(&owner, messageWording(QStringLiteral("Orvane Isolator Selector")));
 
     // The box is modal: look at it from inside its own event loop, then press OK.
     QString seenTitle, seenText;

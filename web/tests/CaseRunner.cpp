@@ -1,9 +1,12 @@
 // Answers cases of the entry check, the number reader, the rule and the explanation, one a
 // line, so that two builds of selection/ (native and WebAssembly) can be held to the same
-// answers. Input lines, tab-separated:
+// answers. Each argument is a file of cases: a table of the selection tests (a .tsv file of
+// tests/selection/cases, its kind known by its columns), or lines, tab-separated:
 //   entry TEXT | read TEXT | match SIX TEXTS | explain SIX TEXTS SEPARATOR | generate N SEED
-// Each answer is the case followed by what the code said; "generate" makes N cases of each
-// kind from a seeded generator and answers them. Reads the file named first, or stdin.
+// Each answer is the case followed by what the code said; a rule's case is searched and
+// explained with both decimal separators; "generate" makes N cases of each kind from a
+// seeded generator and answers them. With no argument, lines are read from stdin.
+#include "../../tests/selection/CaseTable.h"
 #include "EntryCheck.h"
 #include "ExplanationText.h"
 #include "NumberText.h"
@@ -36,28 +39,6 @@ std::string joined(const std::vector<std::string>& fields, std::size_t from, std
     return text;
 }
 
-std::string outcomeText(const selection::MatchOutcome& outcome)
-{
-    namespace o = selection::outcome;
-    return std::visit(selection::Overloaded{
-                          [](const o::ValueMissing&) { return std::string("value-missing"); },
-                          [](const o::UiTooLow&) { return std::string("ui-too-low"); },
-                          [](const o::NotANumber& n) {
-                              return "not-a-number " + std::to_string(static_cast<int>(n.field)) +
-                                     " " + n.text;
-                          },
-                          [](const o::DivisionByZero&) { return std::string("division-by-zero"); },
-                          [](const o::NoRowPasses&) { return std::string("none"); },
-                          [](const o::RowsPass& pass) {
-                              std::string rows = "rows";
-                              for (std::size_t r : pass.rows)
-                                  rows += ' ' + std::to_string(r);
-                              return rows;
-                          },
-                      },
-                      outcome);
-}
-
 void answer(const std::vector<std::string>& f)
 {
     const std::string& kind = f[0];
@@ -78,7 +59,7 @@ void answer(const std::vector<std::string>& f)
         const selection::DriverQuery query{f[1], f[2], f[3], f[4], f[5], f[6]};
         std::cout << kind << joined(f, 1, 6) << '\t';
         if (kind == "match") {
-            std::cout << outcomeText(selection::MatchDrivers(query)) << '\n';
+            std::cout << cases::OutcomeText(selection::MatchDrivers(query)) << '\n';
             return;
         }
         const selection::NumberStyle style{f[7].empty() ? '.' : f[7][0]};
@@ -143,19 +124,40 @@ void generate(std::size_t count, std::uint64_t seed)
     }
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The cases of one of the selection tests' tables; false, saying why, when it is not one.
+bool answerTable(const std::string& path)
 {
-    std::ifstream file;
-    if (argc > 1) {
-        file.open(argv[1]);
-        if (!file) {
-            std::cerr << "cannot read " << argv[1] << '\n';
-            return 1;
+    const cases::CaseTable table = cases::ReadCaseTable(path);
+    if (!table.error.empty()) {
+        std::cerr << table.error << '\n';
+        return false;
+    }
+    const std::vector<std::string>& c = table.columns;
+    const bool valve = c.size() == 8 && c[1] == "ui" && c[6] == "minimum";
+    if (!valve && !(c.size() >= 2 && (c[1] == "typed" || c[1] == "text"))) {
+        std::cerr << path << ": not a table of entry, number or valve cases\n";
+        return false;
+    }
+    for (const std::vector<std::string>& row : table.rows) {
+        if (!valve) {
+            answer({c[1] == "typed" ? "entry" : "read", row[1]});
+            continue;
+        }
+        std::vector<std::string> fields{"match"};
+        fields.insert(fields.end(), row.begin() + 1, row.begin() + 7);
+        answer(fields);
+        fields[0] = "explain";
+        for (const char* separator : {".", ","}) {
+            fields.resize(7);
+            fields.push_back(separator);
+            answer(fields);
         }
     }
-    std::istream& in = argc > 1 ? static_cast<std::istream&>(file) : std::cin;
+    return true;
+}
+
+void answerLines(std::istream& in)
+{
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] == '#')
             continue;
@@ -164,6 +166,28 @@ int main(int argc, char** argv)
             generate(std::stoul(fields[1]), std::stoull(fields[2]));
         else
             answer(fields);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 1)
+        answerLines(std::cin);
+    for (int i = 1; i < argc; ++i) {
+        const std::string path = argv[i];
+        if (path.size() > 4 && path.compare(path.size() - 4, 4, ".tsv") == 0) {
+            if (!answerTable(path))
+                return 1;
+            continue;
+        }
+        std::ifstream file(path);
+        if (!file) {
+            std::cerr << "cannot read " << path << '\n';
+            return 1;
+        }
+        answerLines(file);
     }
     return std::cout.good() ? 0 : 1;
 }

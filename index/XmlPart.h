@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Container.h"
+
+#include <cstddef>
+#include <expat.h>
+#include <string>
+#include <string_view>
+
+namespace instrumentindex {
+
+// A part of a workbook parsed by expat with namespaces, as elements by their local names.
+// A DTD or an entity declaration stops it: no spreadsheet writes them, and they are how XML
+// is made to grow without bound.
+class XmlPart {
+public:
+    explicit XmlPart(std::string partName);
+    virtual ~XmlPart();
+    XmlPart(const XmlPart&) = delete;
+    XmlPart& operator=(const XmlPart&) = delete;
+
+    // Parses the whole part; false with error() on a failure.
+    bool parseAll(EntryStream& stream);
+    // Parses on until a handler suspends (suspend()) or the part ends; false on a failure.
+    bool parseSome(EntryStream& stream);
+    [[nodiscard]] bool finished() const { return m_finished; }
+    [[nodiscard]] const std::string& error() const { return m_error; }
+
+    // The value of the attribute with this local name, or nothing.
+    [[nodiscard]] static const char* attribute(const char** attributes, std::string_view local);
+    [[nodiscard]] static std::string_view localName(const char* name);
+
+protected:
+    virtual void start(std::string_view element, const char** attributes) = 0;
+    virtual void end(std::string_view element) = 0;
+    virtual void text(std::string_view) {}
+    // Stops the parse with this error.
+    void fail(std::string message);
+    // Ends parseSome() after the current element.
+    void suspend();
+    [[nodiscard]] const std::string& partName() const { return m_partName; }
+
+private:
+    bool step(XML_Status status);
+
+    std::string m_partName;
+    XML_Parser m_parser;
+    bool m_suspended = false;
+    bool m_finished = false;
+    std::string m_error;
+};
+
+} // namespace instrumentindex

@@ -1,8 +1,0 @@
-#include "Messages.h"
-
-#include "PageTexts.h"
-
-QString errorBoxText(const QString& message)
-{
-    return QString::fromStdString(selection::ErrorBoxText(message.toStdString()));
-}
