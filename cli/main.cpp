@@ -41,12 +41,12 @@ void say(const std::string& message)
 int writeFailed(int error)
 {
     if (error != EPIPE)
-        say("cannot write the results to standard output: " + cli::errorText(error));
+        say("cannot write the results to standard output: " + instrumentindex::errorText(error));
     return IoError;
 }
 
 // Everything written went out, standard output closed: the run's own status stands.
-int finished(const cli::ByteSink& out, int status)
+int finished(const instrumentindex::ByteSink& out, int status)
 {
     if (!out.failed() && ::close(STDOUT_FILENO) == 0)
         return status;
@@ -56,50 +56,52 @@ int finished(const cli::ByteSink& out, int status)
 // The six columns of the window's results grid.
 std::string resultsTable(const selection::MatchList& rows)
 {
-    std::string text = cli::padded("Model", 8) + cli::padded("Gas Group", 13) +
-                       cli::padded("Description", 35) + cli::padded("Max Power", 11) +
-                       cli::padded("Max Current", 13) + "Resistance\n";
+    std::string text =
+        instrumentindex::padded("Model", 8) + instrumentindex::padded("Gas Group", 13) +
+        instrumentindex::padded("Description", 35) + instrumentindex::padded("Max Power", 11) +
+        instrumentindex::padded("Max Current", 13) + "Resistance\n";
     for (std::size_t r : rows) {
         const selection::TTableEntry& e = selection::DriverTable[r];
-        text += cli::padded(std::string(e.Model), 8) + cli::padded(std::string(e.GasGroup), 13) +
-                cli::padded(std::string(e.Description), 35) +
-                cli::padded(std::to_string(e.MaxPower) + " mW", 11) +
-                cli::padded(cli::formatNumber(e.MaxCurrent) + " mA", 13) +
+        text += instrumentindex::padded(std::string(e.Model), 8) +
+                instrumentindex::padded(std::string(e.GasGroup), 13) +
+                instrumentindex::padded(std::string(e.Description), 35) +
+                instrumentindex::padded(std::to_string(e.MaxPower) + " mW", 11) +
+                instrumentindex::padded(instrumentindex::formatNumber(e.MaxCurrent) + " mA", 13) +
                 std::to_string(e.Resistance) + " Ohm\n";
     }
     return text;
 }
 
-int list(cli::ByteSink& out)
+int list(instrumentindex::ByteSink& out)
 {
     out.write(resultsTable(selection::EveryRow()));
     return finished(out, Suitable);
 }
 
-int match(cli::ByteSink& out, const std::array<std::string, 6>& texts, bool explain)
+int match(instrumentindex::ByteSink& out, const std::array<std::string, 6>& texts, bool explain)
 {
     const std::array<std::string_view, 6> values{texts[0], texts[1], texts[2],
                                                  texts[3], texts[4], texts[5]};
-    const cli::ValveResult result = cli::checkValve(values);
-    if (result.verdict == cli::ValveResult::Verdict::Suitable)
+    const instrumentindex::ValveResult result = instrumentindex::checkValve(values);
+    if (result.verdict == instrumentindex::ValveResult::Verdict::Suitable)
         out.write(resultsTable(result.rowList()));
-    else if (result.verdict == cli::ValveResult::Verdict::None)
+    else if (result.verdict == instrumentindex::ValveResult::Verdict::None)
         out.write(std::string(result.message()) + "\n");
     else
         std::fprintf(stderr, "%s\n", std::string(result.message()).c_str());
     if (explain && result.explainable) {
         std::string text = "\n";
         for (std::size_t r = 0; r < selection::DriverTable.size(); ++r)
-            text += cli::padded(cli::configurationName(r), 11) + cli::explainRow(r, result.values) +
-                    "\n";
+            text += instrumentindex::padded(instrumentindex::configurationName(r), 11) +
+                    instrumentindex::explainRow(r, result.values) + "\n";
         out.write(text);
     }
     switch (result.verdict) {
-    case cli::ValveResult::Verdict::Suitable:
+    case instrumentindex::ValveResult::Verdict::Suitable:
         return finished(out, Suitable);
-    case cli::ValveResult::Verdict::None:
+    case instrumentindex::ValveResult::Verdict::None:
         return finished(out, NoneFound);
-    case cli::ValveResult::Verdict::Error:
+    case instrumentindex::ValveResult::Verdict::Error:
         break;
     }
     return finished(out, BadInput);
@@ -107,19 +109,19 @@ int match(cli::ByteSink& out, const std::array<std::string, 6>& texts, bool expl
 
 struct BatchRequest {
     std::string file;
-    cli::BatchOutput::Format format = cli::BatchOutput::Format::Csv;
+    instrumentindex::BatchOutput::Format format = instrumentindex::BatchOutput::Format::Csv;
     bool explain = false;
     bool quiet = false;
 };
 
-int batch(cli::ByteSink& out, const BatchRequest& request)
+int batch(instrumentindex::ByteSink& out, const BatchRequest& request)
 {
     const bool standardInput = request.file == "-";
     const std::string name = standardInput ? std::string("standard input") : request.file;
     const int fd =
         standardInput ? STDIN_FILENO : ::open(request.file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        say("cannot open " + name + ": " + cli::errorText(errno));
+        say("cannot open " + name + ": " + instrumentindex::errorText(errno));
         return BadInput;
     }
     struct stat file {};
@@ -128,39 +130,39 @@ int batch(cli::ByteSink& out, const BatchRequest& request)
         return BadInput;
     }
 
-    cli::FileSource input(fd);
-    cli::FileSink terminal(STDERR_FILENO);
+    instrumentindex::FileSource input(fd);
+    instrumentindex::FileSink terminal(STDERR_FILENO);
     cli::TerminalProgress progress(terminal);
-    cli::BatchOptions options;
+    instrumentindex::BatchOptions options;
     options.explain = request.explain;
     if (!request.quiet && ::isatty(STDERR_FILENO))
         options.progress = &progress;
-    const std::unique_ptr<cli::BatchOutput> output =
-        cli::BatchOutput::create(request.format, out, request.explain);
-    const auto outcome = cli::runBatch(input, *output, options);
+    const std::unique_ptr<instrumentindex::BatchOutput> output =
+        instrumentindex::BatchOutput::create(request.format, out, request.explain);
+    const auto outcome = instrumentindex::runBatch(input, *output, options);
     progress.clear();
     if (!standardInput)
         ::close(fd);
 
-    if (const auto* failure = std::get_if<cli::BatchFailure>(&outcome)) {
+    if (const auto* failure = std::get_if<instrumentindex::BatchFailure>(&outcome)) {
         switch (failure->kind) {
-        case cli::BatchFailure::Kind::Index:
+        case instrumentindex::BatchFailure::Kind::Index:
             say(name + ": " + failure->message);
             return BadInput;
-        case cli::BatchFailure::Kind::Read:
+        case instrumentindex::BatchFailure::Kind::Read:
             say("cannot read " + name + ": " + failure->message);
             return IoError;
-        case cli::BatchFailure::Kind::Write:
+        case instrumentindex::BatchFailure::Kind::Write:
             return writeFailed(failure->error);
         }
     }
-    const cli::BatchSummary& summary = std::get<cli::BatchSummary>(outcome);
+    const instrumentindex::BatchSummary& summary = std::get<instrumentindex::BatchSummary>(outcome);
     const int status = finished(out, summary.errors > 0 ? BadInput : Suitable);
     if (status == IoError)
         return IoError; // the results did not all go out: no summary claims they did
     if (summary.readError != 0)
         say("cannot read " + name + " after line " + std::to_string(summary.lastLine) + ": " +
-            cli::errorText(summary.readError));
+            instrumentindex::errorText(summary.readError));
     if (!request.quiet)
         std::fprintf(stderr, "valves: %zu, suitable: %zu, none: %zu, errors: %zu%s\n",
                      summary.valves, summary.suitable, summary.none, summary.errors,
@@ -213,10 +215,10 @@ int main(int argc, char** argv)
     BatchRequest request;
     batchCommand->add_option("FILE", request.file, "The index, or - for standard input")
         ->required();
-    const std::map<std::string, cli::BatchOutput::Format> formats = {
-        {"csv", cli::BatchOutput::Format::Csv},
-        {"json", cli::BatchOutput::Format::Json},
-        {"table", cli::BatchOutput::Format::Table}};
+    const std::map<std::string, instrumentindex::BatchOutput::Format> formats = {
+        {"csv", instrumentindex::BatchOutput::Format::Csv},
+        {"json", instrumentindex::BatchOutput::Format::Json},
+        {"table", instrumentindex::BatchOutput::Format::Table}};
     batchCommand
         ->add_option("--format", request.format,
                      "csv (default), json (one object per line) or table")
@@ -255,7 +257,7 @@ int main(int argc, char** argv)
         return BadUsage;
     }
 
-    cli::FileSink out(STDOUT_FILENO);
+    instrumentindex::FileSink out(STDOUT_FILENO);
     if (app.got_subcommand("list"))
         return list(out);
     if (matchCommand->parsed())

@@ -13,7 +13,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace cli {
+namespace instrumentindex {
 
 namespace {
 
@@ -368,4 +368,4 @@ void appendTerminalText(std::string& out, std::string_view text)
     }
 }
 
-} // namespace cli
+} // namespace instrumentindex

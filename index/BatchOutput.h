@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace cli {
+namespace instrumentindex {
 
 // One output row per valve of an index.
 struct ValveRow {
@@ -55,4 +55,4 @@ void appendCsvField(std::string& out, std::string_view text);
 // so that no text of an index can move the cursor, retitle or clear the terminal.
 void appendTerminalText(std::string& out, std::string_view text);
 
-} // namespace cli
+} // namespace instrumentindex

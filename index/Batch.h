@@ -9,7 +9,7 @@
 #include <string_view>
 #include <variant>
 
-namespace cli {
+namespace instrumentindex {
 
 struct BatchSummary {
     std::size_t valves = 0;
@@ -59,4 +59,4 @@ struct BatchOptions {
 [[nodiscard]] std::variant<BatchSummary, BatchFailure>
 runBatch(ByteSource& input, BatchOutput& output, const BatchOptions& options = {});
 
-} // namespace cli
+} // namespace instrumentindex

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace cli {
+namespace instrumentindex {
 
 // Where an index is read from. A read error is kept, never taken for the end of the input.
 class ByteSource {
@@ -111,4 +111,4 @@ private:
 // The system's text for an errno value.
 [[nodiscard]] std::string errorText(int error);
 
-} // namespace cli
+} // namespace instrumentindex

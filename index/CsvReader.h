@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace cli {
+namespace instrumentindex {
 
 // The longest record an index may hold, line end not counted.
 inline constexpr std::size_t DefaultRecordLimit = std::size_t{1} << 20;
@@ -101,4 +101,4 @@ private:
 // True when the bytes are well-formed UTF-8.
 [[nodiscard]] bool isValidUtf8(std::string_view bytes);
 
-} // namespace cli
+} // namespace instrumentindex

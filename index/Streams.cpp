@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace cli {
+namespace instrumentindex {
 
 bool ByteSink::write(std::string_view bytes)
 {
@@ -80,4 +80,4 @@ std::string errorText(int error)
     return std::strerror(error);
 }
 
-} // namespace cli
+} // namespace instrumentindex

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <optional>
 
-namespace cli {
+namespace instrumentindex {
 
 namespace {
 
@@ -261,4 +261,4 @@ std::variant<BatchSummary, BatchFailure> runBatch(ByteSource& input, BatchOutput
     return summary;
 }
 
-} // namespace cli
+} // namespace instrumentindex
