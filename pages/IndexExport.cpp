@@ -13,7 +13,7 @@ namespace IndexExport {
 namespace {
 
 // The command line's outputs write to a device through this.
-class DeviceSink final : public cli::ByteSink {
+class DeviceSink final : public instrumentindex::ByteSink {
 public:
     explicit DeviceSink(QIODevice& device)
         : m_device(device)
@@ -35,11 +35,12 @@ bool writeCsv(QIODevice& device, const IndexValves& valves, const std::vector<st
               QString& error)
 {
     DeviceSink sink(device);
-    const auto output = cli::BatchOutput::create(cli::BatchOutput::Format::Csv, sink, false);
+    const auto output = instrumentindex::BatchOutput::create(
+        instrumentindex::BatchOutput::Format::Csv, sink, false);
     bool written = output->begin();
     for (std::size_t i = 0; written && i < rows.size(); ++i) {
         const std::size_t valve = rows[i];
-        const cli::ValveResult result = valves.result(valve);
+        const instrumentindex::ValveResult result = valves.result(valve);
         written = output->add({valves.line(valve), valves.tag(valve), &result});
     }
     written = written && output->flush();
@@ -61,10 +62,10 @@ bool writeWorkbook(const std::string& path, const IndexValves& valves,
     auto& writer = *std::get<std::unique_ptr<instrumentindex::WorkbookWriter>>(created);
     for (std::size_t valve : rows) {
         const std::string names = IndexValves::configurationNames(valves.configurations(valve));
-        const instrumentindex::CellValue cells[] = {static_cast<double>(valves.line(valve)),
-                                                    valves.tag(valve),
-                                                    cli::outcomeName(valves.outcome(valve)),
-                                                    valves.message(valve), std::string_view(names)};
+        const instrumentindex::CellValue cells[] = {
+            static_cast<double>(valves.line(valve)), valves.tag(valve),
+            instrumentindex::outcomeName(valves.outcome(valve)), valves.message(valve),
+            std::string_view(names)};
         if (!writer.addRow(cells)) {
             error = QString::fromStdString(writer.error());
             return false;

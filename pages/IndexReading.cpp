@@ -40,20 +40,21 @@ std::string headerProblem(std::size_t line, std::string_view text)
     std::string header(line - 1, '\n'); // so that its message names the header's own line
     header.append(text);
     header += '\n';
-    cli::StringSource source(header);
-    cli::StringSink discarded;
-    const auto output = cli::BatchOutput::create(cli::BatchOutput::Format::Csv, discarded, false);
-    const auto run = cli::runBatch(source, *output);
-    if (const auto* failure = std::get_if<cli::BatchFailure>(&run))
+    instrumentindex::StringSource source(header);
+    instrumentindex::StringSink discarded;
+    const auto output = instrumentindex::BatchOutput::create(
+        instrumentindex::BatchOutput::Format::Csv, discarded, false);
+    const auto run = instrumentindex::runBatch(source, *output);
+    if (const auto* failure = std::get_if<instrumentindex::BatchFailure>(&run))
         return failure->message;
     return {};
 }
 
-cli::ValveResult badRow(std::string message)
+instrumentindex::ValveResult badRow(std::string message)
 {
-    cli::ValveResult result;
-    result.verdict = cli::ValveResult::Verdict::Error;
-    result.outcome = cli::Outcome::BadRow;
+    instrumentindex::ValveResult result;
+    result.verdict = instrumentindex::ValveResult::Verdict::Error;
+    result.outcome = instrumentindex::Outcome::BadRow;
     result.ownMessage = std::move(message);
     return result;
 }
@@ -64,15 +65,15 @@ IndexReading::IndexReading(const std::string& path)
 {
     m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (m_fd < 0) {
-        m_failure = cli::errorText(errno);
+        m_failure = instrumentindex::errorText(errno);
         m_finished = true;
         return;
     }
-    m_source = std::make_unique<cli::FileSource>(m_fd);
+    m_source = std::make_unique<instrumentindex::FileSource>(m_fd);
     start();
 }
 
-IndexReading::IndexReading(std::unique_ptr<cli::ByteSource> source)
+IndexReading::IndexReading(std::unique_ptr<instrumentindex::ByteSource> source)
     : m_source(std::move(source))
 {
     start();
@@ -80,7 +81,7 @@ IndexReading::IndexReading(std::unique_ptr<cli::ByteSource> source)
 
 void IndexReading::start()
 {
-    m_reader = std::make_unique<cli::CsvReader>(*m_source);
+    m_reader = std::make_unique<instrumentindex::CsvReader>(*m_source);
     if (!readHeader())
         m_finished = true;
 }
@@ -108,15 +109,15 @@ bool IndexReading::readHeader()
     std::string_view peeked;
     if (!m_reader->peekLine(peeked)) {
         m_failure = m_reader->failed()
-                        ? cli::errorText(m_source->error())
+                        ? instrumentindex::errorText(m_source->error())
                         : std::string("the index is empty: a header naming the columns is needed");
         return false;
     }
     const std::string headerText(peeked);
-    m_about.delimiter = cli::findDelimiter(headerText);
+    m_about.delimiter = instrumentindex::findDelimiter(headerText);
     m_reader->setDelimiter(m_about.delimiter);
     if (!m_reader->readHeader(m_record)) {
-        m_failure = m_reader->failed() ? cli::errorText(m_source->error())
+        m_failure = m_reader->failed() ? instrumentindex::errorText(m_source->error())
                                        : std::string("the header cannot be read");
         return false;
     }
@@ -127,7 +128,8 @@ bool IndexReading::readHeader()
     m_columns.fill(std::string::npos);
     for (std::size_t f = 0; f < m_record.fields.size(); ++f)
         for (std::size_t n = 0; n < m_columns.size(); ++n)
-            if (sameName(m_record.fields[f], n == 0 ? TagColumn : cli::ValueNames[n - 1]))
+            if (sameName(m_record.fields[f],
+                         n == 0 ? TagColumn : instrumentindex::ValueNames[n - 1]))
                 m_columns[n] = f;
     m_headerFields = m_record.fields.size();
     m_about.encoding = "UTF-8";
@@ -144,7 +146,8 @@ bool IndexReading::readSlice(IndexValves& valves, std::size_t count)
             m_finished = true;
             if (m_reader->failed())
                 m_readError = "the file could not be read after line " +
-                              std::to_string(m_lastLine) + ": " + cli::errorText(m_source->error());
+                              std::to_string(m_lastLine) + ": " +
+                              instrumentindex::errorText(m_source->error());
             break;
         }
         m_lastLine = m_record.line;
@@ -153,9 +156,9 @@ bool IndexReading::readSlice(IndexValves& valves, std::size_t count)
     return !m_finished;
 }
 
-void IndexReading::judge(const cli::CsvRecord& record, IndexValves& valves)
+void IndexReading::judge(const instrumentindex::CsvRecord& record, IndexValves& valves)
 {
-    using Problem = cli::CsvRecord::Problem;
+    using Problem = instrumentindex::CsvRecord::Problem;
     const auto bad = [&](std::size_t column, const std::string& what) {
         valves.add(record.line, {}, {}, badRow(where(record.line, column) + what));
     };
@@ -173,15 +176,15 @@ void IndexReading::judge(const cli::CsvRecord& record, IndexValves& valves)
         return bad(0, std::to_string(record.fields.size()) + " fields where the header has " +
                           std::to_string(m_headerFields));
     for (std::size_t f = 0; !record.utf8 && f < record.fields.size(); ++f)
-        if (!cli::isValidUtf8(record.fields[f]))
+        if (!instrumentindex::isValidUtf8(record.fields[f]))
             return bad(f + 1, "bytes that are not UTF-8");
 
     std::array<std::string_view, 6> values;
     for (std::size_t v = 0; v < values.size(); ++v)
         values[v] = record.fields[m_columns[v + 1]];
-    cli::ValveResult& result = m_result;
-    cli::checkValve(values, false, result);
-    if (result.verdict == cli::ValveResult::Verdict::Error) {
+    instrumentindex::ValveResult& result = m_result;
+    instrumentindex::checkValve(values, false, result);
+    if (result.verdict == instrumentindex::ValveResult::Verdict::Error) {
         const std::size_t column =
             result.valueIndex >= 0 ? m_columns[static_cast<std::size_t>(result.valueIndex) + 1] + 1
                                    : 0;

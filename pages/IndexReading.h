@@ -19,7 +19,7 @@ public:
     // Opens the file and reads its header; failure() says why the index cannot be used.
     explicit IndexReading(const std::string& path);
     // Reads from `source` instead (a test's failing disk, say).
-    explicit IndexReading(std::unique_ptr<cli::ByteSource> source);
+    explicit IndexReading(std::unique_ptr<instrumentindex::ByteSource> source);
     ~IndexReading();
     IndexReading(const IndexReading&) = delete;
     IndexReading& operator=(const IndexReading&) = delete;
@@ -49,14 +49,14 @@ public:
 
 private:
     bool readHeader();
-    void judge(const cli::CsvRecord& record, IndexValves& valves);
+    void judge(const instrumentindex::CsvRecord& record, IndexValves& valves);
 
     int m_fd = -1;
     void start();
-    std::unique_ptr<cli::ByteSource> m_source;
-    std::unique_ptr<cli::CsvReader> m_reader;
-    cli::CsvRecord m_record;
-    cli::ValveResult m_result;              // one for all valves, filled in place
+    std::unique_ptr<instrumentindex::ByteSource> m_source;
+    std::unique_ptr<instrumentindex::CsvReader> m_reader;
+    instrumentindex::CsvRecord m_record;
+    instrumentindex::ValveResult m_result;  // one for all valves, filled in place
     std::array<std::size_t, 7> m_columns{}; // the tag, then the six values
     std::size_t m_headerFields = 0;
     About m_about;

@@ -57,7 +57,7 @@ QString IndexTableModel::cellText(std::size_t valve, int column) const
     case TagColumn:
         return fromUtf8(m_valves.tag(valve));
     case OutcomeColumn:
-        return fromUtf8(cli::outcomeName(m_valves.outcome(valve)));
+        return fromUtf8(instrumentindex::outcomeName(m_valves.outcome(valve)));
     case MessageColumn:
         return fromUtf8(m_valves.message(valve));
     case ConfigurationsColumn:
@@ -150,7 +150,8 @@ bool IndexTableModel::before(std::uint32_t a, std::uint32_t b) const
         case TagColumn:
             return m_valves.tag(x) < m_valves.tag(y);
         case OutcomeColumn:
-            return cli::outcomeName(m_valves.outcome(x)) < cli::outcomeName(m_valves.outcome(y));
+            return instrumentindex::outcomeName(m_valves.outcome(x)) <
+                   instrumentindex::outcomeName(m_valves.outcome(y));
         case MessageColumn:
             return m_valves.message(x) < m_valves.message(y);
         case ConfigurationsColumn:

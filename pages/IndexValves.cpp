@@ -4,14 +4,14 @@
 
 namespace {
 
-IndexValves::Verdict verdictOf(cli::ValveResult::Verdict verdict)
+IndexValves::Verdict verdictOf(instrumentindex::ValveResult::Verdict verdict)
 {
     switch (verdict) {
-    case cli::ValveResult::Verdict::Suitable:
+    case instrumentindex::ValveResult::Verdict::Suitable:
         return IndexValves::Verdict::Suitable;
-    case cli::ValveResult::Verdict::None:
+    case instrumentindex::ValveResult::Verdict::None:
         return IndexValves::Verdict::None;
-    case cli::ValveResult::Verdict::Error:
+    case instrumentindex::ValveResult::Verdict::Error:
         break;
     }
     return IndexValves::Verdict::Error;
@@ -20,7 +20,8 @@ IndexValves::Verdict verdictOf(cli::ValveResult::Verdict verdict)
 } // namespace
 
 void IndexValves::add(std::size_t line, std::string_view tag,
-                      std::span<const std::string_view> values, const cli::ValveResult& result)
+                      std::span<const std::string_view> values,
+                      const instrumentindex::ValveResult& result)
 {
     Valve valve{};
     valve.line = line;
@@ -63,19 +64,19 @@ std::string_view IndexValves::message(std::size_t valve) const
     return own.empty() ? m_valves[valve].fixedMessage : own;
 }
 
-cli::ValveResult IndexValves::result(std::size_t valve) const
+instrumentindex::ValveResult IndexValves::result(std::size_t valve) const
 {
     const Valve& v = m_valves[valve];
-    cli::ValveResult result;
+    instrumentindex::ValveResult result;
     switch (v.verdict) {
     case Verdict::Suitable:
-        result.verdict = cli::ValveResult::Verdict::Suitable;
+        result.verdict = instrumentindex::ValveResult::Verdict::Suitable;
         break;
     case Verdict::None:
-        result.verdict = cli::ValveResult::Verdict::None;
+        result.verdict = instrumentindex::ValveResult::Verdict::None;
         break;
     case Verdict::Error:
-        result.verdict = cli::ValveResult::Verdict::Error;
+        result.verdict = instrumentindex::ValveResult::Verdict::Error;
         break;
     }
     result.outcome = v.outcome;
@@ -93,7 +94,7 @@ std::string IndexValves::configurationNames(std::uint32_t configurations)
             continue;
         if (!names.empty())
             names += ' ';
-        names += cli::configurationName(row);
+        names += instrumentindex::configurationName(row);
     }
     return names;
 }

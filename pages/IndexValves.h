@@ -24,13 +24,16 @@ public:
 
     // Adds a valve of line `line`; `values` may be empty when the row could not be split.
     void add(std::size_t line, std::string_view tag, std::span<const std::string_view> values,
-             const cli::ValveResult& result);
+             const instrumentindex::ValveResult& result);
     void clear();
 
     [[nodiscard]] std::size_t size() const { return m_valves.size(); }
     [[nodiscard]] std::size_t line(std::size_t valve) const { return m_valves[valve].line; }
     [[nodiscard]] Verdict verdict(std::size_t valve) const { return m_valves[valve].verdict; }
-    [[nodiscard]] cli::Outcome outcome(std::size_t valve) const { return m_valves[valve].outcome; }
+    [[nodiscard]] instrumentindex::Outcome outcome(std::size_t valve) const
+    {
+        return m_valves[valve].outcome;
+    }
     // Bit r: DriverTable row r suits the valve.
     [[nodiscard]] std::uint32_t configurations(std::size_t valve) const
     {
@@ -46,7 +49,7 @@ public:
     }
     [[nodiscard]] std::string_view message(std::size_t valve) const;
     // The result as the command line's outputs take it.
-    [[nodiscard]] cli::ValveResult result(std::size_t valve) const;
+    [[nodiscard]] instrumentindex::ValveResult result(std::size_t valve) const;
 
     // How many valves have each verdict.
     [[nodiscard]] std::size_t count(Verdict verdict) const
@@ -63,7 +66,7 @@ private:
         std::array<std::uint32_t, TextCount> ends; // where each text ends, from textAt
         std::string_view fixedMessage;             // one of the window's own messages, or empty
         std::uint32_t configurations;
-        cli::Outcome outcome;
+        instrumentindex::Outcome outcome;
         Verdict verdict;
     };
     std::vector<Valve> m_valves;

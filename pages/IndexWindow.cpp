@@ -369,7 +369,7 @@ void IndexWindow::chooseValve(const QModelIndex& index)
         values[v] = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
         any = any || !text.empty();
     }
-    if (!any && m_valves.outcome(valve) == cli::Outcome::BadRow) {
+    if (!any && m_valves.outcome(valve) == instrumentindex::Outcome::BadRow) {
         QApplication::beep(); // a row that could not be read holds no values to enter
         return;
     }

@@ -51,10 +51,12 @@ QByteArray fileBytes(const QString& path)
 // What orvane-select batch writes as CSV for these bytes.
 QByteArray commandLineCsv(const QByteArray& index)
 {
-    cli::StringSource source(std::string_view(index.constData(), std::size_t(index.size())));
-    cli::StringSink sink;
-    const auto output = cli::BatchOutput::create(cli::BatchOutput::Format::Csv, sink, false);
-    (void)cli::runBatch(source, *output);
+    instrumentindex::StringSource source(
+        std::string_view(index.constData(), std::size_t(index.size())));
+    instrumentindex::StringSink sink;
+    const auto output = instrumentindex::BatchOutput::create(
+        instrumentindex::BatchOutput::Format::Csv, sink, false);
+    (void)instrumentindex::runBatch(source, *output);
     return QByteArray::fromStdString(sink.text());
 }
 
