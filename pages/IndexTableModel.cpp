@@ -108,67 +108,105 @@ bool IndexTableModel::passes(std::size_t valve) const
     return holds(m_valves.tag(valve), m_search);
 }
 
-void IndexTableModel::prepareConfigurationRanks()
+void IndexTableModel::prepareRanks()
 {
     // An index holds few distinct sets of configurations: each set's text is ranked once.
     std::unordered_map<std::uint32_t, std::string> texts;
     for (std::size_t v = 0; v < m_valves.size(); ++v)
         texts.try_emplace(m_valves.configurations(v));
     std::vector<std::pair<std::string, std::uint32_t>> sorted;
-    for (auto& [mask, text] : texts)
-        sorted.emplace_back(IndexValves::configurationNames(mask), mask);
+    for (const auto& entry : texts)
+        sorted.emplace_back(IndexValves::configurationNames(entry.first), entry.first);
     std::sort(sorted.begin(), sorted.end());
-    m_rankedMasks.clear();
     m_configurationRank.clear();
     for (std::uint32_t rank = 0; rank < sorted.size(); ++rank)
-        m_rankedMasks.push_back(sorted[rank].second);
-    m_configurationRank.resize(m_rankedMasks.size());
-    std::vector<std::uint32_t> order(m_rankedMasks.size());
-    for (std::uint32_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    // m_rankedMasks is in rank order; sort the masks for a binary search from mask to rank.
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return m_rankedMasks[a] < m_rankedMasks[b];
-    });
-    std::vector<std::uint32_t> masks(order.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        masks[i] = m_rankedMasks[order[i]];
-        m_configurationRank[i] = order[i];
-    }
-    m_rankedMasks = std::move(masks);
+        m_configurationRank.emplace(sorted[rank].second, rank);
 }
 
-bool IndexTableModel::before(std::uint32_t a, std::uint32_t b) const
+namespace {
+
+// Eight bytes of a text from `from` on, as one number that orders as the text does.
+std::uint64_t prefixKey(std::string_view text, std::size_t from = 0)
 {
-    const auto rankOf = [this](std::uint32_t valve) {
-        const std::uint32_t mask = m_valves.configurations(valve);
-        const auto at = std::lower_bound(m_rankedMasks.begin(), m_rankedMasks.end(), mask);
-        return m_configurationRank[static_cast<std::size_t>(at - m_rankedMasks.begin())];
-    };
-    const auto less = [&](std::uint32_t x, std::uint32_t y) {
-        switch (m_sortColumn) {
-        case TagColumn:
-            return m_valves.tag(x) < m_valves.tag(y);
-        case OutcomeColumn:
-            return instrumentindex::outcomeName(m_valves.outcome(x)) <
-                   instrumentindex::outcomeName(m_valves.outcome(y));
-        case MessageColumn:
-            return m_valves.message(x) < m_valves.message(y);
-        case ConfigurationsColumn:
-            return rankOf(x) < rankOf(y);
-        default:
-            return false;
-        }
-    };
-    // Equal keys keep the index's order, whichever way the column is sorted.
-    if (m_sortColumn != LineColumn) {
-        if (less(a, b))
-            return m_sortOrder == Qt::AscendingOrder;
-        if (less(b, a))
-            return m_sortOrder != Qt::AscendingOrder;
-        return a < b;
+    std::uint64_t key = 0;
+    for (std::size_t i = from; i < from + 8; ++i)
+        key = key << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+    return key;
+}
+
+// The text a column sorts by, if it sorts by one.
+std::string_view sortText(const IndexValves& valves, int column, std::uint32_t valve)
+{
+    switch (column) {
+    case IndexTableModel::TagColumn:
+        return valves.tag(valve);
+    case IndexTableModel::OutcomeColumn:
+        return instrumentindex::outcomeName(valves.outcome(valve));
+    case IndexTableModel::MessageColumn:
+        return valves.message(valve);
+    default:
+        return {};
     }
-    return m_sortOrder == Qt::AscendingOrder ? a < b : b < a;
+}
+
+} // namespace
+
+IndexTableModel::SortEntry IndexTableModel::sortEntry(std::uint32_t valve) const
+{
+    SortEntry entry{valve, 0, valve, false};
+    switch (m_sortColumn) {
+    case TagColumn:
+    case OutcomeColumn:
+    case MessageColumn: {
+        const std::string_view text = sortText(m_valves, m_sortColumn, valve);
+        entry = {prefixKey(text), prefixKey(text, 8), valve, text.size() > 16};
+        break;
+    }
+    case ConfigurationsColumn:
+        entry.key = m_configurationRank.at(m_valves.configurations(valve));
+        break;
+    default:
+        break;
+    }
+    // Descending, the keys are turned over, so that one comparison serves both orders.
+    if (m_sortOrder == Qt::DescendingOrder) {
+        entry.key = ~entry.key;
+        entry.nextKey = ~entry.nextKey;
+    }
+    return entry;
+}
+
+bool IndexTableModel::before(const SortEntry& a, const SortEntry& b) const
+{
+    if (a.key != b.key)
+        return a.key < b.key;
+    if (a.nextKey != b.nextKey)
+        return a.nextKey < b.nextKey;
+    // Texts that begin alike are told apart by the rest of them.
+    if (a.longText || b.longText) {
+        const int order = sortText(m_valves, m_sortColumn, a.valve)
+                              .compare(sortText(m_valves, m_sortColumn, b.valve));
+        if (order != 0)
+            return m_sortOrder == Qt::AscendingOrder ? order < 0 : order > 0;
+    }
+    // Equal keys keep the index's order, whichever way the column is sorted.
+    return a.valve < b.valve;
+}
+
+void IndexTableModel::sortShown(std::size_t sortedPart)
+{
+    if (m_sortColumn == ConfigurationsColumn)
+        prepareRanks();
+    // Each valve's key is found once, then the keys are sorted in one block of memory.
+    std::vector<SortEntry> entries(m_shown.size());
+    for (std::size_t r = 0; r < m_shown.size(); ++r)
+        entries[r] = sortEntry(m_shown[r]);
+    const auto order = [this](const SortEntry& a, const SortEntry& b) { return before(a, b); };
+    const auto middle = entries.begin() + static_cast<std::ptrdiff_t>(sortedPart);
+    std::sort(middle, entries.end(), order);
+    std::inplace_merge(entries.begin(), middle, entries.end(), order);
+    for (std::size_t r = 0; r < m_shown.size(); ++r)
+        m_shown[r] = entries[r].valve;
 }
 
 void IndexTableModel::rebuild()
@@ -177,23 +215,19 @@ void IndexTableModel::rebuild()
     for (std::size_t v = 0; v < m_valves.size(); ++v)
         if (passes(v))
             m_shown.push_back(static_cast<std::uint32_t>(v));
-    if (m_sortColumn == ConfigurationsColumn)
-        prepareConfigurationRanks();
     if (m_sortColumn != LineColumn || m_sortOrder != Qt::AscendingOrder)
-        std::sort(m_shown.begin(), m_shown.end(),
-                  [this](std::uint32_t a, std::uint32_t b) { return before(a, b); });
+        sortShown(0);
 }
 
 void IndexTableModel::sort(int column, Qt::SortOrder order)
 {
-    if (column < 0 || column >= ColumnCount)
+    // The shown valves are always in the order asked for last: asking again (as
+    // QTableView::sortByColumn does after the header's own request) costs nothing.
+    if (column < 0 || column >= ColumnCount || (column == m_sortColumn && order == m_sortOrder))
         return;
     m_sortColumn = column;
     m_sortOrder = order;
-    reorder([this](std::vector<std::uint32_t>& shown) {
-        std::sort(shown.begin(), shown.end(),
-                  [this](std::uint32_t a, std::uint32_t b) { return before(a, b); });
-    });
+    reorder([this] { sortShown(0); });
 }
 
 void IndexTableModel::setFilter(Filter filter)
@@ -247,16 +281,11 @@ void IndexTableModel::valvesAdded(std::size_t first)
         return;
     }
     // Sorted otherwise: the new valves come in at the end, then move to their places.
-    const std::size_t before = m_shown.size();
-    beginInsertRows({}, static_cast<int>(before), static_cast<int>(before + added.size()) - 1);
+    const std::size_t sorted = m_shown.size();
+    beginInsertRows({}, static_cast<int>(sorted), static_cast<int>(sorted + added.size()) - 1);
     m_shown.insert(m_shown.end(), added.begin(), added.end());
     endInsertRows();
-    reorder([this, before](std::vector<std::uint32_t>& shown) {
-        const auto order = [this](std::uint32_t a, std::uint32_t b) { return this->before(a, b); };
-        const auto middle = shown.begin() + static_cast<std::ptrdiff_t>(before);
-        std::sort(middle, shown.end(), order);
-        std::inplace_merge(shown.begin(), middle, shown.end(), order);
-    });
+    reorder([this, sorted] { sortShown(sorted); });
 }
 
 template <typename Reorder> void IndexTableModel::reorder(Reorder reorderShown)
@@ -266,9 +295,7 @@ template <typename Reorder> void IndexTableModel::reorder(Reorder reorderShown)
     std::vector<std::uint32_t> persistentValves;
     for (const QModelIndex& index : persistent)
         persistentValves.push_back(m_shown[static_cast<std::size_t>(index.row())]);
-    if (m_sortColumn == ConfigurationsColumn)
-        prepareConfigurationRanks();
-    reorderShown(m_shown);
+    reorderShown();
     // The selection and the current row follow their valves.
     if (!persistent.isEmpty()) {
         std::vector<int> rowOf(m_valves.size(), -1);

@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 // The judged valves of an index as a table: line, tag, outcome, message and the suitable
@@ -53,8 +54,18 @@ public:
 
 private:
     [[nodiscard]] bool passes(std::size_t valve) const;
-    [[nodiscard]] bool before(std::uint32_t a, std::uint32_t b) const; // in the sort order
-    void prepareConfigurationRanks();
+    // A valve and the start of what it is sorted by, as two numbers.
+    struct SortEntry {
+        std::uint64_t key;     // the first eight bytes of its text, or its rank
+        std::uint64_t nextKey; // the eight after them
+        std::uint32_t valve;
+        bool longText; // longer than the keys: the rest decides between equal keys
+    };
+    [[nodiscard]] SortEntry sortEntry(std::uint32_t valve) const;
+    [[nodiscard]] bool before(const SortEntry& a, const SortEntry& b) const; // in the sort order
+    void prepareRanks();
+    // Sorts the shown valves, of which the first `sortedPart` are in order already.
+    void sortShown(std::size_t sortedPart);
     void rebuild(); // filter and sort anew
     // Puts the shown valves in a new order, the selection following its valves.
     template <typename Reorder> void reorder(Reorder reorderShown);
@@ -65,6 +76,6 @@ private:
     std::string m_search; // lower case
     int m_sortColumn = LineColumn;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
-    std::vector<std::uint32_t> m_configurationRank; // by the configurations' text, per mask seen
-    std::vector<std::uint32_t> m_rankedMasks;
+    // Each set of configurations seen, ranked by its text.
+    std::unordered_map<std::uint32_t, std::uint32_t> m_configurationRank;
 };

@@ -92,6 +92,7 @@ private slots:
     void errorsNameLineAndColumn();
     void filterAndTagSearch();
     void sortsByEachColumn();
+    void sortTellsLongTagsApart();
     void doubleClickPutsTheValveOnThePage();
     void enterOnARowDoesTheSame();
     void dropOnAnyControlOpensTheIndex();
@@ -260,6 +261,30 @@ void TestIndexWindow::sortsByEachColumn()
     QCOMPARE(selected.size(), 1);
     QCOMPARE(selected.first().siblingAtColumn(IndexTableModel::TagColumn).data().toString(),
              QStringLiteral("XV-3002"));
+}
+
+void TestIndexWindow::sortTellsLongTagsApart()
+{
+    // Tags alike in their first sixteen bytes: the rest of each decides.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("long-tags.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("tag,ui,ii,pi,coil,cable,min_current\n"
+               "PLANT-300-UNIT-A-XV-2,30,200,1500,100,20,20\n"
+               "PLANT-300-UNIT-A-XV-10,30,200,1500,100,20,20\n"
+               "PLANT-300-UNIT-A,30,200,1500,100,20,20\n"
+               "PLANT-300-UNIT-A-XV-1,30,200,1500,100,20,20\n");
+    file.close();
+    QVERIFY(openFixture(path));
+    table()->sortByColumn(IndexTableModel::TagColumn, Qt::AscendingOrder);
+    const QStringList ascending = texts({"PLANT-300-UNIT-A", "PLANT-300-UNIT-A-XV-1",
+                                         "PLANT-300-UNIT-A-XV-10", "PLANT-300-UNIT-A-XV-2"});
+    QCOMPARE(column(IndexTableModel::TagColumn), ascending);
+    table()->sortByColumn(IndexTableModel::TagColumn, Qt::DescendingOrder);
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+    QCOMPARE(column(IndexTableModel::TagColumn), descending);
 }
 
 void TestIndexWindow::doubleClickPutsTheValveOnThePage()
