@@ -3,11 +3,13 @@
 
 #include "Batch.h"
 #include "Explanation.h"
+#include "IndexFile.h"
 #include "ProgramVersion.h"
 #include "Progress.h"
 #include "Streams.h"
 #include "TextFormat.h"
 #include "ValveCheck.h"
+#include "WorkbookOutput.h"
 
 #include <CLI/CLI.hpp>
 
@@ -21,6 +23,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -110,12 +113,66 @@ int match(instrumentindex::ByteSink& out, const std::array<std::string, 6>& text
 struct BatchRequest {
     std::string file;
     instrumentindex::BatchOutput::Format format = instrumentindex::BatchOutput::Format::Csv;
+    std::string outputFile; // -o: a workbook's file
     bool explain = false;
     bool quiet = false;
+    instrumentindex::Encoding encoding = instrumentindex::Encoding::Detect;
+    std::vector<std::string> columns; // ROLE=NAME
+    std::string sheet;
 };
+
+// Text of the index (its names as read) for the terminal: no control character gets through.
+std::string terminalText(std::string_view text)
+{
+    std::string shown;
+    instrumentindex::appendTerminalText(shown, text);
+    return shown;
+}
+
+// Where a workbook may be written: a regular file or a new one, never a terminal or a device
+// (the temporary file would be renamed onto it).
+std::string workbookTargetProblem(const std::string& path)
+{
+    if (path == "-")
+        return "a workbook is not written to standard output: name its file with -o FILE";
+    struct stat target {};
+    if (::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode))
+        return "cannot write the workbook to " + path + ": it is not a regular file";
+    return {};
+}
 
 int batch(instrumentindex::ByteSink& out, const BatchRequest& request)
 {
+    using instrumentindex::BatchOutput;
+    const bool workbook = request.format == BatchOutput::Format::Xlsx;
+    if (workbook && request.outputFile.empty()) {
+        say(::isatty(STDOUT_FILENO) ? "a workbook is not written to a terminal: name its file "
+                                      "with -o FILE"
+                                    : "--format xlsx needs -o FILE");
+        return BadUsage;
+    }
+    if (!workbook && !request.outputFile.empty()) {
+        say("-o FILE is for --format xlsx; the other formats go to standard output");
+        return BadUsage;
+    }
+    if (workbook)
+        if (const std::string problem = workbookTargetProblem(request.outputFile);
+            !problem.empty()) {
+            say(problem);
+            return BadUsage;
+        }
+    instrumentindex::BatchOptions options;
+    options.explain = request.explain;
+    options.encoding = request.encoding;
+    for (const std::string& column : request.columns) {
+        auto choice = instrumentindex::parseColumnChoice(column);
+        if (const auto* problem = std::get_if<std::string>(&choice)) {
+            say("--column " + terminalText(*problem));
+            return BadUsage;
+        }
+        options.columns.push_back(std::get<instrumentindex::ColumnChoice>(choice));
+    }
+
     const bool standardInput = request.file == "-";
     const std::string name = standardInput ? std::string("standard input") : request.file;
     const int fd =
@@ -125,7 +182,8 @@ int batch(instrumentindex::ByteSink& out, const BatchRequest& request)
         return BadInput;
     }
     struct stat file {};
-    if (::fstat(fd, &file) == 0 && S_ISDIR(file.st_mode)) {
+    const bool statted = ::fstat(fd, &file) == 0;
+    if (statted && S_ISDIR(file.st_mode)) {
         say("cannot read " + name + ": it is a directory, not an index file");
         return BadInput;
     }
@@ -133,26 +191,47 @@ int batch(instrumentindex::ByteSink& out, const BatchRequest& request)
     instrumentindex::FileSource input(fd);
     instrumentindex::FileSink terminal(STDERR_FILENO);
     cli::TerminalProgress progress(terminal);
-    instrumentindex::BatchOptions options;
-    options.explain = request.explain;
     if (!request.quiet && ::isatty(STDERR_FILENO))
         options.progress = &progress;
-    const std::unique_ptr<instrumentindex::BatchOutput> output =
-        instrumentindex::BatchOutput::create(request.format, out, request.explain);
-    const auto outcome = instrumentindex::runBatch(input, *output, options);
+    const auto closeInput = [&] {
+        if (!standardInput)
+            ::close(fd);
+    };
+    // A workbook is read again from its file, in place; from a pipe, from memory.
+    const bool regular = statted && S_ISREG(file.st_mode);
+    auto opened = instrumentindex::openIndex(input, regular ? request.file : std::string(),
+                                             request.sheet, options);
+    if (const auto* failure = std::get_if<instrumentindex::BatchFailure>(&opened)) {
+        closeInput();
+        if (failure->kind == instrumentindex::BatchFailure::Kind::Read) {
+            say("cannot read " + name + ": " + failure->message);
+            return IoError;
+        }
+        say(name + ": " + terminalText(failure->message));
+        return BadInput;
+    }
+    instrumentindex::OpenedIndex& index = std::get<instrumentindex::OpenedIndex>(opened);
+    const std::unique_ptr<BatchOutput> output =
+        workbook
+            ? std::make_unique<instrumentindex::WorkbookOutput>(request.outputFile, request.explain)
+            : BatchOutput::create(request.format, out, request.explain);
+    const auto outcome = instrumentindex::runBatch(*index.rows, *output, options);
     progress.clear();
-    if (!standardInput)
-        ::close(fd);
+    closeInput();
 
     if (const auto* failure = std::get_if<instrumentindex::BatchFailure>(&outcome)) {
         switch (failure->kind) {
         case instrumentindex::BatchFailure::Kind::Index:
-            say(name + ": " + failure->message);
+            say(name + ": " + terminalText(failure->message));
             return BadInput;
         case instrumentindex::BatchFailure::Kind::Read:
             say("cannot read " + name + ": " + failure->message);
             return IoError;
         case instrumentindex::BatchFailure::Kind::Write:
+            if (workbook) {
+                say("cannot write " + request.outputFile + ": " + failure->message);
+                return IoError;
+            }
             return writeFailed(failure->error);
         }
     }
@@ -161,13 +240,16 @@ int batch(instrumentindex::ByteSink& out, const BatchRequest& request)
     if (status == IoError)
         return IoError; // the results did not all go out: no summary claims they did
     if (summary.readError != 0)
-        say("cannot read " + name + " after line " + std::to_string(summary.lastLine) + ": " +
-            instrumentindex::errorText(summary.readError));
-    if (!request.quiet)
+        say("cannot read " + name + " after " + index.rows->rowWord() + " " +
+            std::to_string(summary.lastLine) + ": " + terminalText(summary.readFailure));
+    if (!request.quiet) {
+        if (!summary.reading.empty())
+            std::fprintf(stderr, "%s: %s\n", name.c_str(), terminalText(summary.reading).c_str());
         std::fprintf(stderr, "valves: %zu, suitable: %zu, none: %zu, errors: %zu%s\n",
                      summary.valves, summary.suitable, summary.none, summary.errors,
                      summary.readError != 0 ? " (incomplete: the rest of the index was not read)"
                                             : "");
+    }
     return summary.readError != 0 ? IoError : status;
 }
 
@@ -210,19 +292,38 @@ int main(int argc, char** argv)
     matchCommand->add_flag("--explain", explain,
                            "Say for every configuration why it passes or fails");
 
-    CLI::App* batchCommand =
-        app.add_subcommand("batch", "Check every valve of an instrument index (CSV)");
+    CLI::App* batchCommand = app.add_subcommand(
+        "batch", "Check every valve of an instrument index (CSV, Unicode Text or .xlsx)");
     BatchRequest request;
     batchCommand->add_option("FILE", request.file, "The index, or - for standard input")
         ->required();
     const std::map<std::string, instrumentindex::BatchOutput::Format> formats = {
         {"csv", instrumentindex::BatchOutput::Format::Csv},
         {"json", instrumentindex::BatchOutput::Format::Json},
-        {"table", instrumentindex::BatchOutput::Format::Table}};
+        {"table", instrumentindex::BatchOutput::Format::Table},
+        {"xlsx", instrumentindex::BatchOutput::Format::Xlsx}};
     batchCommand
         ->add_option("--format", request.format,
-                     "csv (default), json (one object per line) or table")
+                     "csv (default), json (one object per line), table, or xlsx (with -o FILE)")
         ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case));
+    batchCommand->add_option("-o,--output", request.outputFile,
+                             "The workbook to write (--format xlsx)");
+    const std::map<std::string, instrumentindex::Encoding> encodings = {
+        {"utf-8", instrumentindex::Encoding::Utf8},
+        {"utf-16le", instrumentindex::Encoding::Utf16Le},
+        {"utf-16be", instrumentindex::Encoding::Utf16Be},
+        {"windows-1252", instrumentindex::Encoding::Windows1252},
+        {"iso-8859-1", instrumentindex::Encoding::Iso8859_1}};
+    batchCommand
+        ->add_option("--encoding", request.encoding,
+                     "Read a text index as utf-8, utf-16le, utf-16be, windows-1252 or "
+                     "iso-8859-1 (default: from its start)")
+        ->transform(CLI::CheckedTransformer(encodings, CLI::ignore_case));
+    batchCommand->add_option("--column", request.columns,
+                             "ROLE=NAME: the column NAME holds ROLE (tag, ui, ii, pi, coil, "
+                             "cable, min_current); repeatable");
+    batchCommand->add_option("--sheet", request.sheet,
+                             "The sheet of a workbook (default: the first)");
     batchCommand->add_flag("--explain", request.explain,
                            "Add why every configuration passes or fails");
     batchCommand->add_flag("-q,--quiet", request.quiet,

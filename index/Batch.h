@@ -2,12 +2,16 @@
 
 #include "BatchOutput.h"
 #include "CsvReader.h"
+#include "Header.h"
+#include "RowSource.h"
 #include "Streams.h"
+#include "TextDecoder.h"
 
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace instrumentindex {
 
@@ -18,7 +22,11 @@ struct BatchSummary {
     std::size_t errors = 0;
     // A read of the index failed: the rows so far are out, the rest was never read.
     int readError = 0;        // its errno, or 0 when the whole index was read
-    std::size_t lastLine = 0; // the line of the last row read (1: the header)
+    std::string readFailure;  // why, when reading stopped before the end
+    std::size_t lastLine = 0; // the line of the last row read (the header's, if none)
+    // How the index was read, for the summary: "read as Windows-1252; header on line 4;
+    // 3 lines above it skipped", or empty when there is nothing to say.
+    std::string reading;
 };
 
 // The run could not go on.
@@ -45,17 +53,23 @@ struct BatchOptions {
     bool explain = false; // the values are read for explaining every row as well
     std::size_t recordLimit = DefaultRecordLimit;
     BatchProgress* progress = nullptr;
+    Encoding encoding = Encoding::Detect; // of a text index
+    std::vector<ColumnChoice> columns;    // columns named for roles (ROLE=NAME)
 };
 
-// The delimiter of an index: the one of "," and ";" its header line uses more often outside
-// quotes.
-[[nodiscard]] char findDelimiter(std::string_view header);
+// The delimiter of a line of an index: the one of ",", ";" and tab it uses most outside
+// quotes ("," when none).
+[[nodiscard]] char findDelimiter(std::string_view line);
 
-// Checks every valve of an instrument index, streaming: a CSV file whose header names the
-// columns tag, ui, ii, pi, coil, cable and min_current (any order and case; others ignored),
-// separated by "," or ";" (whichever the header uses). Every row gives exactly one output
-// row; a bad row is reported with its line and column, and the rest goes on. A failed write
-// ends the run at once; a failed read ends it with the rows read so far written.
+// Checks every valve of an instrument index, streaming. The header is the first row that
+// names every needed column (tag, ui, ii, pi, coil, cable, min_current, by the names Header
+// knows, or as options.columns name them; any order, others ignored); the rows above it are
+// skipped and said. Every row after it gives exactly one output row; a bad row is reported
+// with its line and column, and the rest goes on. A failed write ends the run at once; a
+// failed read ends it with the rows read so far written.
+[[nodiscard]] std::variant<BatchSummary, BatchFailure>
+runBatch(RowSource& rows, BatchOutput& output, const BatchOptions& options = {});
+// The same for an index kept as text (TextRows).
 [[nodiscard]] std::variant<BatchSummary, BatchFailure>
 runBatch(ByteSource& input, BatchOutput& output, const BatchOptions& options = {});
 

@@ -126,8 +126,9 @@ void TestCsvReader::indexRecords_data()
         << QStringList{QStringLiteral("2,") + QLatin1String(tag64) + QStringLiteral(",suitable,,KV506C/2 KV528C/2 KV537C/2 KV537C/3")};
     QTest::newRow("65-byte tag") << Header + tag65 + GoodRow << 1
         << QStringList{QStringLiteral("2,") + QLatin1String(tag65) + QStringLiteral(",suitable,,KV506C/2 KV528C/2 KV537C/2 KV537C/3")};
-    // A UTF-8 sequence cut in two by a delimiter is no character, even read byte by byte.
-    QTest::newRow("UTF-8 cut by a delimiter") << Header + "\"X\"\"\xe7\",\xbb\x99,200,1500,100,20,25\n" << 1
+    // A UTF-8 sequence cut in two by a delimiter is no character, even read byte by byte
+    // (the byte order mark says UTF-8).
+    QTest::newRow("UTF-8 cut by a delimiter") << "\xef\xbb\xbf" + Header + "\"X\"\"\xe7\",\xbb\x99,200,1500,100,20,25\n" << 1
                                               << rows({"2,,bad-row,\"line 2, column 1: bytes that are not UTF-8\""});
 
     // The record limit counts the record, not its line end.
@@ -195,20 +196,23 @@ void TestCsvReader::headerProblems_data()
     QTest::addColumn<bool>("endless"); // zeros follow the index, without end
     QTest::addColumn<QString>("says"); // the failure, or the first output row
 
-    // The header is the first line that is not blank: its delimiter is guessed from it, and
-    // its problems name its own line.
+    // The header is the first row that names every column: its delimiter is the one its line
+    // uses most, and a failure names the row that came closest, with its names as read.
     QTest::newRow("semicolons after a blank line")
         << QByteArray("\ntag;ui;ii;pi;coil;cable;min_current\nXV-1;30;200;1500;100;20;25\n") << false
         << "3,XV-1,suitable,,KV506C/2 KV528C/2 KV537C/2 KV537C/3";
+    QTest::newRow("tabs, after title lines with commas")
+        << QByteArray("Index, unit 300\nRev. C\nTag No.\tUi [V]\tIi\tPi\tCoil Resistance:\tCable\tMin. Exciting Current:\nXV-1\t30\t200\t1500\t100\t20\t25\n") << false
+        << "4,XV-1,suitable,,KV506C/2 KV528C/2 KV537C/2 KV537C/3";
     QTest::newRow("a column lacking, after blank lines")
         << QByteArray("\r\n\ntag,ui,ii,pi,coil,min_current\nXV-1,30,200,1500,100,20\n") << false
-        << "line 3: the header lacks the column(s) cable (needed: tag, ui, ii, pi, coil, cable, min_current)";
+        << "no header: no row names every column; the closest, line 3, lacks cable (names as read: \"tag\", \"ui\", \"ii\", \"pi\", \"coil\", \"min_current\")";
     QTest::newRow("a column twice, after a blank line")
-        << "\n" + Header.chopped(1) + ",ui\n" << false << "line 2: the column ui appears twice";
-    QTest::newRow("not UTF-8, after a blank line")
-        << "\n\xff" + Header << false << "line 2: the header holds bytes that are not UTF-8";
+        << "\n" + Header.chopped(1) + ",ui\n" << false
+        << "line 2: two columns name ui (names as read: \"tag\", \"ui\", \"ii\", \"pi\", \"coil\", \"cable\", \"min_current\", \"ui\")";
     QTest::newRow("never closed, after a blank line")
-        << "\n\"" + Header << false << "line 2: the header cannot be read";
+        << "\n\"" + Header << false
+        << "no header: no row names every column; the closest, line 2, lacks tag, ui, ii, pi, coil, cable, min_current (names as read: \"tag,ui,ii,pi,coil,cable,min_current\n\")";
     // The record limit holds for the header too: reading stops there.
     QTest::newRow("a header that never ends") << QByteArray() << true
         << "line 1: the header is longer than 1 MiB";
