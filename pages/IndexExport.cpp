@@ -2,7 +2,7 @@
 
 #include "BatchOutput.h"
 #include "IndexValves.h"
-#include "WorkbookWriter.h"
+#include "WorkbookOutput.h"
 
 #include <QIODevice>
 
@@ -52,30 +52,18 @@ bool writeCsv(QIODevice& device, const IndexValves& valves, const std::vector<st
 bool writeWorkbook(const std::string& path, const IndexValves& valves,
                    const std::vector<std::size_t>& rows, QString& error)
 {
-    // The command line's column names, as its CSV has them.
-    constexpr std::string_view Header[] = {"line", "tag", "outcome", "message", "configurations"};
-    auto created = instrumentindex::WorkbookWriter::create(path, "Drivers", Header);
-    if (auto* why = std::get_if<std::string>(&created)) {
-        error = QString::fromStdString(*why);
-        return false;
+    // The workbook orvane-select writes, with the same columns as its CSV.
+    instrumentindex::WorkbookOutput output(path, false);
+    bool written = output.begin();
+    for (std::size_t i = 0; written && i < rows.size(); ++i) {
+        const std::size_t valve = rows[i];
+        const instrumentindex::ValveResult result = valves.result(valve);
+        written = output.add({valves.line(valve), valves.tag(valve), &result});
     }
-    auto& writer = *std::get<std::unique_ptr<instrumentindex::WorkbookWriter>>(created);
-    for (std::size_t valve : rows) {
-        const std::string names = IndexValves::configurationNames(valves.configurations(valve));
-        const instrumentindex::CellValue cells[] = {
-            static_cast<double>(valves.line(valve)), valves.tag(valve),
-            instrumentindex::outcomeName(valves.outcome(valve)), valves.message(valve),
-            std::string_view(names)};
-        if (!writer.addRow(cells)) {
-            error = QString::fromStdString(writer.error());
-            return false;
-        }
-    }
-    if (!writer.finish()) {
-        error = QString::fromStdString(writer.error());
-        return false;
-    }
-    return true;
+    written = written && output.finish();
+    if (!written)
+        error = QString::fromStdString(output.errorText());
+    return written;
 }
 
 } // namespace IndexExport

@@ -1,194 +1,223 @@
 #include "IndexReading.h"
 
-#include "Batch.h"
 #include "BatchOutput.h"
 #include "IndexValves.h"
-#include "ValveCheck.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace {
+using namespace instrumentindex;
 
-constexpr std::string_view TagColumn = "tag";
+// The rows of the index, served a slice at a time: each slice is a batch run of its own, so
+// the header found in the first is given again at the start of each later one.
+class IndexReading::SliceRows final : public RowSource {
+public:
+    explicit SliceRows(RowSource& rows)
+        : m_rows(rows)
+    {
+    }
 
-std::string where(std::size_t line, std::size_t column)
-{
-    std::string text = "line " + std::to_string(line);
-    if (column > 0)
-        text += ", column " + std::to_string(column);
-    return text + ": ";
-}
+    void startSlice(std::size_t count) { m_left = count; }
+    [[nodiscard]] bool ended() const { return m_ended; }
+    [[nodiscard]] bool headerFound() const { return m_headerFound; }
+    [[nodiscard]] std::size_t headerLine() const { return m_header.line; }
+    [[nodiscard]] const ColumnPlaces& columns() const { return m_columns; }
+    // The record last read, while the batch judges it.
+    [[nodiscard]] const CsvRecord* current() const { return m_current; }
 
-bool sameName(std::string_view header, std::string_view wanted)
-{
-    while (!header.empty() && (header.front() == ' ' || header.front() == '\t'))
-        header.remove_prefix(1);
-    while (!header.empty() && (header.back() == ' ' || header.back() == '\t'))
-        header.remove_suffix(1);
-    return std::equal(
-        header.begin(), header.end(), wanted.begin(), wanted.end(),
-        [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
-}
+    bool readHeaderCandidate(CsvRecord& record) override
+    {
+        if (m_headerFound) {
+            record = m_header;
+            return true;
+        }
+        if (!m_rows.readHeaderCandidate(record)) {
+            m_ended = true;
+            return false;
+        }
+        // Kept whole: if this is the header, later slices start with it.
+        m_headerTexts.assign(record.fields.begin(), record.fields.end());
+        m_header = record;
+        m_header.fields.assign(m_headerTexts.begin(), m_headerTexts.end());
+        return true;
+    }
+    void useHeader(const ColumnPlaces& columns, std::size_t fields) override
+    {
+        if (m_headerFound)
+            return;
+        m_rows.useHeader(columns, fields);
+        m_columns = columns;
+        m_headerFound = true;
+    }
+    bool read(CsvRecord& record) override
+    {
+        m_current = nullptr;
+        if (m_left == 0)
+            return false; // the slice is over, not the index
+        if (!m_rows.read(record)) {
+            m_ended = true;
+            return false;
+        }
+        --m_left;
+        m_current = &record;
+        return true;
+    }
 
-// What the command line says of this header on its own: nothing when the index can be used.
-std::string headerProblem(std::size_t line, std::string_view text)
-{
-    std::string header(line - 1, '\n'); // so that its message names the header's own line
-    header.append(text);
-    header += '\n';
-    instrumentindex::StringSource source(header);
-    instrumentindex::StringSink discarded;
-    const auto output = instrumentindex::BatchOutput::create(
-        instrumentindex::BatchOutput::Format::Csv, discarded, false);
-    const auto run = instrumentindex::runBatch(source, *output);
-    if (const auto* failure = std::get_if<instrumentindex::BatchFailure>(&run))
-        return failure->message;
-    return {};
-}
+    std::string failure() const override { return m_ended ? m_rows.failure() : std::string(); }
+    int readError() const override { return m_ended ? m_rows.readError() : 0; }
+    std::string unusable() const override { return m_rows.unusable(); }
+    std::string rowWord() const override { return m_rows.rowWord(); }
+    std::string notes() const override { return m_rows.notes(); }
+    std::string undecodableField() const override { return m_rows.undecodableField(); }
+    std::string contradiction() const override { return m_rows.contradiction(); }
+    bool passesThrough() const override { return m_rows.passesThrough(); }
+    std::size_t bytesRead() const override { return m_rows.bytesRead(); }
+    std::size_t size() const override { return m_rows.size(); }
+    void setBeforeWaiting(std::function<void()> beforeWaiting) override
+    {
+        m_rows.setBeforeWaiting(std::move(beforeWaiting));
+    }
 
-instrumentindex::ValveResult badRow(std::string message)
-{
-    instrumentindex::ValveResult result;
-    result.verdict = instrumentindex::ValveResult::Verdict::Error;
-    result.outcome = instrumentindex::Outcome::BadRow;
-    result.ownMessage = std::move(message);
-    return result;
-}
+protected:
+    std::string rowPrefix() const override
+    {
+        // The prefix of the rows' own places ("sheet Index, "), before "row 0".
+        const std::string place = m_rows.rowPlace(0);
+        return place.substr(0, place.size() - (rowWord().size() + 2));
+    }
 
-} // namespace
+private:
+    RowSource& m_rows;
+    std::size_t m_left = 0;
+    bool m_ended = false;
+    bool m_headerFound = false;
+    CsvRecord m_header;
+    std::vector<std::string> m_headerTexts;
+    ColumnPlaces m_columns{};
+    const CsvRecord* m_current = nullptr;
+};
+
+// Keeps each valve the batch judges, with the six values as the index holds them.
+class IndexReading::Collector final : public BatchOutput {
+public:
+    Collector(IndexValves& valves, const SliceRows& rows)
+        : m_valves(valves)
+        , m_rows(rows)
+    {
+    }
+
+    bool begin() override { return true; }
+    bool add(const ValveRow& row) override
+    {
+        std::array<std::string_view, 6> values;
+        std::size_t found = 0;
+        if (const CsvRecord* record = m_rows.current()) {
+            const ColumnPlaces& columns = m_rows.columns();
+            for (; found < values.size(); ++found) {
+                const std::size_t column = columns[found + 1]; // after the tag
+                if (column >= record->fields.size())
+                    break;
+                values[found] = record->fields[column];
+            }
+        }
+        // A row that could not be split holds no values to hand on.
+        m_valves.add(
+            row.line, row.tag,
+            std::span<const std::string_view>(values.data(), found == values.size() ? found : 0),
+            *row.result);
+        return true;
+    }
+    bool flush() override { return true; }
+    int error() const override { return 0; }
+    std::string errorText() const override { return {}; }
+
+private:
+    IndexValves& m_valves;
+    const SliceRows& m_rows;
+};
 
 IndexReading::IndexReading(const std::string& path)
 {
     m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (m_fd < 0) {
-        m_failure = instrumentindex::errorText(errno);
+        m_failure = errorText(errno);
         m_finished = true;
         return;
     }
-    m_source = std::make_unique<instrumentindex::FileSource>(m_fd);
-    start();
+    m_source = std::make_unique<FileSource>(m_fd);
+    open(*m_source, path);
 }
 
-IndexReading::IndexReading(std::unique_ptr<instrumentindex::ByteSource> source)
+IndexReading::IndexReading(std::unique_ptr<ByteSource> source)
     : m_source(std::move(source))
 {
-    start();
-}
-
-void IndexReading::start()
-{
-    m_reader = std::make_unique<instrumentindex::CsvReader>(*m_source);
-    if (!readHeader())
-        m_finished = true;
+    open(*m_source, {});
 }
 
 IndexReading::~IndexReading()
 {
-    m_reader.reset();
+    m_slices.reset();
+    m_index = {};
     m_source.reset();
     if (m_fd >= 0)
         ::close(m_fd);
 }
 
+void IndexReading::open(ByteSource& input, const std::string& path)
+{
+    auto opened = openIndex(input, path, {}, BatchOptions{});
+    if (auto* failure = std::get_if<BatchFailure>(&opened)) {
+        m_failure = failure->message;
+        m_finished = true;
+        return;
+    }
+    m_index = std::move(std::get<OpenedIndex>(opened));
+    m_slices = std::make_unique<SliceRows>(*m_index.rows);
+}
+
+std::size_t IndexReading::headerLine() const
+{
+    return m_slices && m_slices->headerFound() ? m_slices->headerLine() : 0;
+}
+
+std::string IndexReading::rowWord() const
+{
+    return m_slices ? m_slices->rowWord() : std::string("line");
+}
+
 std::size_t IndexReading::bytesRead() const
 {
-    return m_reader ? m_reader->bytesRead() : 0;
+    return m_slices ? m_slices->bytesRead() : 0;
 }
 
 std::size_t IndexReading::size() const
 {
-    return m_source ? m_source->size() : 0;
-}
-
-bool IndexReading::readHeader()
-{
-    std::string_view peeked;
-    if (!m_reader->peekLine(peeked)) {
-        m_failure = m_reader->failed()
-                        ? instrumentindex::errorText(m_source->error())
-                        : std::string("the index is empty: a header naming the columns is needed");
-        return false;
-    }
-    const std::string headerText(peeked);
-    m_about.delimiter = instrumentindex::findDelimiter(headerText);
-    m_reader->setDelimiter(m_about.delimiter);
-    if (!m_reader->readHeader(m_record)) {
-        m_failure = m_reader->failed() ? instrumentindex::errorText(m_source->error())
-                                       : std::string("the header cannot be read");
-        return false;
-    }
-    m_failure = headerProblem(m_record.line, headerText);
-    if (!m_failure.empty())
-        return false;
-
-    m_columns.fill(std::string::npos);
-    for (std::size_t f = 0; f < m_record.fields.size(); ++f)
-        for (std::size_t n = 0; n < m_columns.size(); ++n)
-            if (sameName(m_record.fields[f],
-                         n == 0 ? TagColumn : instrumentindex::ValueNames[n - 1]))
-                m_columns[n] = f;
-    m_headerFields = m_record.fields.size();
-    m_about.encoding = "UTF-8";
-    m_about.headerLine = m_record.line;
-    m_about.linesSkipped = 0; // blank lines only: the header is the first line that is not
-    m_lastLine = m_record.line;
-    return true;
+    return m_slices ? m_slices->size() : 0;
 }
 
 bool IndexReading::readSlice(IndexValves& valves, std::size_t count)
 {
-    for (std::size_t n = 0; n < count && !m_finished; ++n) {
-        if (!m_reader->read(m_record)) {
-            m_finished = true;
-            if (m_reader->failed())
-                m_readError = "the file could not be read after line " +
-                              std::to_string(m_lastLine) + ": " +
-                              instrumentindex::errorText(m_source->error());
-            break;
-        }
-        m_lastLine = m_record.line;
-        judge(m_record, valves);
+    if (m_finished)
+        return false;
+    m_slices->startSlice(count);
+    Collector collector(valves, *m_slices);
+    const auto run = runBatch(*m_slices, collector);
+    if (const auto* failure = std::get_if<BatchFailure>(&run)) {
+        // Only the first slice looks for the header: the index cannot be used.
+        if (!m_slices->headerFound())
+            m_failure = failure->message;
+        else
+            m_readError = failure->message;
+        m_finished = true;
+        return false;
+    }
+    const BatchSummary& summary = std::get<BatchSummary>(run);
+    m_notes = summary.reading;
+    m_lastLine = summary.lastLine;
+    if (m_slices->ended()) {
+        m_finished = true;
+        m_readError = summary.readFailure;
     }
     return !m_finished;
-}
-
-void IndexReading::judge(const instrumentindex::CsvRecord& record, IndexValves& valves)
-{
-    using Problem = instrumentindex::CsvRecord::Problem;
-    const auto bad = [&](std::size_t column, const std::string& what) {
-        valves.add(record.line, {}, {}, badRow(where(record.line, column) + what));
-    };
-    switch (record.problem) {
-    case Problem::TooLong:
-        return bad(0, "the row is longer than 1 MiB");
-    case Problem::MisplacedQuote:
-        return bad(record.problemField, "text after a closing quote");
-    case Problem::UnterminatedQuote:
-        return bad(record.problemField, "a quoted field is never closed");
-    case Problem::None:
-        break;
-    }
-    if (record.fields.size() != m_headerFields)
-        return bad(0, std::to_string(record.fields.size()) + " fields where the header has " +
-                          std::to_string(m_headerFields));
-    for (std::size_t f = 0; !record.utf8 && f < record.fields.size(); ++f)
-        if (!instrumentindex::isValidUtf8(record.fields[f]))
-            return bad(f + 1, "bytes that are not UTF-8");
-
-    std::array<std::string_view, 6> values;
-    for (std::size_t v = 0; v < values.size(); ++v)
-        values[v] = record.fields[m_columns[v + 1]];
-    instrumentindex::ValveResult& result = m_result;
-    instrumentindex::checkValve(values, false, result);
-    if (result.verdict == instrumentindex::ValveResult::Verdict::Error) {
-        const std::size_t column =
-            result.valueIndex >= 0 ? m_columns[static_cast<std::size_t>(result.valueIndex) + 1] + 1
-                                   : 0;
-        result.ownMessage = where(record.line, column) + std::string(result.message());
-    }
-    valves.add(record.line, record.fields[m_columns[0]], values, result);
 }

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "CsvReader.h"
+#include "Batch.h"
+#include "IndexFile.h"
 #include "Streams.h"
-#include "ValveCheck.h"
 
-#include <array>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -12,11 +11,13 @@
 class IndexValves;
 
 // Turns an instrument index file into judged valves a slice at a time, so that the window
-// stays responsive over a long file: the one place the window meets the index reader and the
-// per-valve judgement, which are the command line's own.
+// stays responsive over a long file: the one place the window meets the index library, whose
+// source of rows (a text in any encoding, a sheet of a workbook), header search and per-valve
+// judgement are the command line's own. Each slice is a batch run over the next rows.
 class IndexReading {
 public:
-    // Opens the file and reads its header; failure() says why the index cannot be used.
+    // Opens the file (a workbook or a text, by its content) and finds its header; failure()
+    // says why the index cannot be used.
     explicit IndexReading(const std::string& path);
     // Reads from `source` instead (a test's failing disk, say).
     explicit IndexReading(std::unique_ptr<instrumentindex::ByteSource> source);
@@ -27,19 +28,17 @@ public:
     [[nodiscard]] bool usable() const { return m_failure.empty(); }
     [[nodiscard]] const std::string& failure() const { return m_failure; }
 
-    // What the reader found: how the file is written and where its header is.
-    struct About {
-        std::string encoding; // "UTF-8"
-        std::size_t headerLine = 0;
-        std::size_t linesSkipped = 0; // above the header
-        char delimiter = ',';
-    };
-    [[nodiscard]] const About& about() const { return m_about; }
+    // What the reader says of the index: "read as Windows-1252; header on line 4; 3 lines
+    // above it skipped", or empty when there is nothing to say.
+    [[nodiscard]] const std::string& readingNotes() const { return m_notes; }
+    [[nodiscard]] std::size_t headerLine() const;
+    // What the index counts its rows in: "line", or "row" for a sheet.
+    [[nodiscard]] std::string rowWord() const;
 
-    // Reads and judges up to `count` more valves into `valves`; false once the file is done.
+    // Reads and judges up to `count` more valves into `valves`; false once the index is done.
     bool readSlice(IndexValves& valves, std::size_t count);
     [[nodiscard]] bool finished() const { return m_finished; }
-    // Why reading stopped before the end of the file, with where; empty otherwise.
+    // Why reading stopped before the end of the index; empty otherwise.
     [[nodiscard]] const std::string& readError() const { return m_readError; }
     // The line of the last row read (the header's before any).
     [[nodiscard]] std::size_t lastLine() const { return m_lastLine; }
@@ -48,19 +47,17 @@ public:
     [[nodiscard]] std::size_t size() const; // 0 when not known
 
 private:
-    bool readHeader();
-    void judge(const instrumentindex::CsvRecord& record, IndexValves& valves);
+    class SliceRows; // the index's rows, a slice at a time
+    class Collector; // keeps each judged valve
+
+    void open(instrumentindex::ByteSource& input, const std::string& path);
 
     int m_fd = -1;
-    void start();
     std::unique_ptr<instrumentindex::ByteSource> m_source;
-    std::unique_ptr<instrumentindex::CsvReader> m_reader;
-    instrumentindex::CsvRecord m_record;
-    instrumentindex::ValveResult m_result;  // one for all valves, filled in place
-    std::array<std::size_t, 7> m_columns{}; // the tag, then the six values
-    std::size_t m_headerFields = 0;
-    About m_about;
+    instrumentindex::OpenedIndex m_index;
+    std::unique_ptr<SliceRows> m_slices;
     std::string m_failure;
+    std::string m_notes;
     std::string m_readError;
     std::size_t m_lastLine = 0;
     bool m_finished = false;

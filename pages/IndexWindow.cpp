@@ -237,6 +237,10 @@ void IndexWindow::openReading(const QString& path, std::unique_ptr<IndexReading>
     m_cancelled = false;
     m_started.start();
     m_file->setText(QStringLiteral("File: ") + QDir::toNativeSeparators(path));
+    // The first rows now (the header is found with them), the rest from the event loop.
+    const std::size_t first = m_valves.size();
+    m_reading->readSlice(m_valves, FirstSliceValves);
+    m_model->valvesAdded(first);
     if (!m_reading->usable()) {
         const QString why = fromUtf8(m_reading->failure());
         m_readEnd = QStringLiteral("This file cannot be checked: ") + why;
@@ -247,19 +251,15 @@ void IndexWindow::openReading(const QString& path, std::unique_ptr<IndexReading>
         emit readingEnded();
         return;
     }
+    if (m_reading->finished()) {
+        finishReading();
+        return;
+    }
     m_progress->setValue(0);
     m_progress->show();
     m_cancel->show();
-    // The first rows now, the rest from the event loop.
-    const std::size_t first = m_valves.size();
-    m_reading->readSlice(m_valves, FirstSliceValves);
-    m_model->valvesAdded(first);
-    if (m_reading->finished())
-        finishReading();
-    else {
-        updateCounts();
-        m_sliceTimer.start();
-    }
+    updateCounts();
+    m_sliceTimer.start();
 }
 
 void IndexWindow::readSlice()
@@ -327,14 +327,13 @@ QString IndexWindow::summaryText() const
         if (isReading())
             counts += QStringLiteral(" so far");
         parts << counts + QLatin1Char('.');
-        const IndexReading::About& about = m_reading->about();
-        QString reader = QStringLiteral("Read as ") + fromUtf8(about.encoding) +
-                         QStringLiteral(", separated by \"") + QLatin1Char(about.delimiter) +
-                         QStringLiteral("\"; header on line ") + QString::number(about.headerLine);
-        reader += about.linesSkipped == 0
-                      ? QStringLiteral("; no lines skipped.")
-                      : QStringLiteral("; ") + QString::number(about.linesSkipped) +
-                            QStringLiteral(" lines above it skipped.");
+        // What the reader said, as the command line's summary says it.
+        QString reader = fromUtf8(m_reading->readingNotes());
+        if (reader.isEmpty())
+            reader = QStringLiteral("header on ") + fromUtf8(m_reading->rowWord()) +
+                     QLatin1Char(' ') + QString::number(m_reading->headerLine());
+        reader[0] = reader[0].toUpper();
+        reader += QLatin1Char('.');
         parts << reader;
     }
     if (!m_readEnd.isEmpty())

@@ -6,6 +6,7 @@
 #include "DigitalOutputPage.h"
 #include "ExplanationWindow.h"
 #include "FailingSource.h"
+#include "IndexFile.h"
 #include "IndexReading.h"
 #include "IndexTableModel.h"
 #include "IndexWindow.h"
@@ -60,6 +61,23 @@ QByteArray commandLineCsv(const QByteArray& index)
     return QByteArray::fromStdString(sink.text());
 }
 
+// What orvane-select batch writes as CSV for the index file at `path`, whatever its shape.
+QByteArray commandLineCsvOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    instrumentindex::FileSource source(file.handle());
+    auto opened = instrumentindex::openIndex(source, path.toStdString(), {}, {});
+    if (!std::holds_alternative<instrumentindex::OpenedIndex>(opened))
+        return {};
+    instrumentindex::StringSink sink;
+    const auto output = instrumentindex::BatchOutput::create(
+        instrumentindex::BatchOutput::Format::Csv, sink, false);
+    (void)instrumentindex::runBatch(*std::get<instrumentindex::OpenedIndex>(opened).rows, *output);
+    return QByteArray::fromStdString(sink.text());
+}
+
 // An index of `valves` rows, the fixture's valves over and over.
 QString writeLongIndex(const QTemporaryDir& folder, int valves)
 {
@@ -90,6 +108,8 @@ private slots:
     void startUpBuildsNoIndexWindow();
     void openShowsEveryValveWithItsCounts();
     void errorsNameLineAndColumn();
+    void everyShapeOfAnIndex_data();
+    void everyShapeOfAnIndex();
     void filterAndTagSearch();
     void sortsByEachColumn();
     void sortTellsLongTagsApart();
@@ -192,9 +212,8 @@ void TestIndexWindow::openShowsEveryValveWithItsCounts()
                     "suitable", "value-missing"}));
     QCOMPARE(column(IndexTableModel::ConfigurationsColumn).at(1),
              QStringLiteral("KV506C/2 KV528C/2 KV537C/2 KV537C/3"));
-    QVERIFY2(summary().startsWith(QStringLiteral(
-                 "8 valves: 4 suitable, 2 none found, 2 errors. Read as UTF-8, separated by "
-                 "\",\"; header on line 1; no lines skipped.")),
+    QVERIFY2(summary().startsWith(
+                 QStringLiteral("8 valves: 4 suitable, 2 none found, 2 errors. Header on line 1.")),
              qPrintable(summary()));
     auto* filter = window->findChild<QComboBox*>(QStringLiteral("IndexFilter"));
     QStringList entries;
@@ -213,6 +232,52 @@ void TestIndexWindow::errorsNameLineAndColumn()
     QCOMPARE(messages.at(7),
              QStringLiteral("line 9, column 6: Please fill in all fields (cable is empty)"));
     QCOMPARE(column(IndexTableModel::LineColumn).at(7), QStringLiteral("9"));
+}
+
+void TestIndexWindow::everyShapeOfAnIndex_data()
+{
+    // The index library's fixtures, written by LibreOffice, openpyxl and iconv.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("reading");
+    QTest::addColumn<QString>("lastMessage");
+    const QString lines = QStringLiteral("header on line 4; 3 lines above it skipped.");
+    const QString uiTooLow =
+        QStringLiteral("Safety Voltage Parameter (Ui) must be higher than 24,2V");
+    QTest::newRow("UTF-8 with title rows")
+        << "index-utf8.csv"
+        << "Header on line 4; 3 lines above it skipped." << uiTooLow;
+    QTest::newRow("Excel CSV, Windows-1252")
+        << "index-windows-1252.csv" << QStringLiteral("Read as Windows-1252; ") + lines << uiTooLow;
+    QTest::newRow("Excel Unicode Text")
+        << "index-unicode-text.txt" << QStringLiteral("Read as UTF-16LE; ") + lines << uiTooLow;
+    QTest::newRow("LibreOffice workbook")
+        << "index-libreoffice.xlsx"
+        << "Sheet Index; header on row 4; 3 rows above it skipped."
+        << "sheet Index, cell F9: a date, not a number";
+    QTest::newRow("openpyxl workbook") << "index-openpyxl.xlsx"
+                                       << "Sheet Index; header on row 4; 3 rows above it skipped."
+                                       << "sheet Index, cell D10: a boolean, not a number";
+}
+
+void TestIndexWindow::everyShapeOfAnIndex()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, reading);
+    QFETCH(QString, lastMessage);
+    const QString path = QStringLiteral(INDEX_FIXTURES "/") + file;
+    IndexWindow* window = openFixture(path);
+    QVERIFY(window);
+    QVERIFY2(summary().endsWith(QStringLiteral(" errors. ") + reading), qPrintable(summary()));
+    QCOMPARE(column(IndexTableModel::TagColumn).first(), QStringLiteral("XV-3001"));
+    QCOMPARE(column(IndexTableModel::MessageColumn).last(), lastMessage);
+    // Valve by valve what the command line says of the same file.
+    QTemporaryDir folder;
+    const QString exported = folder.filePath(QStringLiteral("drivers.csv"));
+    QVERIFY(window->exportTo(IndexWindow::ExportKind::Csv, exported));
+    const QByteArray expected = commandLineCsvOf(path);
+    QVERIFY(expected.count('\n') >= 5);
+    QCOMPARE(fileBytes(exported), expected);
+    QCOMPARE(m_messages->shown, QStringList());
 }
 
 void TestIndexWindow::filterAndTagSearch()
@@ -553,18 +618,24 @@ void TestIndexWindow::longFileShowsFirstRowsAndCancels()
 
 void TestIndexWindow::readErrorKeepsWhatWasRead()
 {
-    const QByteArray bytes = fileBytes(Fixture);
-    const auto cut = std::size_t(bytes.indexOf("XV-3004")); // the disk fails on line 5
+    // Longer than the block the reader decides the encoding from: the disk fails after it.
+    QTemporaryDir folder;
+    const QByteArray bytes = fileBytes(writeLongIndex(folder, 8000));
+    const auto cut = std::size_t(bytes.indexOf("\nXV-3004", 150000)) + 1; // on a line's start
     m_form->checkIndex(Fixture);
     IndexWindow* window = m_form->indexWindow();
     window->openReading(
         QStringLiteral("failing.csv"),
         std::make_unique<IndexReading>(std::make_unique<FailingSource>(bytes.toStdString(), cut)));
     QTRY_VERIFY(!window->isReading());
-    QCOMPARE(column(IndexTableModel::TagColumn), texts({"XV-3001", "XV-3002", "XV-3003"}));
-    QVERIFY2(summary().contains(QStringLiteral("Reading stopped: the file could not be read after "
-                                               "line 4: Input/output error. The valves above "
-                                               "were read.")),
+    const QStringList lines = column(IndexTableModel::LineColumn);
+    QVERIFY(!lines.isEmpty());
+    const int lastLine = int(bytes.left(qsizetype(cut)).count('\n')); // the last whole line
+    QCOMPARE(lines.last().toInt(), lastLine);
+    QCOMPARE(lines.size(), lastLine - 1);
+    QVERIFY2(summary().contains(QStringLiteral("Reading stopped: ")), qPrintable(summary()));
+    QVERIFY2(summary().contains(QStringLiteral("Input/output error")), qPrintable(summary()));
+    QVERIFY2(summary().contains(QStringLiteral(". The valves above were read.")),
              qPrintable(summary()));
 }
 
@@ -579,9 +650,11 @@ void TestIndexWindow::unusableFileIsSaid()
     IndexWindow* window = openFixture(path);
     QVERIFY(window);
     QCOMPARE(m_messages->shown.size(), 1);
-    QVERIFY2(m_messages->shown.first().contains(QStringLiteral(
-                 "cannot be checked: line 1: the header lacks the column(s) tag, pi, coil")),
-             qPrintable(m_messages->shown.first()));
+    QVERIFY2(
+        m_messages->shown.first().contains(QStringLiteral(
+            "cannot be checked: no header: no row names every column; the closest, line 1, lacks "
+            "tag, pi, coil, cable, min_current (names as read: \"name\", \"ui\", \"ii\")")),
+        qPrintable(m_messages->shown.first()));
     QCOMPARE(table()->model()->rowCount(), 0);
     QVERIFY(summary().contains(QStringLiteral("This file cannot be checked")));
 }
