@@ -614,8 +614,10 @@ void TestDigitalOutput::contextMenuOffersCopyAndTheExplanation()
     const QPoint at = grid()->visualRect(grid()->model()->index(2, 1)).center();
     QContextMenuEvent press(QContextMenuEvent::Mouse, at, grid()->viewport()->mapToGlobal(at));
     QApplication::sendEvent(grid()->viewport(), &press);
-    QCOMPARE(offered, QStringLiteral("Copy Ctrl+C; Copy all rows ; | Explain each "
-                                     "configuration\u2026 Ctrl+E; "));
+    // The whole index is checked from here too (Ctrl+O is the main window's).
+    QCOMPARE(offered,
+             QStringLiteral("Copy Ctrl+C; Copy all rows ; | Explain each "
+                            "configuration\u2026 Ctrl+E; Check an instrument index\u2026 ; "));
 }
 
 QTEST_MAIN(TestDigitalOutput)
