@@ -69,7 +69,6 @@
     const texts = call("selector_texts", [], []);
     const separator = decimalSeparator();
 
-    document.title = texts.title + " \u2013 " + texts.program;
     $("PageTitle").textContent = texts.title;
     $("CertificateHeading").textContent = texts.certificateHeading;
     $("DataSheetHeading").textContent = texts.dataSheetHeading;
@@ -235,7 +234,7 @@
     setLink("empty");
     for (const id of ["Values", "Actions", "Results", "MoreActions"]) $(id).hidden = false;
     $("Loading").remove();
-    $("page").setAttribute("aria-busy", "false");
+    $("TabSheet3").setAttribute("aria-busy", "false");
     document.documentElement.dataset.readyMs = String(Math.round(performance.now()));
     document.documentElement.dataset.ready = "true";
   }
