@@ -9,6 +9,7 @@
 #include <emscripten/emscripten.h>
 
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -22,6 +23,12 @@ const char* answer(std::string text)
     static std::string last;
     last = std::move(text);
     return last.c_str();
+}
+
+// A text from the page, by its length: it may hold U+0000.
+std::string_view textOf(const char* text, int length)
+{
+    return {text, static_cast<std::size_t>(length)};
 }
 
 template <std::size_t N> std::string stringArray(const std::array<std::string_view, N>& texts)
@@ -90,26 +97,28 @@ EMSCRIPTEN_KEEPALIVE const char* selector_texts()
                       .text());
 }
 
-// The entry check of a field just left: {"warn": bool, "text": the field's new text}.
-EMSCRIPTEN_KEEPALIVE const char* selector_check_entry(const char* text)
+// The entry check of a field just left: {"warn": bool, "text": the field's new text}. Each text
+// comes with its length in UTF-8 bytes, so that a U+0000 inside it is part of it.
+EMSCRIPTEN_KEEPALIVE const char* selector_check_entry(const char* text, int length)
 {
-    const selection::EntryCheckResult check = selection::CheckEntry(text);
+    const selection::EntryCheckResult check = selection::CheckEntry(textOf(text, length));
     return answer(JsonObject().boolean("warn", check.warn).string("text", check.text).text());
 }
 
 // A search (listAll 0) or "list all" (1) over the six field texts, figures written with the
 // given decimal separator. The answer: the box the search ends in (or null), the rows to
 // list (or null: the list stays as it is), and the explanation of every configuration.
-EMSCRIPTEN_KEEPALIVE const char* selector_search(int listAll, const char* ui, const char* ii,
-                                                 const char* pi, const char* coil,
-                                                 const char* cable, const char* minimum,
-                                                 char separator)
+EMSCRIPTEN_KEEPALIVE const char*
+selector_search(int listAll, const char* ui, int uiLength, const char* ii, int iiLength,
+                const char* pi, int piLength, const char* coil, int coilLength, const char* cable,
+                int cableLength, const char* minimum, int minimumLength, char separator)
 {
     const selection::NumberStyle style{separator};
     const selection::Request request =
         listAll ? selection::Request::ListAll : selection::Request::Search;
-    const selection::SearchExplanation explanation =
-        selection::ExplainSearch({ui, ii, pi, coil, cable, minimum});
+    const selection::SearchExplanation explanation = selection::ExplainSearch(
+        {textOf(ui, uiLength), textOf(ii, iiLength), textOf(pi, piLength), textOf(coil, coilLength),
+         textOf(cable, cableLength), textOf(minimum, minimumLength)});
 
     std::string rows = "null";
     std::string boxJson = "null";

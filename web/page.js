@@ -64,11 +64,39 @@
     return line(headerRow) + rows.map(line).join("");
   }
 
-  function start(selector) {
-    const call = (name, types, args) => JSON.parse(selector.ccall(name, "string", types, args));
-    const texts = call("selector_texts", [], []);
-    const separator = decimalSeparator();
+  // --- set by start() once the module runs ---------------------------------------------
+  let selector = null; // the rule's module
+  let texts = null; // the page's words, from the module
+  let separator = "."; // the decimal separator figures are written with
 
+  function call(name, types, args) {
+    return JSON.parse(selector.ccall(name, "string", types, args));
+  }
+
+  // A call whose texts go to the module with their lengths: a U+0000 inside one must not end
+  // it there. before and after are [types, arguments] of the numbers around the texts.
+  function textsCall(name, before, texts, after) {
+    const types = [...before[0]];
+    const args = [...before[1]];
+    for (const text of texts) {
+      types.push("string", "number");
+      args.push(text, selector.lengthBytesUTF8(text));
+    }
+    return call(name, [...types, ...after[0]], [...args, ...after[1]]);
+  }
+
+  // --- the page's words ----------------------------------------------------------------
+  function fillHeaderRow(row, headers) {
+    for (const header of headers) {
+      const th = document.createElement("th");
+      th.scope = "col";
+      th.setAttribute("role", "columnheader");
+      th.textContent = header;
+      row.append(th);
+    }
+  }
+
+  function fillTexts() {
     $("PageTitle").textContent = texts.title;
     $("CertificateHeading").textContent = texts.certificateHeading;
     $("DataSheetHeading").textContent = texts.dataSheetHeading;
@@ -91,159 +119,215 @@
         if (words.hintOnLabels) caption.title = unit.title = words.hint;
       }
     });
-    const headerRow = (row, headers) => {
-      for (const header of headers) {
-        const th = document.createElement("th");
-        th.scope = "col";
-        th.textContent = header;
-        row.append(th);
-      }
-    };
-    headerRow($("ResultHeaders"), texts.resultHeaders);
-    headerRow($("ExplanationHeaders"), texts.explanationHeaders);
+    fillHeaderRow($("ResultHeaders"), texts.resultHeaders);
+    fillHeaderRow($("ExplanationHeaders"), texts.explanationHeaders);
+  }
 
-    // The entry check when a field is left for another control: a text it refuses gets the
-    // warning, and the field becomes "0" once the box is closed.
-    let pendingWarnings = 0;
-    function checkField(field) {
-      const check = call("selector_check_entry", ["string"], [field.value]);
-      if (field.value !== check.text) field.value = check.text;
-      if (!check.warn) return;
-      ++pendingWarnings;
-      // Shown once the focus has settled where the user moved it.
-      setTimeout(() => showBox({ kind: "warning", title: texts.warningTitle, text: texts.entryWarning }, () => {
-        field.value = "0";
-        --pendingWarnings;
-      }), 0);
-    }
-    for (const field of fields) {
-      field.addEventListener("blur", () => {
-        if (document.hasFocus() && !boxOpen) checkField(field); // not when the window is left
-      });
-      field.addEventListener("keydown", (event) => {
-        if (event.key !== "Enter") return;
-        event.preventDefault();
-        checkField(field);
-        run(false);
-      });
-    }
+  // --- the entry check (DO_UiChange) ---------------------------------------------------
+  // When a field is left for another control, a text the check refuses gets the warning,
+  // and the field becomes "0" once the box is closed.
+  let pendingWarnings = 0;
+  function DO_UiChange(field) {
+    const check = textsCall("selector_check_entry", [[], []], [field.value], [[], []]);
+    if (field.value !== check.text) field.value = check.text;
+    if (!check.warn) return;
+    ++pendingWarnings;
+    // Shown once the focus has settled where the user moved it.
+    setTimeout(() => showBox({ kind: "warning", title: texts.warningTitle, text: texts.entryWarning }, () => {
+      field.value = "0";
+      --pendingWarnings;
+    }), 0);
+  }
 
-    let listed = []; // the rows shown: {model, cells, tooltip}
-    let selectedRow = -1;
-    let selectedModel = "";
+  function fieldBlur(event) {
+    if (document.hasFocus() && !boxOpen) DO_UiChange(event.target); // not when the window is left
+  }
+
+  // Enter searches, after the check of the field it was pressed in.
+  function fieldKeyDown(event) {
+    if (event.key !== "Enter") return;
+    event.preventDefault();
+    DO_UiChange(event.target);
+    search(false);
+  }
+
+  // --- the results grid and the link line ----------------------------------------------
+  let listed = []; // the rows shown: {model, cells, tooltip}
+  let selectedRow = -1;
+  let selectedModel = "";
+
+  // The line opens the data sheet of the model last selected in every state that shows text:
+  // after a search it invites a click, yet still leads to that model, as on the desktop.
+  function setLink(state) {
     const link = $("Label_DO_Model_Link");
+    $("LinkLine").dataset.state = state;
+    link.textContent = { empty: "", invitation: texts.linkInvitation,
+                         link: texts.linkTextBeforeModel + selectedModel }[state];
+    if (state === "empty") link.removeAttribute("href"); // nothing to click
+    else link.href = texts.siteBase + texts.dataSheetQuery + encodeURIComponent(selectedModel);
+  }
 
-    function setLink(state) {
-      $("LinkLine").classList.toggle("invitation", state === "invitation");
-      if (state === "link") {
-        link.textContent = texts.linkTextBeforeModel + selectedModel;
-        link.href = texts.siteBase + texts.dataSheetQuery + encodeURIComponent(selectedModel);
-      } else {
-        link.textContent = state === "invitation" ? texts.linkInvitation : "";
-        link.removeAttribute("href");
-      }
+  function StringGrid1SelectCell(index, focus) {
+    const rows = $("ResultRows").rows;
+    if (index < 0 || index >= rows.length) return;
+    for (const row of rows) {
+      row.setAttribute("aria-selected", "false");
+      row.tabIndex = -1;
     }
+    rows[index].setAttribute("aria-selected", "true");
+    rows[index].tabIndex = 0; // the grid's one keyboard stop is now its selected row
+    $("StringGrid1").tabIndex = -1;
+    if (focus) rows[index].focus();
+    selectedRow = index;
+    selectedModel = listed[index].model;
+    setLink("link");
+  }
 
-    function selectRow(index, focus) {
-      const rows = $("ResultRows").rows;
-      if (index < 0 || index >= rows.length) return;
-      for (const row of rows) {
-        row.setAttribute("aria-selected", "false");
-        row.tabIndex = -1;
-      }
-      rows[index].setAttribute("aria-selected", "true");
-      rows[index].tabIndex = 0; // the grid's one keyboard stop is now its selected row
-      $("StringGrid1").tabIndex = -1;
-      if (focus) rows[index].focus();
-      selectedRow = index;
-      selectedModel = listed[index].model;
-      setLink("link");
+  // The columns that hold figures, aligned right so that their digits line up.
+  const RESULT_FIGURES = [3, 4, 5]; // Max Power, Max Current, Resistance
+  const EXPLANATION_FIGURES = [3, 4, 5]; // delivered current, margin, largest cable
+  const ALL_MODELS_NAME = "All available models"; // the grid after "list all", to a screen reader
+
+  // Each cell says its role itself: a table drawn as cards keeps its meaning for screen readers.
+  function fillCell(cell, text, header, figures, column) {
+    cell.setAttribute("role", cell.tagName === "TH" ? "rowheader" : figures === RESULT_FIGURES ? "gridcell" : "cell");
+    cell.textContent = text;
+    cell.dataset.header = header; // its column's name, where the table is drawn as cards
+    if (figures.includes(column)) cell.classList.add("figure");
+  }
+
+  function showRows(rows, listAll) {
+    listed = rows;
+    selectedRow = -1;
+    $("StringGrid1").tabIndex = 0;
+    $("StringGrid1").setAttribute("aria-label", listAll ? ALL_MODELS_NAME : texts.resultsName);
+    $("ResultRows").replaceChildren(...rows.map((row, index) => {
+      const tr = document.createElement("tr");
+      tr.setAttribute("role", "row");
+      tr.setAttribute("aria-selected", "false");
+      tr.tabIndex = -1;
+      if (row.tooltip) tr.title = row.tooltip; // delivered current and margin, or why not
+      row.cells.forEach((cell, c) => {
+        const td = document.createElement("td");
+        fillCell(td, cell, texts.resultHeaders[c], RESULT_FIGURES, c);
+        tr.append(td);
+      });
+      tr.addEventListener("click", () => StringGrid1SelectCell(index, true));
+      return tr;
+    }));
+    $("CopyAllRows").disabled = rows.length === 0;
+    setLink("invitation");
+    say(rows.length === 1 ? "1 row listed." : rows.length + " rows listed.");
+  }
+
+  // The keyboard moves the selection and copies the selected row, as on the desktop.
+  function StringGrid1KeyDown(event) {
+    const rows = $("ResultRows").rows.length;
+    const moves = { ArrowDown: selectedRow + 1, ArrowUp: selectedRow - 1, Home: 0, End: rows - 1,
+                    PageDown: selectedRow + 10, PageUp: selectedRow - 10 };
+    if (event.key in moves && rows > 0) {
+      event.preventDefault();
+      StringGrid1SelectCell(Math.max(0, Math.min(rows - 1, selectedRow < 0 && event.key === "ArrowDown" ? 0 : moves[event.key])), true);
+    } else if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "c" && selectedRow >= 0) {
+      event.preventDefault();
+      copyText(tabSeparated(texts.resultHeaders, [listed[selectedRow].cells]), 1);
     }
+  }
 
-    function showRows(rows) {
-      listed = rows;
-      selectedRow = -1;
-      $("StringGrid1").tabIndex = 0;
-      const body = $("ResultRows");
-      body.replaceChildren(...rows.map((row, index) => {
-        const tr = document.createElement("tr");
-        tr.setAttribute("aria-selected", "false");
-        tr.tabIndex = -1;
-        if (row.tooltip) tr.title = row.tooltip; // delivered current and margin, or why not
-        for (const cell of row.cells) {
-          const td = document.createElement("td");
-          td.textContent = cell;
-          tr.append(td);
-        }
-        tr.addEventListener("click", () => selectRow(index, true));
-        return tr;
-      }));
-      $("CopyAllRows").disabled = rows.length === 0;
-      setLink("invitation");
+  // --- the explanation -----------------------------------------------------------------
+  let lastExplanation = []; // the table's rows, for copying
+  function showExplanation(result) {
+    $("ExplanationHeadline").textContent = result.headline;
+    $("ExplanationRows").replaceChildren(...result.explanation.map((cells) => {
+      const tr = document.createElement("tr");
+      tr.setAttribute("role", "row");
+      cells.forEach((cell, c) => {
+        const td = document.createElement(c === 0 ? "th" : "td");
+        if (c === 0) td.scope = "row";
+        fillCell(td, cell, texts.explanationHeaders[c], EXPLANATION_FIGURES, c);
+        tr.append(td);
+      });
+      return tr;
+    }));
+    $("Explanation").hidden = false;
+    lastExplanation = result.explanation;
+  }
+
+  // --- the two commands ----------------------------------------------------------------
+  function search(listAll) {
+    // A warning about the field just left takes this request, as its box would.
+    if (pendingWarnings > 0 || boxOpen) return;
+    const values = fields.map((field) => field.value);
+    const result = textsCall("selector_search", [["number"], [listAll ? 1 : 0]], values,
+                             [["number"], [separator.charCodeAt(0)]]);
+    showExplanation(result);
+    if (result.rows) showRows(result.rows, listAll);
+    if (result.box) showBox(result.box);
+  }
+
+  function DO_FindClick() {
+    search(false);
+  }
+
+  function Button2Click() {
+    search(true);
+  }
+
+  function CopyAllRowsClick() {
+    copyText(tabSeparated(texts.resultHeaders, listed.map((row) => row.cells)), listed.length);
+  }
+
+  function ExplanationCopyAllClick() {
+    copyText(tabSeparated(texts.explanationHeaders, lastExplanation), lastExplanation.length);
+  }
+
+  // --- start ---------------------------------------------------------------------------
+  function bindHandlers() {
+    for (const field of fields) {
+      field.addEventListener("blur", fieldBlur);
+      field.addEventListener("keydown", fieldKeyDown);
     }
+    $("StringGrid1").addEventListener("keydown", StringGrid1KeyDown);
+    $("DO_Find").addEventListener("click", DO_FindClick);
+    $("Button2").addEventListener("click", Button2Click);
+    $("CopyAllRows").addEventListener("click", CopyAllRowsClick);
+    $("ExplanationCopyAll").addEventListener("click", ExplanationCopyAllClick);
+  }
 
-    $("StringGrid1").addEventListener("keydown", (event) => {
-      const rows = $("ResultRows").rows.length;
-      const moves = { ArrowDown: selectedRow + 1, ArrowUp: selectedRow - 1, Home: 0, End: rows - 1,
-                      PageDown: selectedRow + 10, PageUp: selectedRow - 10 };
-      if (event.key in moves && rows > 0) {
-        event.preventDefault();
-        selectRow(Math.max(0, Math.min(rows - 1, selectedRow < 0 && event.key === "ArrowDown" ? 0 : moves[event.key])), true);
-      } else if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "c" && selectedRow >= 0) {
-        event.preventDefault();
-        copyText(tabSeparated(texts.resultHeaders, [listed[selectedRow].cells]), 1);
-      }
-    });
-
-    let lastExplanation = []; // the table's rows, for copying
-    function showExplanation(result) {
-      $("ExplanationHeadline").textContent = result.headline;
-      $("ExplanationRows").replaceChildren(...result.explanation.map((cells) => {
-        const tr = document.createElement("tr");
-        cells.forEach((cell, c) => {
-          const td = document.createElement(c === 0 ? "th" : "td");
-          if (c === 0) td.scope = "row";
-          td.textContent = cell;
-          tr.append(td);
-        });
-        return tr;
-      }));
-      $("Explanation").hidden = false;
-      lastExplanation = result.explanation;
-    }
-
-    function run(listAll) {
-      // A warning about the field just left takes this request, as its box would.
-      if (pendingWarnings > 0 || boxOpen) return;
-      const values = fields.map((field) => field.value);
-      const result = call("selector_search",
-                          ["number", "string", "string", "string", "string", "string", "string", "number"],
-                          [listAll ? 1 : 0, ...values, separator.charCodeAt(0)]);
-      showExplanation(result);
-      if (result.rows) showRows(result.rows);
-      if (result.box) showBox(result.box);
-    }
-
-    $("DO_Find").addEventListener("click", () => run(false));
-    $("Button2").addEventListener("click", () => run(true));
-    $("CopyAllRows").addEventListener("click", () =>
-      copyText(tabSeparated(texts.resultHeaders, listed.map((row) => row.cells)), listed.length));
-    $("ExplanationCopyAll").addEventListener("click", () =>
-      copyText(tabSeparated(texts.explanationHeaders, lastExplanation), lastExplanation.length));
-
-    setLink("empty");
-    for (const id of ["Values", "Actions", "Results", "MoreActions"]) $(id).hidden = false;
+  function showPage() {
+    for (const id of ["PageTitle", "Values", "Actions", "Results", "MoreActions", "LinkLine", "Footer"])
+      $(id).hidden = false;
     $("Loading").remove();
     $("TabSheet3").setAttribute("aria-busy", "false");
     document.documentElement.dataset.readyMs = String(Math.round(performance.now()));
     document.documentElement.dataset.ready = "true";
   }
 
+  function start(module) {
+    selector = module;
+    texts = call("selector_texts", [], []);
+    separator = decimalSeparator();
+    fillTexts();
+    bindHandlers();
+    setLink("empty");
+    showPage();
+  }
+
+  // Where the module cannot run, the page keeps its one line saying what it needs.
+  function cannotRun() {
+    $("TabSheet3").setAttribute("aria-busy", "false");
+    document.documentElement.dataset.ready = "false";
+  }
   if (typeof WebAssembly !== "object") {
-    $("Loading").textContent = "This page needs a browser with WebAssembly.";
+    cannotRun();
     return;
   }
-  createSelector().then(start, (error) => {
-    $("Loading").textContent = "The selection rule could not be started: " + error;
-  });
+  let module;
+  try {
+    module = createSelector(); // compiled at once; throws where a policy refuses WebAssembly
+  } catch (_) {
+    cannotRun();
+    return;
+  }
+  module.ready.then(start, cannotRun);
 })();

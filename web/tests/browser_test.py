@@ -24,9 +24,13 @@ from selenium.webdriver.support.ui import WebDriverWait
 PAGE = None
 SCREENSHOT = None
 
-FIRST_EXAMPLE = ["30", "200", "1500", "100", "20", "20"]
+TYPICAL_VALVE = ["30", "200", "1500", "100", "20", "20"]  # a typical valve: Ui, Ii, Pi, coil, cable, minimum
 FIELDS = ["DO_Ui", "DO_Ii", "DO_Pi", "DO_Solenoid_Res", "DO_Cable_Res", "DO_Minimum_Current"]
 SITE = "https://www.orvane.example"
+WEB_APP_FILES = ("manifest.webmanifest", "icon.svg", "service-worker.js")  # asked for when served
+# axe-core, as scripts/install-deps installs it from web/tests/package-lock.json.
+AXE_PATH = pathlib.Path(__file__).resolve().parent / "node_modules" / "axe-core" / "axe.min.js"
+AXE = None
 
 
 def chromium():
@@ -47,10 +51,27 @@ def start_browser(profile):
         options.add_argument("--no-sandbox")  # Chromium will not start as root with it
     options.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})
     driver_path = shutil.which("chromedriver") or "/usr/bin/chromedriver"
-    return webdriver.Chrome(service=Service(driver_path), options=options)
+    driver = webdriver.Chrome(service=Service(driver_path), options=options)
+    # Every refusal by the page's policy is kept, from before the page's first script runs.
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+        window.policyViolations = [];
+        document.addEventListener('securitypolicyviolation',
+            (e) => window.policyViolations.push(e.violatedDirective + ' refused ' + e.blockedURI));"""})
+    return driver
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    """Serves the site; under /no-wasm/ the page comes with a policy that refuses WebAssembly."""
+    NO_WASM = "/no-wasm/"
+
+    def translate_path(self, path):
+        return super().translate_path(path[len(self.NO_WASM) - 1:] if path.startswith(self.NO_WASM) else path)
+
+    def end_headers(self):
+        if self.path.startswith(self.NO_WASM):
+            self.send_header("Content-Security-Policy", "script-src 'unsafe-inline'")
+        super().end_headers()
+
     def log_message(self, *args):
         pass
 
@@ -74,10 +95,13 @@ class BrowserPage(unittest.TestCase):
 
     # --- helpers -------------------------------------------------------------------------
     def open(self, url=None):
+        """Loads the page and waits until it is ready; its console must be clean from the start."""
+        self.driver.get_log("browser")  # what earlier cases left
         self.driver.get(url or self.url)
         WebDriverWait(self.driver, 30).until(
             lambda d: d.execute_script("return document.documentElement.dataset.ready") == "true")
-        self.driver.get_log("browser")  # start each case with no console messages
+        self.assertNoConsoleErrors()
+        self.by_id("Tab3").click()  # the Digital Output page
 
     def by_id(self, id):
         return self.driver.find_element(By.ID, id)
@@ -115,8 +139,36 @@ class BrowserPage(unittest.TestCase):
         return urls
 
     def assertNoConsoleErrors(self):
+        """No console error and no refusal by the page's policy since the last call."""
         errors = [e["message"] for e in self.driver.get_log("browser") if e["level"] == "SEVERE"]
+        errors += self.driver.execute_script("return window.policyViolations.splice(0)")
         self.assertEqual(errors, [])
+
+    def visible_texts(self, within="body"):
+        """The texts a user sees, and the controls drawn (inputs, buttons), by their ids."""
+        return self.driver.execute_script("""
+            const root = document.querySelector(arguments[0]);
+            const drawn = (e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden';
+            const controls = Array.from(root.querySelectorAll('input, button, table')).filter(drawn)
+                .map((e) => e.id);
+            return [root.innerText.trim(), controls];""", within)
+
+    def accessibility_findings(self):
+        """axe-core's serious and critical findings on the page as it stands."""
+        self.driver.execute_script(AXE)
+        found = self.driver.execute_async_script(
+            "const done = arguments[0];"
+            "axe.run(document, {resultTypes: ['violations']}).then((r) => done(r.violations), (e) => done(String(e)))")
+        self.assertIsInstance(found, list, found)
+        return [f"{v['id']} ({v['impact']}): " + ", ".join(str(n["target"]) for n in v["nodes"])
+                for v in found if v["impact"] in ("serious", "critical")]
+
+    def set_scheme(self, scheme):
+        features = [{"name": "prefers-color-scheme", "value": scheme}] if scheme else []
+        self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": features})
+
+    def explanation_open(self):
+        self.driver.execute_script("document.getElementById('Explanation').open = true")
 
     # --- cases ---------------------------------------------------------------------------
     def test_captions_hints_and_keyboard_order(self):
@@ -159,7 +211,7 @@ class BrowserPage(unittest.TestCase):
 
     def test_search_lists_and_links_the_data_sheet(self):
         self.open()
-        self.type_values(FIRST_EXAMPLE)
+        self.type_values(TYPICAL_VALVE)
         self.by_id("DO_Find").click()
         self.assertIsNone(self.box())
         self.assertEqual(self.column(0), ["KV506C", "KV506C", "KV528C", "KV528C", "KV537C", "KV537C", "KV537C"])
@@ -170,7 +222,8 @@ class BrowserPage(unittest.TestCase):
                          "Delivers 43.2 mA, margin 23.2 mA (116.2 %), cable up to 571 Ohm")
         link = self.by_id("Label_DO_Model_Link")
         self.assertEqual(link.text, "Click on rows to display link to online datasheet")
-        self.assertIsNone(link.get_attribute("href"))
+        # Before any selection the line leads to the data sheets with no model, as on the desktop.
+        self.assertEqual(link.get_attribute("href"), SITE + "/?p=products.php&productname=")
 
         rows[2].click()
         self.assertEqual(link.text, "Click here to view online data sheet for model KV528C")
@@ -228,11 +281,11 @@ class BrowserPage(unittest.TestCase):
 
     def test_enter_searches_after_the_check(self):
         self.open()
-        self.type_values(FIRST_EXAMPLE[:5] + ["22.5"])
+        self.type_values(TYPICAL_VALVE[:5] + ["22.5"])
         self.by_id("DO_Minimum_Current").send_keys(Keys.ENTER)
         self.assertEqual(self.by_id("DO_Minimum_Current").get_attribute("value"), "22,5")
         self.assertEqual(len(self.column(0)), 4)
-        self.type_values(FIRST_EXAMPLE[:5] + ["abc"])
+        self.type_values(TYPICAL_VALVE[:5] + ["abc"])
         self.by_id("DO_Minimum_Current").send_keys(Keys.ENTER)
         WebDriverWait(self.driver, 5).until(lambda d: self.box() is not None)
         self.assertEqual(self.box(), ["Warning", "Please insert only numeric values."])
@@ -244,7 +297,7 @@ class BrowserPage(unittest.TestCase):
         self.open()
         self.driver.execute_cdp_cmd("Browser.grantPermissions", {
             "origin": self.url.rsplit("/", 1)[0], "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
-        self.type_values(FIRST_EXAMPLE)
+        self.type_values(TYPICAL_VALVE)
         self.by_id("DO_Find").click()
         self.by_id("CopyAllRows").click()
         text = self.driver.execute_async_script(
@@ -276,23 +329,173 @@ class BrowserPage(unittest.TestCase):
         finally:
             self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
 
+    def test_a_nul_character_is_part_of_the_text(self):
+        self.open()
+        ui = self.by_id("DO_Pi")
+        self.driver.execute_script("arguments[0].value = '5\\u0000abc'", ui)
+        ui.click()
+        ui.send_keys(Keys.TAB)
+        WebDriverWait(self.driver, 5).until(lambda d: self.box() is not None)
+        self.assertEqual(self.box(), ["Warning", "Please insert only numeric values."])
+        self.close_box()
+        self.assertEqual(ui.get_attribute("value"), "0")
+        # A search reads the whole text too.
+        self.type_values(TYPICAL_VALVE)
+        self.driver.execute_script("arguments[0].value = '30\\u0000'", self.by_id("DO_Ui"))
+        self.by_id("DO_Find").click()
+        self.assertEqual(self.box(), ["Orvane Isolator Selector", "'30\x00' is not a valid floating point value."])
+        self.close_box()
+
+    def test_no_serious_accessibility_finding(self):
+        def box_open():
+            self.by_id("DO_Find").click()  # the fields are empty: a warning
+            self.assertIsNotNone(self.box())
+
+        def searched():
+            self.type_values(TYPICAL_VALVE)
+            self.by_id("DO_Find").click()
+            self.explanation_open()
+
+        def listed_all():
+            searched()
+            self.by_id("Button2").click()
+
+        states = [("at rest", lambda: None), ("with a box open", box_open),
+                  ("after a search", searched), ("after list all", listed_all)]
+        for scheme, size in (("light", (1100, 900)), ("dark", (1100, 900)), ("light", (360, 780))):
+            self.driver.set_window_size(*size)
+            self.set_scheme(scheme)
+            try:
+                for state, reach in states:
+                    with self.subTest(scheme=scheme, width=size[0], state=state):
+                        self.open()
+                        reach()
+                        self.assertEqual(self.accessibility_findings(), [])
+            finally:
+                self.set_scheme(None)
+                self.driver.set_window_size(1100, 900)
+
+    def test_rows_are_announced_and_the_table_named_for_them(self):
+        self.open()
+        grid = self.by_id("StringGrid1")
+        self.by_id("Button2").click()
+        self.assertEqual(self.driver.execute_script(
+            "return document.getElementById('Status').textContent"), "17 rows listed.")
+        self.assertEqual(grid.get_attribute("aria-label"), "All available models")
+        self.type_values(TYPICAL_VALVE)
+        self.by_id("DO_Find").click()
+        self.assertEqual(self.driver.execute_script(
+            "return document.getElementById('Status').textContent"), "7 rows listed.")
+        self.assertEqual(grid.get_attribute("aria-label"), "Suitable models")
+
+    def test_tables_fit_the_window_and_numbers_align_right(self):
+        cut = """
+            const drawn = Array.from(document.querySelectorAll(arguments[0]))
+                .filter((c) => c.getBoundingClientRect().width > 1);  // not the headers read aloud only
+            return drawn.filter((c) => c.scrollWidth > c.clientWidth + 1
+                                    || c.getBoundingClientRect().right > innerWidth + 0.5
+                                    || c.getBoundingClientRect().left < -0.5)
+                        .map((c) => c.textContent);"""
+        for size in ((1280, 900), (360, 780)):
+            self.driver.set_window_size(*size)
+            try:
+                for request in ("DO_Find", "Button2"):
+                    with self.subTest(size=size, request=request):
+                        self.open()
+                        self.type_values(TYPICAL_VALVE)
+                        self.by_id(request).click()
+                        self.explanation_open()
+                        for table in ("#StringGrid1", "#ExplanationTable"):
+                            self.assertEqual(self.driver.execute_script(cut, table + " th, " + table + " td"), [])
+                            self.assertEqual(self.driver.execute_script(
+                                "const s = document.querySelector(arguments[0]).parentElement;"
+                                "return s.scrollWidth - s.clientWidth", table), 0)
+            finally:
+                self.driver.set_window_size(1100, 900)
+        self.open()
+        self.by_id("Button2").click()
+        self.explanation_open()
+        align = lambda selector: self.driver.execute_script(
+            "return Array.from(document.querySelectorAll(arguments[0]), (c) => getComputedStyle(c).textAlign)", selector)
+        for table in ("#ResultRows", "#ExplanationRows"):
+            with self.subTest(table=table):
+                for column in (4, 5, 6):
+                    self.assertEqual(set(align(f"{table} tr > :nth-child({column})")), {"right"})
+                self.assertEqual(set(align(f"{table} tr > :nth-child(1)")), {"left"})
+
+    def test_without_script_or_webassembly_only_a_line_shows(self):
+        wanted = ["This page needs a browser with script and WebAssembly turned on.", []]
+        self.driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": True})
+        try:
+            self.driver.get(self.url)
+            self.assertEqual(self.visible_texts(), wanted)
+        finally:
+            self.driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": False})
+        self.driver.get(self.url.replace("/index.html", QuietHandler.NO_WASM + "index.html"))
+        WebDriverWait(self.driver, 10).until(
+            lambda d: d.execute_script("return document.documentElement.dataset.ready") == "false")
+        self.by_id("Tab3").click()  # the other pages need no WebAssembly
+        self.assertEqual(self.visible_texts("#TabSheet3"), wanted)
+        self.driver.get_log("browser")  # the refusal this case asked for
+
+    def test_the_link_line_as_the_window_draws_it(self):
+        self.open()
+        link = self.by_id("Label_DO_Model_Link")
+        text_colour = self.driver.execute_script("return getComputedStyle(document.body).color")
+        look = lambda: self.driver.execute_script(
+            "const s = getComputedStyle(arguments[0]);"
+            "return [s.color, s.fontStyle, s.textDecorationLine]", link)
+        self.by_id("Button2").click()
+        self.assertEqual(look(), [text_colour, "italic", "none"])
+        row = self.column(0).index("KV528C")
+        self.driver.find_elements(By.CSS_SELECTOR, "#ResultRows tr")[row].click()
+        self.assertNotEqual(look()[0], text_colour)
+        self.assertEqual(look()[1:], ["normal", "underline"])
+        self.type_values(TYPICAL_VALVE)
+        self.by_id("DO_Find").click()
+        self.assertEqual(link.text, "Click on rows to display link to online datasheet")
+        self.assertEqual(look(), [text_colour, "italic", "none"])
+        # The selected model stays: the invitation still opens its data sheet.
+        self.assertEqual(link.get_attribute("href"), SITE + "/?p=products.php&productname=KV528C")
+
+    def test_boxes_carry_their_icon(self):
+        self.open()
+        cases = [(["", "", "", "", "", ""], "warning"),
+                 (["30", "200", "1500", "100", "20", "500"], "information"),
+                 (["30", "$1F", "1500", "100", "20", "20"], "error")]
+        for values, kind in cases:
+            with self.subTest(kind=kind):
+                self.type_values(values)
+                self.by_id("DO_Find").click()
+                shown = self.driver.execute_script(
+                    "return Array.from(document.querySelectorAll('#MessageBox .icon'))"
+                    ".filter((i) => i.getBoundingClientRect().width >= 24).map((i) => i.dataset.icon)")
+                self.assertEqual(shown, [kind])
+                self.close_box()
+
     def test_no_request_but_the_page_itself(self):
         disk = pathlib.Path(PAGE).resolve().as_uri()
         for url in (self.url, disk):
             with self.subTest(url=url):
                 self.requests()
                 self.open(url)
-                self.type_values(FIRST_EXAMPLE)
+                self.type_values(TYPICAL_VALVE)
                 self.by_id("DO_Find").click()
                 self.assertEqual(len(self.column(0)), 7)
-                asked = [u for u in self.requests() if not u.startswith("data:")]
-                self.assertEqual(asked, [url])
+                # No data: address either, but for the pictures the page carries.
+                asked = [u for u in self.requests() if not u.startswith("data:image/svg+xml,")]
+                self.assertEqual(asked[:1], [url])
+                if url != disk:  # served, the web app's files too
+                    site = url.rsplit("/", 1)[0] + "/"
+                    self.assertLessEqual(set(asked), {url} | {site + name for name in WEB_APP_FILES})
+                else:
+                    self.assertEqual(asked, [url])
                 self.assertNoConsoleErrors()  # a refused script or style would be one
                 ready = int(self.driver.execute_script("return document.documentElement.dataset.readyMs"))
                 print(f"\nready {ready} ms after navigation ({url.split(':')[0]})", file=sys.stderr)
         if SCREENSHOT:
             self.open()
-            self.type_values(FIRST_EXAMPLE)
+            self.type_values(TYPICAL_VALVE)
             self.by_id("DO_Find").click()
             self.driver.find_elements(By.CSS_SELECTOR, "#ResultRows tr")[0].click()
             self.driver.save_screenshot(SCREENSHOT)
@@ -307,6 +510,9 @@ if __name__ == "__main__":
     if len(arguments) != 1:
         sys.exit(__doc__)
     PAGE = arguments[0]
+    if not AXE_PATH.is_file():
+        sys.exit(f"browser_test.py: {AXE_PATH} is not there; scripts/install-deps installs it")
+    AXE = AXE_PATH.read_text(encoding="utf-8")
     if not pathlib.Path(PAGE).is_file():
         sys.exit(f"browser_test.py: {PAGE} is not there; `make web` builds it")
     unittest.main(argv=[sys.argv[0], "-v"])

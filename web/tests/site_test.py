@@ -147,7 +147,7 @@ class SiteInChromium(unittest.TestCase):
     def problems(self):
         """Console errors and refusals by the page's policy since the last call."""
         errors = [e["message"] for e in self.driver.get_log("browser") if e["level"] == "SEVERE"]
-        return [e for e in errors + self.js("return window.refusals.splice(0)") if "data:application/octet-stream" not in e]
+        return errors + self.js("return window.refusals.splice(0)")
 
     def wait_for_worker(self):
         """Until the service worker has stored the site and controls the page."""
@@ -326,8 +326,10 @@ class SiteInChromium(unittest.TestCase):
                 with self.subTest(url=url):
                     self.get_log_then_open(url)
                     self.show_tab(DIGITAL_OUTPUT)
-                    for id, value in zip(browser_test.FIELDS, ["30", "200", "1500", "100", "20", "20"]):
-                        self.driver.find_element(By.ID, id).send_keys(value)
+                    for id, value in zip(browser_test.FIELDS, browser_test.TYPICAL_VALVE):
+                        field = self.driver.find_element(By.ID, id)
+                        field.clear()
+                        field.send_keys(value)
                     self.driver.find_element(By.ID, "DO_Find").click()
                     self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "#ResultRows tr")), 7)
                     self.show_tab(1)
@@ -393,7 +395,7 @@ class SiteInChromium(unittest.TestCase):
                 self.show_tab(2)
                 for expander in self.driver.find_elements(By.CSS_SELECTOR, "#TreeView2 > li > .node .expander"):
                     expander.click()
-                asked = {u for u in self.requests() if not u.startswith("data:")}
+                asked = {u for u in self.requests() if not u.startswith("data:image/svg+xml,")}  # the pictures
                 if url == disk:
                     self.assertEqual(asked, {disk})
                     # Opened from disk: no manifest, no worker.
