@@ -167,7 +167,8 @@
   // Every row the window's grid has, the empty last one too; the header row first.
   function grid(id, rows, labelledBy) {
     const [header, ...body] = rows;
-    return element("div", { class: "scroll" },
+    // Where a phone is too narrow for it, the table scrolls sideways, by keyboard too.
+    return element("div", { class: "scroll", tabindex: "0", role: "region", "aria-labelledby": labelledBy },
       element("table", { id, class: "grid", "aria-labelledby": labelledBy },
         element("thead", {}, element("tr", {}, ...header.map((text) => element("th", { scope: "col", text })))),
         element("tbody", {}, ...body.map((cells) => element("tr", {}, ...cells.map((text) => element("td", { text })))))));

@@ -31,6 +31,7 @@ import browser_test
 PAGE = None
 DUMP_WINDOW = None
 WINDOW = None  # what the window shows, from DUMP_WINDOW
+AXE = None  # axe-core's script
 SITE_FILES = {"index.html", "manifest.webmanifest", "icon.svg", "service-worker.js"}
 DESKTOP_ICON = pathlib.Path(__file__).resolve().parents[2] / "desktop" / "example.orvane.selector.svg"
 DIGITAL_OUTPUT = 3
@@ -297,6 +298,46 @@ class SiteInChromium(unittest.TestCase):
         self.assertEqual(self.js("return getSelection().toString()"), "")
         self.assertEqual(self.problems(), [])
 
+    # --- for everyone ----------------------------------------------------------------------
+    def accessibility_findings(self):
+        """axe-core's serious and critical findings on the page as it stands."""
+        self.js(AXE)
+        found = self.driver.execute_async_script(
+            "const done = arguments[0];"
+            "axe.run(document, {resultTypes: ['violations']}).then((r) => done(r.violations), (e) => done(String(e)))")
+        self.assertIsInstance(found, list, found)
+        return [f"{v['id']} ({v['impact']}): " + ", ".join(str(n["target"]) for n in v["nodes"])
+                for v in found if v["impact"] in ("serious", "critical")]
+
+    def test_no_serious_accessibility_finding_on_any_page(self):
+        def opened(index):
+            # Each page as a user leaves it: a tree with a branch open and a node chosen, the
+            # update frame loaded once.
+            tree = self.driver.find_elements(By.CSS_SELECTOR, f"#{self.panel_of(index)} [role=tree]")
+            if tree:
+                tree[0].find_element(By.CSS_SELECTOR, ".expander").click()
+                tree[0].find_elements(By.CSS_SELECTOR, ".node-text")[1].click()
+            if index == 0:
+                self.driver.find_element(By.ID, "Button3").click()
+
+        for scheme, size in (("light", (1100, 900)), ("dark", (1100, 900)), ("light", (360, 780))):
+            self.driver.set_window_size(*size)
+            features = [{"name": "prefers-color-scheme", "value": scheme}]
+            self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": features})
+            try:
+                self.open()
+                for index in range(len(WINDOW["tabs"])):
+                    with self.subTest(scheme=scheme, width=size[0], page=WINDOW["tabs"][index]):
+                        self.show_tab(index)
+                        self.assertEqual(self.accessibility_findings(), [])
+                        opened(index)
+                        self.assertEqual(self.accessibility_findings(), [])
+                        width = self.js("return document.documentElement.scrollWidth")
+                        self.assertLessEqual(width, self.js("return window.innerWidth"))
+            finally:
+                self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+                self.driver.set_window_size(1100, 900)
+
     # --- the web app ---------------------------------------------------------------------
     def test_manifest_as_chromium_reads_it(self):
         self.open()
@@ -416,5 +457,8 @@ if __name__ == "__main__":
     PAGE = arguments.pop(0)
     if not pathlib.Path(PAGE).is_file():
         sys.exit(f"site_test.py: {PAGE} is not there; `make web` builds it")
+    if not browser_test.AXE_PATH.is_file():
+        sys.exit(f"site_test.py: {browser_test.AXE_PATH} is not there; scripts/install-deps installs it")
+    AXE = browser_test.AXE_PATH.read_text(encoding="utf-8")
     WINDOW = read_window()
     unittest.main(argv=[sys.argv[0], "-v"] + arguments)  # the rest: which cases to run
