@@ -49,7 +49,7 @@ def main(source_dir, module_path, pages_path, output_path):
     policy = "; ".join([
         "default-src 'none'",
         # WebAssembly compiles the rule; no other code is evaluated.
-        f"script-src {digest(module)} {digest(shell)} {digest(script)} 'wasm-unsafe-eval'",
+        f"script-src {digest(shell)} {digest(module)} {digest(script)} 'wasm-unsafe-eval'",
         f"style-src {digest(style)}",
         "img-src data: 'self'",  # the pictures, carried in the page; the app icon
         f"frame-src {update_origin.scheme}://{update_origin.netloc}",  # the update check, sandboxed
@@ -64,7 +64,7 @@ def main(source_dir, module_path, pages_path, output_path):
     page = (page.replace("@CONTENT_SECURITY_POLICY@", policy)
                 .replace("@STYLE@", f"<style>{style}</style>")
                 .replace("@SCRIPTS@", data_block("WindowPages", window) + "\n" + data_block("Pictures", pictures)
-                          + f"\n<script>{module}</script>\n<script>{shell}</script>\n<script>{script}</script>"))
+                          + f"\n<script>{shell}</script>\n<script>{module}</script>\n<script>{script}</script>"))
     output = pathlib.Path(output_path)
     temporary = output.with_suffix(".tmp")
     temporary.write_text(page, encoding="utf-8")

@@ -31,25 +31,34 @@
   const picture = (name) => element("img", { class: "picture", src: pictures[name], alt: "" });
   const pictureBox = (...names) => element("div", { class: "picture-box" }, ...names.map(picture));
 
-  function panel(index, ...children) {
-    return element("section", { id: PanelIds[index] }, ...children);
-  }
+  const contents = (...children) => children; // what a page's panel holds
 
   // --- Start: what the program is, and the update check ------------------------------------
   function startPage(start) {
-    const frame = element("iframe", {
-      id: "WebBrowser1", title: "Update page",
-      // The maker's page runs in an origin of its own: no access to this page, no navigating
-      // it, no pop-ups, no downloads, no forms.
-      sandbox: "allow-scripts", referrerpolicy: "no-referrer",
-    });
+    // A blank box until the first check, as in the window; then the frame, which loads the
+    // address again at each press.
+    const view = element("div", { id: "WebBrowser1", class: "update-frame" });
+    let frame = null;
     const check = windowText("button", start.checkVersion, { type: "button", id: "Button3" });
-    check.addEventListener("click", () => { frame.src = start.updateAddress; }); // again each time
+    check.addEventListener("click", () => {
+      if (frame) {
+        frame.src = start.updateAddress;
+        return;
+      }
+      frame = element("iframe", {
+        class: "update-frame", title: "Update page", src: start.updateAddress,
+        // The maker's page runs in an origin of its own: no access to this page, no
+        // navigating it, no pop-ups, no downloads, no forms.
+        sandbox: "allow-scripts", referrerpolicy: "no-referrer",
+      });
+      view.replaceWith(frame);
+      frame.id = "WebBrowser1";
+    });
     const link = element("a", {
       id: "UpdateLink", href: start.updateAddress, target: "_blank", rel: "noopener noreferrer",
       text: "Open the update page in a new tab",
     });
-    return panel(0,
+    return contents(
       windowText("h1", start.title, { id: "StartTitle" }),
       windowText("p", start.versionLine, { class: "version-line" }),
       element("div", { class: "start-body" },
@@ -59,7 +68,7 @@
         pictureBox("isolator-module.svg")),
       element("fieldset", { id: "GroupBox1", class: "update" },
         windowText("legend", start.updateGroup),
-        element("div", { class: "update-view" }, frame, link),
+        element("div", { class: "update-view" }, view, link),
         check,
         windowText("p", start.updateText)));
   }
@@ -155,7 +164,7 @@
 
   function treePage(index, page, treeId, pictureNames) {
     const captionId = PanelIds[index] + "Caption";
-    return panel(index,
+    return contents(
       windowText("h1", page.caption, { id: captionId }),
       element("div", { class: "tree-page" },
         pictureNames.length ? pictureBox(...pictureNames) : "",
@@ -176,7 +185,7 @@
 
   function tripAmplifiersPage(index, page) {
     const captionId = PanelIds[index] + "Caption";
-    return panel(index,
+    return contents(
       windowText("h1", page.caption, { id: captionId }),
       pictureBox("frequency-input.svg", "trip-amplifier.svg"),
       grid("StringGrid3", page.grid, captionId),
@@ -187,7 +196,7 @@
     const captionId = PanelIds[index] + "Caption";
     const sensors = element("select", { id: "Sensors" },
       ...page.sensors.map((text) => element("option", { text })));
-    return panel(index,
+    return contents(
       windowText("h1", page.caption, { id: captionId }),
       pictureBox("thermocouple.svg"),
       grid("StringGrid4", page.grid, captionId),
@@ -201,7 +210,7 @@
   // --- The tabs ----------------------------------------------------------------------------
   // A tab list as the window's: the arrow keys (and Home, End) move along the tabs and the
   // page follows; the Start page is in front at first.
-  function tabs(panels) {
+  function tabs(panels, build) {
     const list = element("div", { role: "tablist", id: "PageControl1", "aria-label": windowData.program });
     const buttons = windowData.tabs.map((caption, i) => element("button", {
       type: "button", role: "tab", id: "Tab" + i, "aria-controls": PanelIds[i],
@@ -214,6 +223,7 @@
       section.tabIndex = 0;
     });
     function show(index, focus) {
+      build(index);
       buttons.forEach((button, i) => {
         const on = i === index;
         button.setAttribute("aria-selected", String(on));
@@ -263,20 +273,30 @@
       (error) => { line.textContent = "This page cannot be kept for use offline: " + error.message; });
   }
 
+  // Each page is built the first time it is shown, as the window builds its pages: a visit
+  // pays for the pages it opens.
   const digitalOutput = $(PanelIds[DigitalOutput]);
   const [analogInOut, digitalInput, signalConditioners, powerSupply] = windowData.trees;
-  const panels = [
-    startPage(windowData.start),
-    treePage(1, analogInOut, "TreeView1", ["two-wire-transmitter.svg", "analog-output.svg"]),
-    treePage(2, digitalInput, "TreeView2", ["switch-contact.svg"]),
-    digitalOutput,
-    treePage(4, signalConditioners, "TreeView3", ["signal-converter.svg"]),
-    temperaturePage(5, windowData.temperature),
-    tripAmplifiersPage(6, windowData.tripAmplifiers),
-    treePage(7, powerSupply, "TreeView4", []),
+  const builders = [
+    () => startPage(windowData.start),
+    () => treePage(1, analogInOut, "TreeView1", ["two-wire-transmitter.svg", "analog-output.svg"]),
+    () => treePage(2, digitalInput, "TreeView2", ["switch-contact.svg"]),
+    null, // Digital Output: in the page already
+    () => treePage(4, signalConditioners, "TreeView3", ["signal-converter.svg"]),
+    () => temperaturePage(5, windowData.temperature),
+    () => tripAmplifiersPage(6, windowData.tripAmplifiers),
+    () => treePage(7, powerSupply, "TreeView4", []),
   ];
+  const panels = PanelIds.map((id, i) => (i === DigitalOutput ? digitalOutput : element("section", { id })));
+  function build(index) {
+    const builder = builders[index];
+    if (!builder) return;
+    builders[index] = null;
+    panels[index].append(...builder());
+  }
   const line = element("p", { id: "AppStatus", class: "app-status", role: "status" });
-  digitalOutput.before(line, tabs(panels), ...panels.slice(0, DigitalOutput));
+  digitalOutput.before(line, tabs(panels, build), ...panels.slice(0, DigitalOutput));
   digitalOutput.after(...panels.slice(DigitalOutput + 1));
-  webApp(line);
+  // After the page has loaded: the worker's start takes nothing from the page's own.
+  addEventListener("load", () => webApp(line), { once: true });
 })();

@@ -206,8 +206,15 @@ class SiteInChromium(unittest.TestCase):
     # --- Start and the update check -------------------------------------------------------
     def test_update_check_in_a_sandboxed_frame_beside_a_plain_link(self):
         self.open()
+        # A blank box until the first check.
+        self.assertEqual(self.driver.find_element(By.ID, "WebBrowser1").tag_name, "div")
+        self.assertEqual(self.driver.find_elements(By.TAG_NAME, "iframe"), [])
+        self.requests()
+        self.js("window.frameLoads = 0; document.addEventListener('load',"
+                " (e) => { if (e.target.tagName === 'IFRAME') ++window.frameLoads; }, true)")
+        self.driver.find_element(By.ID, "Button3").click()
         frame = self.driver.find_element(By.ID, "WebBrowser1")
-        self.assertFalse(self.js("return arguments[0].hasAttribute('src')", frame))  # blank until the first check
+        self.assertEqual(frame.tag_name, "iframe")
         # Scripts of the maker's page run in an origin of their own: no reach into this page, no
         # navigating it, no pop-ups, no downloads, no forms.
         self.assertEqual(frame.get_attribute("sandbox").split(), ["allow-scripts"])
@@ -215,13 +222,12 @@ class SiteInChromium(unittest.TestCase):
         address = WINDOW["updateAddress"]
         self.assertTrue(address.endswith("myversion=16"), address)
 
-        self.requests()
-        self.js("window.frameLoads = 0; arguments[0].addEventListener('load', () => ++window.frameLoads)", frame)
         for presses in (1, 2):  # each press loads the address again
-            self.driver.find_element(By.ID, "Button3").click()
+            if presses > 1:
+                self.driver.find_element(By.ID, "Button3").click()
             self.assertEqual(frame.get_attribute("src"), address)
             WebDriverWait(self.driver, 15).until(lambda d: d.execute_script("return window.frameLoads") == presses)
-        self.assertEqual([u for u in self.requests() if u == address][:1], [address])
+        self.assertIn(address, self.requests())
 
         link = self.driver.find_element(By.ID, "UpdateLink")
         self.assertEqual(link.get_attribute("href"), address)
