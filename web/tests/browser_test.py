@@ -51,13 +51,7 @@ def start_browser(profile):
         options.add_argument("--no-sandbox")  # Chromium will not start as root with it
     options.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})
     driver_path = shutil.which("chromedriver") or "/usr/bin/chromedriver"
-    driver = webdriver.Chrome(service=Service(driver_path), options=options)
-    # Every refusal by the page's policy is kept, from before the page's first script runs.
-    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
-        window.policyViolations = [];
-        document.addEventListener('securitypolicyviolation',
-            (e) => window.policyViolations.push(e.violatedDirective + ' refused ' + e.blockedURI));"""})
-    return driver
+    return webdriver.Chrome(service=Service(driver_path), options=options)
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -86,12 +80,20 @@ class BrowserPage(unittest.TestCase):
         cls.url = f"http://127.0.0.1:{cls.server.server_port}/index.html"
         cls.profile = tempfile.mkdtemp(prefix="orvane-web-test-")
         cls.driver = start_browser(cls.profile)
+        # Every refusal by the page's policy is kept, from before the page's first script runs.
+        cls.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+            window.policyViolations = [];
+            document.addEventListener('securitypolicyviolation',
+                (e) => window.policyViolations.push(e.violatedDirective + ' refused ' + e.blockedURI));"""})
 
     @classmethod
     def tearDownClass(cls):
         cls.driver.quit()
         cls.server.shutdown()
         shutil.rmtree(cls.profile, ignore_errors=True)
+
+    def tearDown(self):
+        self.assertNoConsoleErrors()  # whatever a case did last
 
     # --- helpers -------------------------------------------------------------------------
     def open(self, url=None):
@@ -141,7 +143,7 @@ class BrowserPage(unittest.TestCase):
     def assertNoConsoleErrors(self):
         """No console error and no refusal by the page's policy since the last call."""
         errors = [e["message"] for e in self.driver.get_log("browser") if e["level"] == "SEVERE"]
-        errors += self.driver.execute_script("return window.policyViolations.splice(0)")
+        errors += self.driver.execute_script("return (window.policyViolations || []).splice(0)")
         self.assertEqual(errors, [])
 
     def visible_texts(self, within="body"):
@@ -437,6 +439,7 @@ class BrowserPage(unittest.TestCase):
         self.by_id("Tab3").click()  # the other pages need no WebAssembly
         self.assertEqual(self.visible_texts("#TabSheet3"), wanted)
         self.driver.get_log("browser")  # the refusal this case asked for
+        self.driver.execute_script("window.policyViolations.splice(0)")
 
     def test_the_link_line_as_the_window_draws_it(self):
         self.open()
