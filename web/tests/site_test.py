@@ -82,6 +82,9 @@ class SiteInChromium(unittest.TestCase):
         cls.site.stop()
         shutil.rmtree(cls.profile, ignore_errors=True)
 
+    def tearDown(self):
+        self.assertEqual(self.problems(), [])  # whatever a case did last
+
     # --- helpers -------------------------------------------------------------------------
     def open(self, url=None):
         self.driver.get(url or self.site.root + "index.html")
@@ -246,6 +249,7 @@ class SiteInChromium(unittest.TestCase):
         WebDriverWait(self.driver, 5).until(lambda d: d.execute_script("return window.refusals.length") > 0)
         self.assertEqual(self.js("return window.refusals.splice(0)"),
                          ["frame-src refused https://elsewhere.example"])
+        self.driver.get_log("browser")  # the refusal this case asked for
 
     # --- the trees -----------------------------------------------------------------------
     def test_trees_by_keyboard_collapsed_at_start(self):
