@@ -31,7 +31,6 @@ import browser_test
 PAGE = None
 DUMP_WINDOW = None
 WINDOW = None  # what the window shows, from DUMP_WINDOW
-AXE = None  # axe-core's script
 SITE_FILES = {"index.html", "manifest.webmanifest", "icon.svg", "service-worker.js"}
 DESKTOP_ICON = pathlib.Path(__file__).resolve().parents[2] / "desktop" / "example.orvane.selector.svg"
 DIGITAL_OUTPUT = 3
@@ -71,10 +70,11 @@ class SiteInChromium(unittest.TestCase):
         cls.site = Site(pathlib.Path(PAGE).resolve().parent)
         cls.profile = tempfile.mkdtemp(prefix="orvane-site-test-")
         cls.driver = browser_test.start_browser(cls.profile)
+        # Every refusal by the page's policy is kept, as the page's own test keeps them.
         cls.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
-            window.refusals = [];
+            window.policyViolations = [];
             document.addEventListener('securitypolicyviolation',
-                (e) => window.refusals.push(e.effectiveDirective + ' refused ' + e.blockedURI));"""})
+                (e) => window.policyViolations.push(e.violatedDirective + ' refused ' + e.blockedURI));"""})
 
     @classmethod
     def tearDownClass(cls):
@@ -82,8 +82,14 @@ class SiteInChromium(unittest.TestCase):
         cls.site.stop()
         shutil.rmtree(cls.profile, ignore_errors=True)
 
+    # The page's own test's checks, which need only the browser: the network log, the console
+    # and the policy's refusals, axe-core.
+    requests = browser_test.BrowserPage.requests
+    assertNoConsoleErrors = browser_test.BrowserPage.assertNoConsoleErrors
+    accessibility_findings = browser_test.BrowserPage.accessibility_findings
+
     def tearDown(self):
-        self.assertEqual(self.problems(), [])  # whatever a case did last
+        self.assertNoConsoleErrors()  # whatever a case did last
 
     # --- helpers -------------------------------------------------------------------------
     def open(self, url=None):
@@ -140,19 +146,6 @@ class SiteInChromium(unittest.TestCase):
         return self.js("const e = document.activeElement;"
                        "return e.getAttribute('role') === 'treeitem' ? e.querySelector('.node-text').textContent : null")
 
-    def requests(self):
-        urls = []
-        for entry in self.driver.get_log("performance"):
-            message = json.loads(entry["message"])["message"]
-            if message["method"] == "Network.requestWillBeSent":
-                urls.append(message["params"]["request"]["url"])
-        return urls
-
-    def problems(self):
-        """Console errors and refusals by the page's policy since the last call."""
-        errors = [e["message"] for e in self.driver.get_log("browser") if e["level"] == "SEVERE"]
-        return errors + self.js("return window.refusals.splice(0)")
-
     def wait_for_worker(self):
         """Until the service worker has stored the site and controls the page."""
         WebDriverWait(self.driver, 30).until(lambda d: d.execute_async_script("""
@@ -188,7 +181,7 @@ class SiteInChromium(unittest.TestCase):
         # Tab leaves the list for the page shown.
         self.press(Keys.TAB)
         self.assertEqual(self.focused(), "TabSheet3")
-        self.assertEqual(self.problems(), [])
+        self.assertNoConsoleErrors()
 
     def test_every_page_shows_what_the_window_shows(self):
         self.open()
@@ -243,11 +236,11 @@ class SiteInChromium(unittest.TestCase):
         origin = urllib.parse.urlsplit(address)
         self.assertEqual(directives["frame-src"], f"{origin.scheme}://{origin.netloc}")
         self.assertNotIn("child-src", directives)
-        self.problems()
+        self.assertNoConsoleErrors()
         self.js("const f = document.createElement('iframe'); f.src = 'https://elsewhere.example/';"
                 "document.body.append(f)")
-        WebDriverWait(self.driver, 5).until(lambda d: d.execute_script("return window.refusals.length") > 0)
-        self.assertEqual(self.js("return window.refusals.splice(0)"),
+        WebDriverWait(self.driver, 5).until(lambda d: d.execute_script("return window.policyViolations.length") > 0)
+        self.assertEqual(self.js("return window.policyViolations.splice(0)"),
                          ["frame-src refused https://elsewhere.example"])
         self.driver.get_log("browser")  # the refusal this case asked for
 
@@ -306,19 +299,9 @@ class SiteInChromium(unittest.TestCase):
         ActionChains(self.driver).double_click(leaf).perform()
         self.assertEqual(self.shown_nodes("TreeView4"), before)
         self.assertEqual(self.js("return getSelection().toString()"), "")
-        self.assertEqual(self.problems(), [])
+        self.assertNoConsoleErrors()
 
     # --- for everyone ----------------------------------------------------------------------
-    def accessibility_findings(self):
-        """axe-core's serious and critical findings on the page as it stands."""
-        self.js(AXE)
-        found = self.driver.execute_async_script(
-            "const done = arguments[0];"
-            "axe.run(document, {resultTypes: ['violations']}).then((r) => done(r.violations), (e) => done(String(e)))")
-        self.assertIsInstance(found, list, found)
-        return [f"{v['id']} ({v['impact']}): " + ", ".join(str(n["target"]) for n in v["nodes"])
-                for v in found if v["impact"] in ("serious", "critical")]
-
     def test_no_serious_accessibility_finding_on_any_page(self):
         def opened(index):
             # Each page as a user leaves it: a tree with a branch open and a node chosen, the
@@ -375,7 +358,8 @@ class SiteInChromium(unittest.TestCase):
                 "offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
             for url in (site.root, site.root + "index.html"):
                 with self.subTest(url=url):
-                    self.get_log_then_open(url)
+                    self.open(url)
+                    self.assertNoConsoleErrors()
                     self.show_tab(DIGITAL_OUTPUT)
                     for id, value in zip(browser_test.FIELDS, browser_test.TYPICAL_VALVE):
                         field = self.driver.find_element(By.ID, id)
@@ -389,11 +373,6 @@ class SiteInChromium(unittest.TestCase):
             self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
                 "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
             site.stop()
-
-    def get_log_then_open(self, url):
-        self.driver.get_log("browser")
-        self.open(url)
-        self.assertEqual([e["message"] for e in self.driver.get_log("browser") if e["level"] == "SEVERE"], [])
 
     def test_a_new_version_served_is_taken_up(self):
         folder = pathlib.Path(tempfile.mkdtemp(prefix="orvane-site-copy-"))
@@ -453,7 +432,7 @@ class SiteInChromium(unittest.TestCase):
                     self.assertEqual(self.js("return document.querySelectorAll('link[rel=manifest]').length"), 0)
                 else:
                     self.assertLessEqual(asked, {self.site.root + name for name in SITE_FILES})
-                self.assertEqual(self.problems(), [])
+                self.assertNoConsoleErrors()
 
 
 if __name__ == "__main__":
@@ -469,6 +448,6 @@ if __name__ == "__main__":
         sys.exit(f"site_test.py: {PAGE} is not there; `make web` builds it")
     if not browser_test.AXE_PATH.is_file():
         sys.exit(f"site_test.py: {browser_test.AXE_PATH} is not there; scripts/install-deps installs it")
-    AXE = browser_test.AXE_PATH.read_text(encoding="utf-8")
+    browser_test.AXE = browser_test.AXE_PATH.read_text(encoding="utf-8")
     WINDOW = read_window()
     unittest.main(argv=[sys.argv[0], "-v"] + arguments)  # the rest: which cases to run
