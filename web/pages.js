@@ -46,10 +46,11 @@
         return;
       }
       frame = element("iframe", {
-        class: "update-frame", title: "Update page", src: start.updateAddress,
+        class: "update-frame", title: "Update page",
         // The maker's page runs in an origin of its own: no access to this page, no
         // navigating it, no pop-ups, no downloads, no forms.
         sandbox: "allow-scripts", referrerpolicy: "no-referrer",
+        src: start.updateAddress, // loaded once the frame is in the page
       });
       view.replaceWith(frame);
       frame.id = "WebBrowser1";
