@@ -274,8 +274,8 @@
       (error) => { line.textContent = "This page cannot be kept for use offline: " + error.message; });
   }
 
-  // Each page is built the first time it is shown, as the window builds its pages: a visit
-  // pays for the pages it opens.
+  // Each page is built when it is first shown, as the window builds its pages, or else while
+  // the browser is idle once the page has loaded (below): the start pays for Start alone.
   const digitalOutput = $(PanelIds[DigitalOutput]);
   const [analogInOut, digitalInput, signalConditioners, powerSupply] = windowData.trees;
   const builders = [
@@ -298,6 +298,18 @@
   const line = element("p", { id: "AppStatus", class: "app-status", role: "status" });
   digitalOutput.before(line, tabs(panels, build), ...panels.slice(0, DigitalOutput));
   digitalOutput.after(...panels.slice(DigitalOutput + 1));
-  // After the page has loaded: the worker's start takes nothing from the page's own.
-  addEventListener("load", () => webApp(line), { once: true });
+  // After the page has loaded, so as to take nothing from its start: the worker, and the other
+  // pages, built one at a time while the browser has nothing else to do, so that a tab shows
+  // its page at once.
+  const whenIdle = window.requestIdleCallback || ((step) => setTimeout(step, 50));
+  function buildNextWhenIdle() {
+    const next = builders.findIndex(Boolean);
+    if (next < 0) return;
+    build(next);
+    whenIdle(buildNextWhenIdle);
+  }
+  addEventListener("load", () => {
+    webApp(line);
+    whenIdle(buildNextWhenIdle);
+  }, { once: true });
 })();
