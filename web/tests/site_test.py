@@ -5,7 +5,7 @@ held to what the window itself shows (written by the dump_window program); and t
 its manifest as Chromium reads it, offline after the first visit, a new version taken up, and
 from disk none of it.
 
-usage: site_test.py PATH/TO/index.html --window PATH/TO/web_dump_window [CASE…]
+usage: site_test.py PATH/TO/index.html --window PATH/TO/web_dump_window [--screenshot PNG] [CASE…]
 """
 import http.server
 import json
@@ -30,6 +30,7 @@ import browser_test
 
 PAGE = None
 DUMP_WINDOW = None
+SCREENSHOT = None
 WINDOW = None  # what the window shows, from DUMP_WINDOW
 SITE_FILES = {"index.html", "manifest.webmanifest", "icon.svg", "service-worker.js"}
 DESKTOP_ICON = pathlib.Path(__file__).resolve().parents[2] / "desktop" / "example.orvane.selector.svg"
@@ -181,6 +182,12 @@ class SiteInChromium(unittest.TestCase):
         # Tab leaves the list for the page shown.
         self.press(Keys.TAB)
         self.assertEqual(self.focused(), "TabSheet3")
+        if SCREENSHOT:  # a tree page, a branch open down to its models
+            self.show_tab(1)
+            for expander in self.driver.find_elements(By.CSS_SELECTOR, "#TreeView1 .expander")[:4]:
+                expander.click()
+            self.driver.find_elements(By.CSS_SELECTOR, "#TreeView1 .node-text")[5].click()
+            self.driver.save_screenshot(SCREENSHOT)
         self.assertNoConsoleErrors()
 
     def test_every_page_shows_what_the_window_shows(self):
@@ -440,6 +447,10 @@ if __name__ == "__main__":
     if "--window" in arguments:
         at = arguments.index("--window")
         DUMP_WINDOW = arguments[at + 1]
+        del arguments[at:at + 2]
+    if "--screenshot" in arguments:
+        at = arguments.index("--screenshot")
+        SCREENSHOT = arguments[at + 1]
         del arguments[at:at + 2]
     if not arguments or not DUMP_WINDOW:
         sys.exit(__doc__)
