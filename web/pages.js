@@ -266,7 +266,7 @@
     });
     const ask = () => { if (workers.controller) workers.controller.postMessage("build?"); };
     workers.addEventListener("controllerchange", ask);
-    workers.startMessages();
+    if (workers.startMessages) workers.startMessages(); // messages that came before this script
     ask();
     workers.register("service-worker.js").then(
       // Each visit asks whether a new version is served; offline, the stored one goes on.
