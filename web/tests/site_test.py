@@ -382,6 +382,12 @@ class SiteInChromium(unittest.TestCase):
             site.stop()
 
     def test_a_new_version_served_is_taken_up(self):
+        # The next build in full, or its page alone (a site given index.html without the rest).
+        for published in (("index.html", "service-worker.js"), ("index.html",)):
+            with self.subTest(published=published):
+                self.take_up_a_new_version(published)
+
+    def take_up_a_new_version(self, published):
         folder = pathlib.Path(tempfile.mkdtemp(prefix="orvane-site-copy-"))
         site = None
         try:
@@ -392,18 +398,20 @@ class SiteInChromium(unittest.TestCase):
             self.wait_for_worker()
             self.assertEqual(self.js("return document.getElementById('AppStatus').textContent"), "")
 
-            # The next build: another page, so another worker with another store.
+            # The next build: another page, and so another worker with another store.
             page = (folder / "index.html").read_text(encoding="utf-8")
             build = re.search(r'"build":"([0-9a-f]+)"', page).group(1)
             (folder / "index.html").write_text(
                 page.replace(f'"build":"{build}"', '"build":"next"')
                     .replace("</body>", '<p id="NextVersion">next</p>\n</body>'), encoding="utf-8")
-            worker = (folder / "service-worker.js").read_text(encoding="utf-8")
-            worker, changes = re.subn(f'"{build}"|orvane-selector-[0-9a-f]+"', lambda m: '"next"' if m.group(0) == f'"{build}"' else 'orvane-selector-next"', worker)
-            self.assertEqual(changes, 2)
-            (folder / "service-worker.js").write_text(worker, encoding="utf-8")
+            if "service-worker.js" in published:
+                worker = (folder / "service-worker.js").read_text(encoding="utf-8")
+                worker, changes = re.subn(f'"{build}"|orvane-selector-[0-9a-f]+"', lambda m: (
+                    '"next"' if m.group(0) == f'"{build}"' else 'orvane-selector-next"'), worker)
+                self.assertEqual(changes, 2)
+                (folder / "service-worker.js").write_text(worker, encoding="utf-8")
             later = time.time() + 60  # newer than what the browser saw, to the second of the server's dates
-            for name in ("index.html", "service-worker.js"):
+            for name in published:
                 os.utime(folder / name, (later, later))
 
             self.open(site.root)  # still the stored version, which learns of the next one
@@ -414,7 +422,10 @@ class SiteInChromium(unittest.TestCase):
                              "A new version of this page has been installed: reload the page to use it.")
             self.open(site.root)
             self.assertEqual(len(self.driver.find_elements(By.ID, "NextVersion")), 1)
-            self.assertEqual(self.js("return caches.keys()"), ["orvane-selector-next"])
+            self.assertEqual(self.js("return document.getElementById('AppStatus').textContent"), "")
+            if "service-worker.js" in published:  # the next worker takes over, with its own store
+                WebDriverWait(self.driver, 30).until(
+                    lambda d: d.execute_script("return caches.keys()") == ["orvane-selector-next"])
         finally:
             if site:
                 site.stop()
