@@ -273,6 +273,14 @@ class SiteInChromium(unittest.TestCase):
         self.assertEqual(self.shown_nodes("TreeView1"), [
             "Analog Input", "Analog Output", "Driver Only", "Driver + 4.5 Digit Indication",
             "Driver and Remote Indication for wire fault detection"])
+        # As a screen reader has it: each node by its own text, its level, open or closed.
+        said = [(n["name"]["value"], {p["name"]: p["value"].get("value") for p in n.get("properties", [])})
+                for n in self.driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+                if n.get("role", {}).get("value") == "treeitem" and not n.get("ignored")]
+        self.assertEqual([(name, about.get("level"), about.get("expanded")) for name, about in said], [
+            ("Analog Input", 1, False), ("Analog Output", 1, True), ("Driver Only", 2, False),
+            ("Driver + 4.5 Digit Indication", 2, False),
+            ("Driver and Remote Indication for wire fault detection", 2, False)])
         self.press(Keys.ARROW_RIGHT)  # to the first child
         self.assertEqual(self.focused_node(), "Driver Only")
         self.press(Keys.ARROW_RIGHT, Keys.ARROW_RIGHT, Keys.ARROW_RIGHT, Keys.ARROW_RIGHT)
