@@ -14,6 +14,7 @@
 #include "TemperatureInputPage.h"
 #include "TripAmplifiersPage.h"
 #include "WindowPlacement.h"
+#include "WindowTexts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -84,14 +85,11 @@ TForm1::TForm1(Messages* messages, QWidget* parent)
     setAutoFillBackground(true);
     resize(OuterSize.shrunkBy(TypicalFrame));
 
-    PageControl1->addPage(TabSheet1, QStringLiteral("Start"));
-    PageControl1->addPage(Tabsheet_AI, QStringLiteral("Analog In/Out"));
-    PageControl1->addPage(TabSheet2, QStringLiteral("Digital Input"));
-    PageControl1->addPage(TabSheet3, QStringLiteral("Digital Output"));
-    PageControl1->addPage(TabSheet4, QStringLiteral("Signal Conditioners"));
-    PageControl1->addPage(TabSheet5, QStringLiteral("Temperature input"));
-    PageControl1->addPage(TabSheet6, QStringLiteral("Trip amplifiers"));
-    PageControl1->addPage(TabSheet7, QStringLiteral("Power supply"));
+    QWidget* const pages[] = {TabSheet1, Tabsheet_AI, TabSheet2, TabSheet3,
+                              TabSheet4, TabSheet5,   TabSheet6, TabSheet7};
+    static_assert(std::size(pages) == shell::PageCaptions.size());
+    for (std::size_t i = 0; i < std::size(pages); ++i)
+        PageControl1->addPage(pages[i], PageParts::text(shell::PageCaptions[i]));
 
     // Ctrl+O from any page; the index window's code waits for its first use.
     auto* openIndex = new QAction(QStringLiteral("Check an instrument index\u2026"), this);

@@ -169,6 +169,13 @@ static_assert(isWellFormed(DigitalInputTree));
 static_assert(isWellFormed(SignalConditionersTree));
 static_assert(isWellFormed(PowerSupplyTree));
 
+// The bold captions of the four tree pages.
+inline constexpr std::string_view AnalogInOutCaption = "Analog Input and Output";
+inline constexpr std::string_view DigitalInputCaption = "Digital Input";
+inline constexpr std::string_view SignalConditionersCaption =
+    "Signal Converters and Trip Amplifiers";
+inline constexpr std::string_view PowerSupplyCaption = "Power supply";
+
 // The note the "(*)" marks refer to, on the Signal Conditioners and Trip amplifiers pages.
 inline constexpr std::string_view ProgrammableFootnote =
     "(*) Functionalities are fully programmable either using a Pocket Portable Configurator TQ51 "

@@ -8,6 +8,13 @@
 // sensors the temperature converters accept. The last row of each grid stays empty.
 namespace catalogue {
 
+// The Trip amplifiers page: its caption (two blanks before "Trip"), then its table, then the
+// "(*)" note of the tree pages and this one.
+inline constexpr std::string_view TripAmplifiersCaption =
+    "Frequency / Temperature / Analog / 4-20 mA  Trip Amplifiers";
+inline constexpr std::string_view VoltageInputFootnote =
+    "(**) Voltage input must be specifically requested by customer.";
+
 inline constexpr int TripAmplifiersRows = 6;
 inline constexpr std::array<int, 4> TripAmplifiersColumnWidths = {154, 224, 66, 148};
 
@@ -21,6 +28,20 @@ inline constexpr GridCell TripAmplifiersGrid[] = {
     {4, 0, "4-20 mA"}, {4, 1, "4-20 mA supply, V-mA, 2 Trip Ampl."}, {4, 2, "KV629A"}, {4, 3, "Fully programmable (*)"},
 };
 // clang-format on
+
+// The Temperature input page: its caption, its table, then its notes; the sensor list stands
+// right of the sensor family's note.
+inline constexpr std::string_view TemperatureCaption =
+    "Universal Temperature Converters and Trip Amplifiers";
+inline constexpr std::string_view TemperatureNotesHeading = "Notes:";
+inline constexpr std::string_view ThermocoupleNote =
+    "- when using a Thermocouple Input, user must order Option 47 (Cold Junction Compensator);";
+inline constexpr std::string_view SensorFamilyNote =
+    "- KV8** family of Isolators support the following types of Input Sensors: ";
+inline constexpr std::string_view ProgrammingNote =
+    "- functionalities of all the above Isolators are fully programmable either using a Pocket "
+    "Portable Configurator TQ51 or by Personal Computer, installing TQ51K Software (free of "
+    "charge), and TQ53 Adapter.";
 
 inline constexpr int TemperatureRows = 5;
 inline constexpr std::array<int, 5> TemperatureColumnWidths = {140, 217, 58, 59, 118};

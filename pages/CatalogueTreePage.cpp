@@ -29,20 +29,20 @@ void fill(CatalogueTree* tree, catalogue::Tree lines)
 // The four layouts, as the catalogue gives them (kept as written):
 // clang-format off
 const CatalogueTreePage::Layout CatalogueTreePage::AnalogInOut = {
-    "Tabsheet_AI", "TreeView1", "Analog Input and Output", {4, 8, 96, 30}, CentredAtTop,
+    "Tabsheet_AI", "TreeView1", catalogue::AnalogInOutCaption.data(), {4, 8, 96, 30}, CentredAtTop,
     {8, 44, 88, 170},
     {{":/pictures/two-wire-transmitter.svg", {12, 10, 64, 64}},
      {":/pictures/analog-output.svg", {12, 94, 64, 64}}},
     catalogue::AnalogInOutTree, {104, 0, 510, 435}};
 
 const CatalogueTreePage::Layout CatalogueTreePage::DigitalInput = {
-    "TabSheet2", "TreeView2", "Digital Input", {4, 8, 96, 30}, CentredAtTop,
+    "TabSheet2", "TreeView2", catalogue::DigitalInputCaption.data(), {4, 8, 96, 30}, CentredAtTop,
     {8, 44, 88, 88},
     {{":/pictures/switch-contact.svg", {12, 12, 64, 64}}},
     catalogue::DigitalInputTree, {104, 0, 511, 435}};
 
 const CatalogueTreePage::Layout CatalogueTreePage::SignalConditioners = {
-    "TabSheet4", "TreeView3", "Signal Converters and Trip Amplifiers", {8, 8, 601, 20},
+    "TabSheet4", "TreeView3", catalogue::SignalConditionersCaption.data(), {8, 8, 601, 20},
     Qt::AlignLeft | Qt::AlignTop,
     {8, 40, 88, 88},
     {{":/pictures/signal-converter.svg", {12, 12, 64, 64}}},
@@ -50,7 +50,7 @@ const CatalogueTreePage::Layout CatalogueTreePage::SignalConditioners = {
     catalogue::ProgrammableFootnote.data(), {104, 393, 509, 42}};
 
 const CatalogueTreePage::Layout CatalogueTreePage::PowerSupply = {
-    "TabSheet7", "TreeView4", "Power supply", {4, 8, 96, 30}, CentredAtTop,
+    "TabSheet7", "TreeView4", catalogue::PowerSupplyCaption.data(), {4, 8, 96, 30}, CentredAtTop,
     {}, {},
     catalogue::PowerSupplyTree, {104, 0, 508, 434}};
 // clang-format on

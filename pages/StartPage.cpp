@@ -3,8 +3,8 @@
 #include "ErrorNet.h"
 #include "EtchedGroupBox.h"
 #include "PageParts.h"
-#include "ProgramVersion.h"
 #include "WebViewPlugin.h"
+#include "WindowTexts.h"
 
 #include <QLabel>
 #include <QPluginLoader>
@@ -15,8 +15,6 @@
 using namespace PageParts;
 
 namespace {
-
-const QString UpdatePath = QStringLiteral("/software/updates/index.php?from=selector&myversion=");
 
 const QRect PictureBox{357, 104, 201, 161};
 constexpr PageParts::Picture ModulePicture{":/pictures/isolator-module.svg", {0, 0, 201, 161}};
@@ -29,29 +27,19 @@ StartPage::StartPage(QString siteBase, QString webViewPlugin, QWidget* parent)
     , m_webViewPlugin(std::move(webViewPlugin))
     , GroupBox1(new EtchedGroupBox(QString(), this)) // titled once the page has its font
     , WebBrowser1(addWhiteBox(GroupBox1, {16, 21, 177, 73}))
-    , Button3(new QPushButton(QStringLiteral("Check\nVersion"), GroupBox1))
+    , Button3(new QPushButton(text(shell::CheckVersionCaption), GroupBox1))
 {
     setObjectName(QStringLiteral("TabSheet1"));
     setFont(fixedTextFont(SmallFont)); // every text on the page is the program's own
-    GroupBox1->setTitle(QStringLiteral(" Update  "));
+    GroupBox1->setTitle(text(shell::UpdateGroupTitle));
     constexpr TextStyle wrapped{SmallFont, false, Qt::AlignLeft | Qt::AlignTop, true};
 
-    addLabel(this, QStringLiteral("Orvane quick DIN Rail Isolator Selection"), {24, 32, 521, 25},
+    addLabel(this, text(shell::StartTitle), {24, 32, 521, 25},
              {17, true, Qt::AlignHCenter | Qt::AlignTop});
-    addLabel(this,
-             QStringLiteral("version ") + QLatin1String(ProgramVersion) +
-                 QStringLiteral(" Release date: January, 13 2006"),
-             {336, 64, 233, 25});
-    addLabel(this,
-             QStringLiteral("This program is given out free of charge from the Orvane web site: ") +
-                 m_siteBase,
-             {32, 112, 289, 33}, wrapped);
-    addLabel(
-        this,
-        QStringLiteral("You may pass the program on, free of charge and unchanged. The data it "
-                       "shows apply to Orvane isolators of the current catalogue only: check "
-                       "every selection against the product's data sheet and certificate."),
-        {32, 160, 289, 89}, wrapped);
+    addLabel(this, text(shell::versionLine()), {336, 64, 233, 25});
+    addLabel(this, text(shell::distributionNote(m_siteBase.toStdString())), {32, 112, 289, 33},
+             wrapped);
+    addLabel(this, text(shell::Notice), {32, 160, 289, 89}, wrapped);
     addPictureBox(this, PictureBox, {ModulePicture});
 
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
@@ -64,20 +52,14 @@ StartPage::StartPage(QString siteBase, QString webViewPlugin, QWidget* parent)
     Button3->setObjectName(QStringLiteral("Button3"));
     Button3->setGeometry(200, 21, 65, 73);
     Button3->setAccessibleName(QStringLiteral("Check Version"));
-    addLabel(
-        GroupBox1,
-        QStringLiteral("This software is often updated, due to a continuous improvement and "
-                       "enlargement of Orvane Isolators offer. Be sure to check if you have "
-                       "installed the latest version. Simply press the button \"Check\" on the "
-                       "left.  A connection to the internet is required."),
-        {280, 25, 257, 69}, {SmallFont, false, Qt::AlignLeft | Qt::AlignTop, true});
+    addLabel(GroupBox1, text(shell::UpdateText), {280, 25, 257, 69}, wrapped);
 
     connect(Button3, &QPushButton::clicked, this, ErrorNet::guarded([this] { Button3Click(); }));
 }
 
 QString StartPage::updateAddress() const
 {
-    return m_siteBase + UpdatePath + QLatin1String(UpdateVersionText);
+    return text(shell::updateAddress(m_siteBase.toStdString()));
 }
 
 void StartPage::Button3Click()

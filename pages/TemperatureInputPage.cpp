@@ -27,28 +27,16 @@ void TemperatureInputPage::build()
     StringGrid4 = ComparisonGrid::create(this, "StringGrid4", catalogue::TemperatureColumnWidths,
                                          catalogue::TemperatureRows, {10, 104, 599, 97});
     StringGrid4->setAccessibleName(QStringLiteral("Universal temperature converters"));
-    addLabel(this, QStringLiteral("Universal Temperature Converters and Trip Amplifiers"),
-             {10, 8, 599, 20}, {CaptionFont, true});
+    addLabel(this, text(catalogue::TemperatureCaption), {10, 8, 599, 20}, {CaptionFont, true});
     addPictureBox(this, {10, 30, 88, 68}, {{":/pictures/thermocouple.svg", {16, 2, 64, 64}}});
 
-    addLabel(this, QStringLiteral("Notes:"), {10, 212, 100, 14}, {CaptionFont});
-    addLabel(this,
-             QStringLiteral("- when using a Thermocouple Input, user must order Option 47 (Cold "
-                            "Junction Compensator);"),
-             {10, 232, 599, 12});
+    addLabel(this, text(catalogue::TemperatureNotesHeading), {10, 212, 100, 14}, {CaptionFont});
+    addLabel(this, text(catalogue::ThermocoupleNote), {10, 232, 599, 12});
     // The sensor list stands directly to the right of the note that introduces it, which is
     // 302 pixels wide in the pages' font.
-    QLabel* family =
-        addLabel(this,
-                 QStringLiteral(
-                     "- KV8** family of Isolators support the following types of Input Sensors: "),
-                 {10, 257, 304, 12});
-    addLabel(
-        this,
-        QStringLiteral("- functionalities of all the above Isolators are fully programmable "
-                       "either using a Pocket Portable Configurator TQ51 or by Personal "
-                       "Computer, installing TQ51K Software (free of charge), and TQ53 Adapter."),
-        {10, 282, 599, 30}, {CaptionFont, false, Qt::AlignLeft | Qt::AlignTop, true});
+    QLabel* family = addLabel(this, text(catalogue::SensorFamilyNote), {10, 257, 304, 12});
+    addLabel(this, text(catalogue::ProgrammingNote), {10, 282, 599, 30},
+             {CaptionFont, false, Qt::AlignLeft | Qt::AlignTop, true});
 
     Sensors->setObjectName(QStringLiteral("Sensors"));
     Sensors->setGeometry(family->geometry().right() + 1, 252, 177, 21);

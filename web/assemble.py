@@ -1,35 +1,60 @@
 #!/usr/bin/env python3
 """Puts the browser page together as one HTML file: the page, its style, the rule's module
-and the page's script, inline, under a Content-Security-Policy that admits exactly these
-(by their hashes) and WebAssembly, and nothing from anywhere else.
+and the page's scripts, inline, with the window's other pages and their pictures as data,
+under a Content-Security-Policy that admits exactly these (by their hashes) and WebAssembly,
+the update check's one origin as a frame, the web app's manifest and service worker from the
+site itself, and nothing from anywhere else.
 
-usage: assemble.py WEB_SOURCE_DIR MODULE_JS OUTPUT_HTML
+usage: assemble.py WEB_SOURCE_DIR MODULE_JS WINDOW_PAGES_JSON OUTPUT_HTML
 """
 import base64
 import hashlib
+import json
 import pathlib
 import sys
+import urllib.parse
 
 
 def digest(text):
     return "'sha256-" + base64.b64encode(hashlib.sha256(text.encode("utf-8")).digest()).decode() + "'"
 
 
-def main(source_dir, module_path, output_path):
+def data_block(id, value):
+    """A JSON data block: never run, so the policy need not admit it."""
+    # No "<" at all, so that nothing in it can end or escape the element.
+    text = json.dumps(value, ensure_ascii=False, separators=(",", ":")).replace("<", "\\u003c")
+    return f'<script type="application/json" id="{id}">{text}</script>'
+
+
+def main(source_dir, module_path, pages_path, output_path):
     source = pathlib.Path(source_dir)
     page = (source / "page.html").read_text(encoding="utf-8")
-    style = (source / "page.css").read_text(encoding="utf-8")
+    style = (source / "page.css").read_text(encoding="utf-8") + (source / "pages.css").read_text(encoding="utf-8")
     module = pathlib.Path(module_path).read_text(encoding="utf-8")
     script = (source / "page.js").read_text(encoding="utf-8")
-    for name, text in (("the module", module), ("the page's script", script)):
+    shell = (source / "pages.js").read_text(encoding="utf-8")
+    window = json.loads(pathlib.Path(pages_path).read_text(encoding="utf-8"))
+    pictures = {svg.name: "data:image/svg+xml," + urllib.parse.quote(svg.read_text(encoding="utf-8"), safe=" =:/\"'<>")
+                for svg in sorted((source.parent / "resources").glob("*.svg"))}
+    update_origin = urllib.parse.urlsplit(window["start"]["updateAddress"])
+    # This build, by what it is made of: the page and its service worker compare it.
+    made_of = hashlib.sha256()
+    for part in (page, style, module, shell, script, json.dumps(window), json.dumps(pictures)):
+        made_of.update(part.encode("utf-8") + b"\0")
+    window["build"] = made_of.hexdigest()[:16]
+    for name, text in (("the module", module), ("the page's script", script), ("the pages' script", shell)):
         if "</script" in text.lower():
             sys.exit(f"assemble.py: {name} holds '</script', which would end its element early")
 
     policy = "; ".join([
         "default-src 'none'",
         # WebAssembly compiles the rule; no other code is evaluated.
-        f"script-src {digest(module)} {digest(script)} 'wasm-unsafe-eval'",
+        f"script-src {digest(shell)} {digest(module)} {digest(script)} 'wasm-unsafe-eval'",
         f"style-src {digest(style)}",
+        "img-src data: 'self'",  # the pictures, carried in the page; the app icon
+        f"frame-src {update_origin.scheme}://{update_origin.netloc}",  # the update check, sandboxed
+        "manifest-src 'self'",
+        "worker-src 'self'",  # the service worker, when served
         "base-uri 'none'",
         "form-action 'none'",
     ])
@@ -38,7 +63,8 @@ def main(source_dir, module_path, output_path):
             sys.exit(f"assemble.py: page.html must hold {marker} once")
     page = (page.replace("@CONTENT_SECURITY_POLICY@", policy)
                 .replace("@STYLE@", f"<style>{style}</style>")
-                .replace("@SCRIPTS@", f"<script>{module}</script>\n<script>{script}</script>"))
+                .replace("@SCRIPTS@", data_block("WindowPages", window) + "\n" + data_block("Pictures", pictures)
+                          + f"\n<script>{shell}</script>\n<script>{module}</script>\n<script>{script}</script>"))
     output = pathlib.Path(output_path)
     temporary = output.with_suffix(".tmp")
     temporary.write_text(page, encoding="utf-8")
@@ -46,6 +72,6 @@ def main(source_dir, module_path, output_path):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 4:
+    if len(sys.argv) != 5:
         sys.exit(__doc__)
     main(*sys.argv[1:])

@@ -97,7 +97,6 @@
   }
 
   function fillTexts() {
-    document.title = texts.title + " \u2013 " + texts.program;
     $("PageTitle").textContent = texts.title;
     $("CertificateHeading").textContent = texts.certificateHeading;
     $("DataSheetHeading").textContent = texts.dataSheetHeading;
@@ -299,7 +298,7 @@
     for (const id of ["PageTitle", "Values", "Actions", "Results", "MoreActions", "LinkLine", "Footer"])
       $(id).hidden = false;
     $("Loading").remove();
-    $("page").setAttribute("aria-busy", "false");
+    $("TabSheet3").setAttribute("aria-busy", "false");
     document.documentElement.dataset.readyMs = String(Math.round(performance.now()));
     document.documentElement.dataset.ready = "true";
   }
@@ -316,7 +315,7 @@
 
   // Where the module cannot run, the page keeps its one line saying what it needs.
   function cannotRun() {
-    $("page").setAttribute("aria-busy", "false");
+    $("TabSheet3").setAttribute("aria-busy", "false");
     document.documentElement.dataset.ready = "false";
   }
   if (typeof WebAssembly !== "object") {

@@ -29,6 +29,7 @@ SCREENSHOT = None
 TYPICAL_VALVE = ["30", "200", "1500", "100", "20", "20"]  # a typical valve: Ui, Ii, Pi, coil, cable, minimum
 FIELDS = ["DO_Ui", "DO_Ii", "DO_Pi", "DO_Solenoid_Res", "DO_Cable_Res", "DO_Minimum_Current"]
 SITE = "https://www.orvane.example"
+WEB_APP_FILES = ("manifest.webmanifest", "icon.svg", "service-worker.js")  # asked for when served
 # axe-core, as scripts/install-deps installs it from web/tests/package-lock.json.
 AXE_PATH = pathlib.Path(__file__).resolve().parent / "node_modules" / "axe-core" / "axe.min.js"
 AXE = None
@@ -116,6 +117,7 @@ class BrowserPage(unittest.TestCase):
         WebDriverWait(self.driver, 30).until(
             lambda d: d.execute_script("return document.documentElement.dataset.ready") == "true")
         self.assertNoConsoleErrors()
+        self.by_id("Tab3").click()  # the Digital Output page
 
     def by_id(self, id):
         return self.driver.find_element(By.ID, id)
@@ -158,13 +160,14 @@ class BrowserPage(unittest.TestCase):
         errors += self.driver.execute_script("return (window.policyViolations || []).splice(0)")
         self.assertEqual(errors, [])
 
-    def visible_texts(self):
+    def visible_texts(self, within="body"):
         """The texts a user sees, and the controls drawn (inputs, buttons), by their ids."""
         return self.driver.execute_script("""
+            const root = document.querySelector(arguments[0]);
             const drawn = (e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden';
-            const controls = Array.from(document.querySelectorAll('input, button, table')).filter(drawn)
+            const controls = Array.from(root.querySelectorAll('input, button, table')).filter(drawn)
                 .map((e) => e.id);
-            return [document.body.innerText.trim(), controls];""")
+            return [root.innerText.trim(), controls];""", within)
 
     def accessibility_findings(self):
         """axe-core's serious and critical findings on the page as it stands."""
@@ -447,7 +450,8 @@ class BrowserPage(unittest.TestCase):
         self.driver.get(self.url.replace("/index.html", QuietHandler.NO_WASM + "index.html"))
         WebDriverWait(self.driver, 10).until(
             lambda d: d.execute_script("return document.documentElement.dataset.ready") == "false")
-        self.assertEqual(self.visible_texts(), wanted)
+        self.by_id("Tab3").click()  # the other pages need no WebAssembly
+        self.assertEqual(self.visible_texts("#TabSheet3"), wanted)
         self.driver.get_log("browser")  # the refusal this case asked for
         self.driver.execute_script("window.policyViolations.splice(0)")
 
@@ -495,7 +499,14 @@ class BrowserPage(unittest.TestCase):
                 self.type_values(TYPICAL_VALVE)
                 self.by_id("DO_Find").click()
                 self.assertEqual(len(self.column(0)), 7)
-                self.assertEqual(self.requests(), [url])  # no data: address either
+                # No data: address either, but for the pictures the page carries.
+                asked = [u for u in self.requests() if not u.startswith("data:image/svg+xml,")]
+                self.assertEqual(asked[:1], [url])
+                if url != disk:  # served, the web app's files too
+                    site = url.rsplit("/", 1)[0] + "/"
+                    self.assertLessEqual(set(asked), {url} | {site + name for name in WEB_APP_FILES})
+                else:
+                    self.assertEqual(asked, [url])
                 self.assertNoConsoleErrors()  # a refused script or style would be one
                 ready = int(self.driver.execute_script("return document.documentElement.dataset.readyMs"))
                 print(f"\nready {ready} ms after navigation ({url.split(':')[0]})", file=sys.stderr)

@@ -1,0 +1,121 @@
+// The window's pages besides Digital Output, for the browser page: the tab captions, the Start
+// page, the four catalogue trees, the two comparison grids and the sensor list, from the same
+// data the window is built from. Run under node when the page is put together, it writes them
+// as JSON, which the page carries as data.
+#include "CatalogueTrees.h"
+#include "ComparisonGrids.h"
+#include "Json.h"
+#include "ProgramVersion.h"
+#include "WindowTexts.h"
+
+#include <cstdio>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace {
+
+using web::jsonArray;
+using web::JsonObject;
+using web::jsonString;
+
+template <typename Texts> std::string strings(const Texts& texts)
+{
+    return jsonArray(texts, [](std::string_view text) { return jsonString(text); });
+}
+
+// [[depth, text], …] in the tree's order.
+std::string tree(catalogue::Tree lines)
+{
+    return jsonArray(lines, [](const catalogue::TreeLine& line) {
+        return "[" + std::to_string(line.depth) + "," + jsonString(line.text) + "]";
+    });
+}
+
+std::string treePage(std::string_view caption, catalogue::Tree lines, std::string_view footnote)
+{
+    return JsonObject()
+        .string("caption", caption)
+        .raw("tree", tree(lines))
+        .string("footnote", footnote)
+        .text();
+}
+
+// Every row of the grid, header first and the empty last row included, every cell a text.
+std::string grid(int rows, std::size_t columns, std::span<const catalogue::GridCell> cells)
+{
+    std::vector<std::vector<std::string_view>> table(static_cast<std::size_t>(rows),
+                                                     std::vector<std::string_view>(columns));
+    for (const catalogue::GridCell& cell : cells)
+        table[static_cast<std::size_t>(cell.row)][static_cast<std::size_t>(cell.column)] =
+            cell.text;
+    return jsonArray(table, [](const std::vector<std::string_view>& row) { return strings(row); });
+}
+
+std::string pages()
+{
+    const std::string start = JsonObject()
+                                  .string("title", shell::StartTitle)
+                                  .string("versionLine", shell::versionLine())
+                                  .string("distributionNote", shell::distributionNote(SiteBase))
+                                  .string("notice", shell::Notice)
+                                  .string("updateGroup", shell::UpdateGroupTitle)
+                                  .string("checkVersion", shell::CheckVersionCaption)
+                                  .string("updateText", shell::UpdateText)
+                                  .string("updateAddress", shell::updateAddress(SiteBase))
+                                  .text();
+    const std::string trees =
+        "[" + treePage(catalogue::AnalogInOutCaption, catalogue::AnalogInOutTree, {}) + "," +
+        treePage(catalogue::DigitalInputCaption, catalogue::DigitalInputTree, {}) + "," +
+        treePage(catalogue::SignalConditionersCaption, catalogue::SignalConditionersTree,
+                 catalogue::ProgrammableFootnote) +
+        "," + treePage(catalogue::PowerSupplyCaption, catalogue::PowerSupplyTree, {}) + "]";
+    const std::string tripAmplifiers =
+        JsonObject()
+            .string("caption", catalogue::TripAmplifiersCaption)
+            .raw("grid",
+                 grid(catalogue::TripAmplifiersRows, catalogue::TripAmplifiersColumnWidths.size(),
+                      catalogue::TripAmplifiersGrid))
+            .raw("footnotes", strings(std::array{catalogue::ProgrammableFootnote,
+                                                 catalogue::VoltageInputFootnote}))
+            .text();
+    const std::string temperature =
+        JsonObject()
+            .string("caption", catalogue::TemperatureCaption)
+            .raw("grid", grid(catalogue::TemperatureRows, catalogue::TemperatureColumnWidths.size(),
+                              catalogue::TemperatureGrid))
+            .string("notesHeading", catalogue::TemperatureNotesHeading)
+            .string("thermocoupleNote", catalogue::ThermocoupleNote)
+            .string("sensorFamilyNote", catalogue::SensorFamilyNote)
+            .raw("sensors", strings(catalogue::TemperatureSensors))
+            .string("programmingNote", catalogue::ProgrammingNote)
+            .text();
+    return JsonObject()
+        .string("program", ApplicationTitle)
+        .string("windowCaption", MainWindowCaption)
+        .raw("tabs", strings(shell::PageCaptions))
+        .raw("start", start)
+        .raw("trees", trees)
+        .raw("tripAmplifiers", tripAmplifiers)
+        .raw("temperature", temperature)
+        .text();
+}
+
+} // namespace
+
+// usage: node orvane_web_pages.js OUTPUT_JSON
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fputs("usage: orvane_web_pages OUTPUT_JSON\n", stderr);
+        return 2;
+    }
+    const std::string json = pages();
+    std::FILE* out = std::fopen(argv[1], "wb");
+    const bool written = out && std::fwrite(json.data(), 1, json.size(), out) == json.size();
+    if (!out || std::fclose(out) != 0 || !written) {
+        std::fprintf(stderr, "orvane_web_pages: could not write %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
