@@ -228,7 +228,7 @@ std::variant<BatchSummary, BatchFailure> runBatch(RowSource& rows, BatchOutput& 
     const IndexLayout& index = std::get<IndexLayout>(layout);
 
     BatchSummary summary;
-    summary.lastLine = index.headerLine;
+    summary.headerLine = summary.lastLine = index.headerLine;
     if (!output.begin())
         return writeFailure(output);
     // Whenever the input has nothing more ready, the rows judged so far go out: from a slow

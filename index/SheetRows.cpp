@@ -15,7 +15,7 @@ void shortestDecimals(std::string& stored)
     const char* const end = stored.data() + stored.size();
     const auto [parsed, error] = std::from_chars(stored.data(), end, value);
     if (error != std::errc() || parsed != end)
-        return; // as stored: the judgement says what is wrong with it
+        return;     // as stored: the judgement says what is wrong with it
     char text[400]; // the longest fixed form of a double is 300-odd characters
     const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
     if (written.ec == std::errc())
