@@ -182,8 +182,11 @@ std::variant<IndexLayout, BatchFailure> findHeader(RowSource& rows, CsvRecord& r
         if (!rows.readHeaderCandidate(record)) {
             if (!rows.unusable().empty())
                 return BatchFailure{BatchFailure::Kind::Index, rows.unusable()};
+            // A read that failed, or content refused (a DTD, a string over the limit).
             if (!rows.failure().empty())
-                return BatchFailure{BatchFailure::Kind::Read, rows.failure(), rows.readError()};
+                return BatchFailure{rows.readError() != 0 ? BatchFailure::Kind::Read
+                                                          : BatchFailure::Kind::Index,
+                                    rows.failure(), rows.readError()};
             return BatchFailure{BatchFailure::Kind::Index, search.failure()};
         }
         const auto headerProblem = [&](std::string problem) {
