@@ -72,6 +72,20 @@ char delimiterOf(std::string_view input)
     return instrumentindex::findDelimiter(input.substr(0, input.find_first_of("\r\n")));
 }
 
+// The input from the start of physical line `line` (from 1; line ends LF, CRLF or CR, quoted
+// or not), after a UTF-8 byte order mark.
+std::string_view fromLine(std::string_view input, std::size_t line)
+{
+    if (input.substr(0, 3) == "\xEF\xBB\xBF")
+        input.remove_prefix(3);
+    std::size_t i = 0;
+    for (std::size_t at = 1; at < line && i < input.size(); ++i)
+        if (input[i] == '\n' ||
+            (input[i] == '\r' && (i + 1 == input.size() || input[i + 1] != '\n')))
+            ++at;
+    return input.substr(i);
+}
+
 // Small, so that records over the limit, and quoted fields that run past it over several
 // lines, are within the fuzzer's reach.
 constexpr std::size_t RecordLimit = 64;
@@ -116,6 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     instrumentindex::StringSink out;
     bool headerRead = false;
     std::size_t valves = 0;
+    std::size_t headerLine = 0;
     {
         const auto output = instrumentindex::BatchOutput::create(
             instrumentindex::BatchOutput::Format::Json, out, true);
@@ -126,6 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (const auto* summary = std::get_if<instrumentindex::BatchSummary>(&outcome)) {
             headerRead = true;
             valves = summary->valves;
+            headerLine = summary->headerLine;
             if (summary->suitable + summary->none + summary->errors != valves ||
                 summary->readError != 0)
                 std::abort();
@@ -137,8 +153,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (outputRows != valves)
         std::abort();
-    // An oversize record is one bad row too: never more rows than records.
-    if (headerRead && valves != countRecords(input, delimiterOf(input)))
-        std::abort();
+    // An oversize record is one bad row too: never more rows than records after the header,
+    // split at the header's delimiter. (UTF-16 is another walk's: its bytes are not these.)
+    const bool utf16 = input.substr(0, 2) == "\xFF\xFE" || input.substr(0, 2) == "\xFE\xFF";
+    if (headerRead && !utf16) {
+        const std::string_view fromHeader = fromLine(input, headerLine);
+        if (valves != countRecords(fromHeader, delimiterOf(fromHeader)))
+            std::abort();
+    }
     return 0;
 }

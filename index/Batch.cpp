@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cerrno>
 #include <optional>
 
@@ -182,8 +181,11 @@ std::variant<IndexLayout, BatchFailure> findHeader(RowSource& rows, CsvRecord& r
         if (!rows.readHeaderCandidate(record)) {
             if (!rows.unusable().empty())
                 return BatchFailure{BatchFailure::Kind::Index, rows.unusable()};
+            // A read that failed, or content refused (a DTD, a string over the limit).
             if (!rows.failure().empty())
-                return BatchFailure{BatchFailure::Kind::Read, rows.failure(), rows.readError()};
+                return BatchFailure{rows.readError() != 0 ? BatchFailure::Kind::Read
+                                                          : BatchFailure::Kind::Index,
+                                    rows.failure(), rows.readError()};
             return BatchFailure{BatchFailure::Kind::Index, search.failure()};
         }
         const auto headerProblem = [&](std::string problem) {
@@ -228,7 +230,7 @@ std::variant<BatchSummary, BatchFailure> runBatch(RowSource& rows, BatchOutput& 
     const IndexLayout& index = std::get<IndexLayout>(layout);
 
     BatchSummary summary;
-    summary.lastLine = index.headerLine;
+    summary.headerLine = summary.lastLine = index.headerLine;
     if (!output.begin())
         return writeFailure(output);
     // Whenever the input has nothing more ready, the rows judged so far go out: from a slow

@@ -21,9 +21,10 @@ struct BatchSummary {
     std::size_t none = 0;
     std::size_t errors = 0;
     // A read of the index failed: the rows so far are out, the rest was never read.
-    int readError = 0;        // its errno, or 0 when the whole index was read
-    std::string readFailure;  // why, when reading stopped before the end
-    std::size_t lastLine = 0; // the line of the last row read (the header's, if none)
+    int readError = 0;          // its errno, or 0 when the whole index was read
+    std::string readFailure;    // why, when reading stopped before the end
+    std::size_t headerLine = 0; // the line (or a sheet's row) the header is on
+    std::size_t lastLine = 0;   // the line of the last row read (the header's, if none)
     // How the index was read, for the summary: "read as Windows-1252; header on line 4;
     // 3 lines above it skipped", or empty when there is nothing to say.
     std::string reading;

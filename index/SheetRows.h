@@ -8,7 +8,8 @@
 namespace instrumentindex {
 
 // The rows of one sheet of a workbook, as records: a cell's text as the workbook stores it
-// (a number as stored, a formula's saved value), the row's number on the sheet as its line.
+// (a formula's saved value; a number in a value column in the shortest decimals that stand
+// for the double stored), the row's number on the sheet as its line.
 // Below the header each row has the header's columns (a missing cell is empty, cells beyond
 // them are left out), and a value cell that holds a date, a boolean, an error or a formula
 // without a saved value is a problem naming the cell.
@@ -16,7 +17,7 @@ class SheetRows final : public RowSource {
 public:
     explicit SheetRows(std::unique_ptr<WorkbookReader> reader);
 
-    bool readHeaderCandidate(CsvRecord& record) override { return next(record); }
+    bool readHeaderCandidate(CsvRecord& record) override { return next(record, false); }
     void useHeader(const ColumnPlaces& columns, std::size_t fields) override;
     bool read(CsvRecord& record) override;
 
@@ -30,7 +31,7 @@ protected:
     std::string rowPrefix() const override { return "sheet " + m_reader->sheetName() + ", "; }
 
 private:
-    bool next(CsvRecord& record);
+    bool next(CsvRecord& record, bool belowHeader);
 
     std::unique_ptr<WorkbookReader> m_reader;
     SheetRow m_row;

@@ -4,6 +4,7 @@
 // as the user names them; and results written as a workbook.
 #include "SheetRows.h"
 #include "WorkbookReader.h"
+#include "WorkbookWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <array>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,6 +87,16 @@ const QMap<int, QStringList>& utf8Road()
     return rows;
 }
 
+QByteArray sheetXmlOf(const QString& workbook)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"),
+                {QStringLiteral("-p"), workbook, QStringLiteral("xl/worksheets/sheet1.xml")});
+    if (!unzip.waitForFinished() || unzip.exitCode() != 0)
+        qFatal("unzip failed on %s", qPrintable(workbook));
+    return unzip.readAllStandardOutput();
+}
+
 } // namespace
 
 class TestIndexShapes : public QObject {
@@ -95,6 +107,7 @@ private slots:
     void textShapesJudgedAsUtf8();
     void workbooksJudgedAsTheirCsv_data();
     void workbooksJudgedAsTheirCsv();
+    void numberCellsAreTheirValues();
     void undecodableBytesMatterOnlyWhereRead();
     void columnsNamedByTheUser();
     void sheetsByName();
@@ -198,6 +211,32 @@ void TestIndexShapes::workbooksJudgedAsTheirCsv()
     }
     // The text cell holding a number ("27.5") and the formula's saved value are read.
     QVERIFY(expected.contains(9));
+}
+
+void TestIndexShapes::numberCellsAreTheirValues()
+{
+    // libxlsxwriter stores 8.3 as "8.300000000000001" (and a spreadsheet as 17 digits): the
+    // cell is the double 8.3, judged as the CSV's "8.3" is.
+    QTemporaryDir dir;
+    const QString book = dir.filePath(QStringLiteral("written.xlsx"));
+    const std::array<std::string_view, 7> names = {"tag",  "ui",    "ii",         "pi",
+                                                   "coil", "cable", "min_current"};
+    auto created = instrumentindex::WorkbookWriter::create(book.toStdString(), "Index", names);
+    QVERIFY(std::holds_alternative<std::unique_ptr<instrumentindex::WorkbookWriter>>(created));
+    auto& writer = *std::get<std::unique_ptr<instrumentindex::WorkbookWriter>>(created);
+    const std::array<instrumentindex::CellValue, 7> valve = {
+        std::string_view("XV-1"), 30.0, 200.0, 1500.0, 100.0, 8.3, 22.1};
+    QVERIFY(writer.addRow(valve));
+    QVERIFY(writer.finish());
+    QVERIFY(
+        QString::fromUtf8(sheetXmlOf(book)).contains(QStringLiteral("<v>8.300000000000001</v>")));
+
+    const Run sheet = orvaneSelect({QStringLiteral("batch"), book});
+    const Run csv =
+        orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")},
+                     "tag,ui,ii,pi,coil,cable,min_current\nXV-1,30,200,1500,100,8.3,22.1\n");
+    QCOMPARE(sheet.status, 0);
+    QCOMPARE(rowsByLine(sheet.out), rowsByLine(csv.out));
 }
 
 void TestIndexShapes::undecodableBytesMatterOnlyWhereRead()
