@@ -11,7 +11,7 @@ constexpr std::string_view WipeLine = "\r\x1b[K";
 
 } // namespace
 
-TerminalProgress::TerminalProgress(ByteSink& terminal, Clock now)
+TerminalProgress::TerminalProgress(instrumentindex::ByteSink& terminal, Clock now)
     : m_terminal(terminal)
     , m_now(std::move(now))
     , m_start(m_now())

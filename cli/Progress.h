@@ -11,10 +11,11 @@ namespace cli {
 // A progress line for a long batch, on a terminal: the rows done and, when the size of the
 // index is known, the share read. It appears once the run has lasted a second, changes a few
 // times a second, and is wiped by clear().
-class TerminalProgress final : public BatchProgress {
+class TerminalProgress final : public instrumentindex::BatchProgress {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
-    explicit TerminalProgress(ByteSink& terminal, Clock now = std::chrono::steady_clock::now);
+    explicit TerminalProgress(instrumentindex::ByteSink& terminal,
+                              Clock now = std::chrono::steady_clock::now);
 
     void update(std::size_t valves, std::size_t bytesRead, std::size_t inputSize) override;
     // Wipes the line, if one is shown.
@@ -24,7 +25,7 @@ public:
     static constexpr std::chrono::milliseconds Interval{250};
 
 private:
-    ByteSink& m_terminal;
+    instrumentindex::ByteSink& m_terminal;
     Clock m_now;
     std::chrono::steady_clock::time_point m_start;
     std::chrono::steady_clock::time_point m_lastShown;

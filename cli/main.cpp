@@ -3,11 +3,13 @@
 
 #include "Batch.h"
 #include "Explanation.h"
+#include "IndexFile.h"
 #include "ProgramVersion.h"
 #include "Progress.h"
 #include "Streams.h"
 #include "TextFormat.h"
 #include "ValveCheck.h"
+#include "WorkbookOutput.h"
 
 #include <CLI/CLI.hpp>
 
@@ -21,6 +23,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -41,12 +44,12 @@ void say(const std::string& message)
 int writeFailed(int error)
 {
     if (error != EPIPE)
-        say("cannot write the results to standard output: " + cli::errorText(error));
+        say("cannot write the results to standard output: " + instrumentindex::errorText(error));
     return IoError;
 }
 
 // Everything written went out, standard output closed: the run's own status stands.
-int finished(const cli::ByteSink& out, int status)
+int finished(const instrumentindex::ByteSink& out, int status)
 {
     if (!out.failed() && ::close(STDOUT_FILENO) == 0)
         return status;
@@ -56,50 +59,52 @@ int finished(const cli::ByteSink& out, int status)
 // The six columns of the window's results grid.
 std::string resultsTable(const selection::MatchList& rows)
 {
-    std::string text = cli::padded("Model", 8) + cli::padded("Gas Group", 13) +
-                       cli::padded("Description", 35) + cli::padded("Max Power", 11) +
-                       cli::padded("Max Current", 13) + "Resistance\n";
+    std::string text =
+        instrumentindex::padded("Model", 8) + instrumentindex::padded("Gas Group", 13) +
+        instrumentindex::padded("Description", 35) + instrumentindex::padded("Max Power", 11) +
+        instrumentindex::padded("Max Current", 13) + "Resistance\n";
     for (std::size_t r : rows) {
         const selection::TTableEntry& e = selection::DriverTable[r];
-        text += cli::padded(std::string(e.Model), 8) + cli::padded(std::string(e.GasGroup), 13) +
-                cli::padded(std::string(e.Description), 35) +
-                cli::padded(std::to_string(e.MaxPower) + " mW", 11) +
-                cli::padded(cli::formatNumber(e.MaxCurrent) + " mA", 13) +
+        text += instrumentindex::padded(std::string(e.Model), 8) +
+                instrumentindex::padded(std::string(e.GasGroup), 13) +
+                instrumentindex::padded(std::string(e.Description), 35) +
+                instrumentindex::padded(std::to_string(e.MaxPower) + " mW", 11) +
+                instrumentindex::padded(instrumentindex::formatNumber(e.MaxCurrent) + " mA", 13) +
                 std::to_string(e.Resistance) + " Ohm\n";
     }
     return text;
 }
 
-int list(cli::ByteSink& out)
+int list(instrumentindex::ByteSink& out)
 {
     out.write(resultsTable(selection::EveryRow()));
     return finished(out, Suitable);
 }
 
-int match(cli::ByteSink& out, const std::array<std::string, 6>& texts, bool explain)
+int match(instrumentindex::ByteSink& out, const std::array<std::string, 6>& texts, bool explain)
 {
     const std::array<std::string_view, 6> values{texts[0], texts[1], texts[2],
                                                  texts[3], texts[4], texts[5]};
-    const cli::ValveResult result = cli::checkValve(values);
-    if (result.verdict == cli::ValveResult::Verdict::Suitable)
+    const instrumentindex::ValveResult result = instrumentindex::checkValve(values);
+    if (result.verdict == instrumentindex::ValveResult::Verdict::Suitable)
         out.write(resultsTable(result.rowList()));
-    else if (result.verdict == cli::ValveResult::Verdict::None)
+    else if (result.verdict == instrumentindex::ValveResult::Verdict::None)
         out.write(std::string(result.message()) + "\n");
     else
         std::fprintf(stderr, "%s\n", std::string(result.message()).c_str());
     if (explain && result.explainable) {
         std::string text = "\n";
         for (std::size_t r = 0; r < selection::DriverTable.size(); ++r)
-            text += cli::padded(cli::configurationName(r), 11) + cli::explainRow(r, result.values) +
-                    "\n";
+            text += instrumentindex::padded(instrumentindex::configurationName(r), 11) +
+                    instrumentindex::explainRow(r, result.values) + "\n";
         out.write(text);
     }
     switch (result.verdict) {
-    case cli::ValveResult::Verdict::Suitable:
+    case instrumentindex::ValveResult::Verdict::Suitable:
         return finished(out, Suitable);
-    case cli::ValveResult::Verdict::None:
+    case instrumentindex::ValveResult::Verdict::None:
         return finished(out, NoneFound);
-    case cli::ValveResult::Verdict::Error:
+    case instrumentindex::ValveResult::Verdict::Error:
         break;
     }
     return finished(out, BadInput);
@@ -107,65 +112,144 @@ int match(cli::ByteSink& out, const std::array<std::string, 6>& texts, bool expl
 
 struct BatchRequest {
     std::string file;
-    cli::BatchOutput::Format format = cli::BatchOutput::Format::Csv;
+    instrumentindex::BatchOutput::Format format = instrumentindex::BatchOutput::Format::Csv;
+    std::string outputFile; // -o: a workbook's file
     bool explain = false;
     bool quiet = false;
+    instrumentindex::Encoding encoding = instrumentindex::Encoding::Detect;
+    std::vector<std::string> columns; // ROLE=NAME
+    std::string sheet;
 };
 
-int batch(cli::ByteSink& out, const BatchRequest& request)
+// Text of the index (its names as read) for the terminal: no control character gets through.
+std::string terminalText(std::string_view text)
 {
+    std::string shown;
+    instrumentindex::appendTerminalText(shown, text);
+    return shown;
+}
+
+// Where a workbook may be written: a regular file or a new one, never a terminal or a device
+// (the temporary file would be renamed onto it).
+std::string workbookTargetProblem(const std::string& path)
+{
+    if (path == "-")
+        return "a workbook is not written to standard output: name its file with -o FILE";
+    struct stat target {};
+    if (::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode))
+        return "cannot write the workbook to " + path + ": it is not a regular file";
+    return {};
+}
+
+int batch(instrumentindex::ByteSink& out, const BatchRequest& request)
+{
+    using instrumentindex::BatchOutput;
+    const bool workbook = request.format == BatchOutput::Format::Xlsx;
+    if (workbook && request.outputFile.empty()) {
+        say(::isatty(STDOUT_FILENO) ? "a workbook is not written to a terminal: name its file "
+                                      "with -o FILE"
+                                    : "--format xlsx needs -o FILE");
+        return BadUsage;
+    }
+    if (!workbook && !request.outputFile.empty()) {
+        say("-o FILE is for --format xlsx; the other formats go to standard output");
+        return BadUsage;
+    }
+    if (workbook)
+        if (const std::string problem = workbookTargetProblem(request.outputFile);
+            !problem.empty()) {
+            say(problem);
+            return BadUsage;
+        }
+    instrumentindex::BatchOptions options;
+    options.explain = request.explain;
+    options.encoding = request.encoding;
+    for (const std::string& column : request.columns) {
+        auto choice = instrumentindex::parseColumnChoice(column);
+        if (const auto* problem = std::get_if<std::string>(&choice)) {
+            say("--column " + terminalText(*problem));
+            return BadUsage;
+        }
+        options.columns.push_back(std::get<instrumentindex::ColumnChoice>(choice));
+    }
+
     const bool standardInput = request.file == "-";
     const std::string name = standardInput ? std::string("standard input") : request.file;
     const int fd =
         standardInput ? STDIN_FILENO : ::open(request.file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        say("cannot open " + name + ": " + cli::errorText(errno));
+        say("cannot open " + name + ": " + instrumentindex::errorText(errno));
         return BadInput;
     }
     struct stat file {};
-    if (::fstat(fd, &file) == 0 && S_ISDIR(file.st_mode)) {
+    const bool statted = ::fstat(fd, &file) == 0;
+    if (statted && S_ISDIR(file.st_mode)) {
         say("cannot read " + name + ": it is a directory, not an index file");
         return BadInput;
     }
 
-    cli::FileSource input(fd);
-    cli::FileSink terminal(STDERR_FILENO);
+    instrumentindex::FileSource input(fd);
+    instrumentindex::FileSink terminal(STDERR_FILENO);
     cli::TerminalProgress progress(terminal);
-    cli::BatchOptions options;
-    options.explain = request.explain;
     if (!request.quiet && ::isatty(STDERR_FILENO))
         options.progress = &progress;
-    const std::unique_ptr<cli::BatchOutput> output =
-        cli::BatchOutput::create(request.format, out, request.explain);
-    const auto outcome = cli::runBatch(input, *output, options);
-    progress.clear();
-    if (!standardInput)
-        ::close(fd);
-
-    if (const auto* failure = std::get_if<cli::BatchFailure>(&outcome)) {
-        switch (failure->kind) {
-        case cli::BatchFailure::Kind::Index:
-            say(name + ": " + failure->message);
-            return BadInput;
-        case cli::BatchFailure::Kind::Read:
+    const auto closeInput = [&] {
+        if (!standardInput)
+            ::close(fd);
+    };
+    // A workbook is read again from its file, in place; from a pipe, from memory.
+    const bool regular = statted && S_ISREG(file.st_mode);
+    auto opened = instrumentindex::openIndex(input, regular ? request.file : std::string(),
+                                             request.sheet, options);
+    if (const auto* failure = std::get_if<instrumentindex::BatchFailure>(&opened)) {
+        closeInput();
+        if (failure->kind == instrumentindex::BatchFailure::Kind::Read) {
             say("cannot read " + name + ": " + failure->message);
             return IoError;
-        case cli::BatchFailure::Kind::Write:
+        }
+        say(name + ": " + terminalText(failure->message));
+        return BadInput;
+    }
+    instrumentindex::OpenedIndex& index = std::get<instrumentindex::OpenedIndex>(opened);
+    const std::unique_ptr<BatchOutput> output =
+        workbook
+            ? std::make_unique<instrumentindex::WorkbookOutput>(request.outputFile, request.explain)
+            : BatchOutput::create(request.format, out, request.explain);
+    const auto outcome = instrumentindex::runBatch(*index.rows, *output, options);
+    progress.clear();
+    closeInput();
+
+    if (const auto* failure = std::get_if<instrumentindex::BatchFailure>(&outcome)) {
+        switch (failure->kind) {
+        case instrumentindex::BatchFailure::Kind::Index:
+            say(name + ": " + terminalText(failure->message));
+            return BadInput;
+        case instrumentindex::BatchFailure::Kind::Read:
+            say("cannot read " + name + ": " + failure->message);
+            return IoError;
+        case instrumentindex::BatchFailure::Kind::Write:
+            if (workbook) {
+                say("cannot write " + request.outputFile + ": " + failure->message);
+                return IoError;
+            }
             return writeFailed(failure->error);
         }
     }
-    const cli::BatchSummary& summary = std::get<cli::BatchSummary>(outcome);
+    const instrumentindex::BatchSummary& summary = std::get<instrumentindex::BatchSummary>(outcome);
     const int status = finished(out, summary.errors > 0 ? BadInput : Suitable);
     if (status == IoError)
         return IoError; // the results did not all go out: no summary claims they did
     if (summary.readError != 0)
-        say("cannot read " + name + " after line " + std::to_string(summary.lastLine) + ": " +
-            cli::errorText(summary.readError));
-    if (!request.quiet)
+        say("cannot read " + name + " after " + index.rows->rowWord() + " " +
+            std::to_string(summary.lastLine) + ": " + terminalText(summary.readFailure));
+    if (!request.quiet) {
+        if (!summary.reading.empty())
+            std::fprintf(stderr, "%s: %s\n", name.c_str(), terminalText(summary.reading).c_str());
         std::fprintf(stderr, "valves: %zu, suitable: %zu, none: %zu, errors: %zu%s\n",
                      summary.valves, summary.suitable, summary.none, summary.errors,
                      summary.readError != 0 ? " (incomplete: the rest of the index was not read)"
                                             : "");
+    }
     return summary.readError != 0 ? IoError : status;
 }
 
@@ -208,19 +292,38 @@ int main(int argc, char** argv)
     matchCommand->add_flag("--explain", explain,
                            "Say for every configuration why it passes or fails");
 
-    CLI::App* batchCommand =
-        app.add_subcommand("batch", "Check every valve of an instrument index (CSV)");
+    CLI::App* batchCommand = app.add_subcommand(
+        "batch", "Check every valve of an instrument index (CSV, Unicode Text or .xlsx)");
     BatchRequest request;
     batchCommand->add_option("FILE", request.file, "The index, or - for standard input")
         ->required();
-    const std::map<std::string, cli::BatchOutput::Format> formats = {
-        {"csv", cli::BatchOutput::Format::Csv},
-        {"json", cli::BatchOutput::Format::Json},
-        {"table", cli::BatchOutput::Format::Table}};
+    const std::map<std::string, instrumentindex::BatchOutput::Format> formats = {
+        {"csv", instrumentindex::BatchOutput::Format::Csv},
+        {"json", instrumentindex::BatchOutput::Format::Json},
+        {"table", instrumentindex::BatchOutput::Format::Table},
+        {"xlsx", instrumentindex::BatchOutput::Format::Xlsx}};
     batchCommand
         ->add_option("--format", request.format,
-                     "csv (default), json (one object per line) or table")
+                     "csv (default), json (one object per line), table, or xlsx (with -o FILE)")
         ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case));
+    batchCommand->add_option("-o,--output", request.outputFile,
+                             "The workbook to write (--format xlsx)");
+    const std::map<std::string, instrumentindex::Encoding> encodings = {
+        {"utf-8", instrumentindex::Encoding::Utf8},
+        {"utf-16le", instrumentindex::Encoding::Utf16Le},
+        {"utf-16be", instrumentindex::Encoding::Utf16Be},
+        {"windows-1252", instrumentindex::Encoding::Windows1252},
+        {"iso-8859-1", instrumentindex::Encoding::Iso8859_1}};
+    batchCommand
+        ->add_option("--encoding", request.encoding,
+                     "Read a text index as utf-8, utf-16le, utf-16be, windows-1252 or "
+                     "iso-8859-1 (default: from its start)")
+        ->transform(CLI::CheckedTransformer(encodings, CLI::ignore_case));
+    batchCommand->add_option("--column", request.columns,
+                             "ROLE=NAME: the column NAME holds ROLE (tag, ui, ii, pi, coil, "
+                             "cable, min_current); repeatable");
+    batchCommand->add_option("--sheet", request.sheet,
+                             "The sheet of a workbook (default: the first)");
     batchCommand->add_flag("--explain", request.explain,
                            "Add why every configuration passes or fails");
     batchCommand->add_flag("-q,--quiet", request.quiet,
@@ -255,7 +358,7 @@ int main(int argc, char** argv)
         return BadUsage;
     }
 
-    cli::FileSink out(STDOUT_FILENO);
+    instrumentindex::FileSink out(STDOUT_FILENO);
     if (app.got_subcommand("list"))
         return list(out);
     if (matchCommand->parsed())

@@ -69,7 +69,21 @@ char delimiterOf(std::string_view input)
     if (input.substr(0, 3) == "\xEF\xBB\xBF")
         input.remove_prefix(3);
     input.remove_prefix(std::min(input.find_first_not_of("\r\n"), input.size()));
-    return cli::findDelimiter(input.substr(0, input.find_first_of("\r\n")));
+    return instrumentindex::findDelimiter(input.substr(0, input.find_first_of("\r\n")));
+}
+
+// The input from the start of physical line `line` (from 1; line ends LF, CRLF or CR, quoted
+// or not), after a UTF-8 byte order mark.
+std::string_view fromLine(std::string_view input, std::size_t line)
+{
+    if (input.substr(0, 3) == "\xEF\xBB\xBF")
+        input.remove_prefix(3);
+    std::size_t i = 0;
+    for (std::size_t at = 1; at < line && i < input.size(); ++i)
+        if (input[i] == '\n' ||
+            (input[i] == '\r' && (i + 1 == input.size() || input[i + 1] != '\n')))
+            ++at;
+    return input.substr(i);
 }
 
 // Small, so that records over the limit, and quoted fields that run past it over several
@@ -79,15 +93,16 @@ constexpr std::size_t RecordLimit = 64;
 // The reader's fast road gives the records its full road gives, field for field.
 void roadsAgree(std::string_view input)
 {
-    cli::StringSource fastInput(input);
-    cli::StringSource fullInput(input);
-    cli::CsvReader fast(fastInput, RecordLimit);
-    cli::CsvReader full(fullInput, RecordLimit, cli::CsvReader::Road::FullReaderOnly);
+    instrumentindex::StringSource fastInput(input);
+    instrumentindex::StringSource fullInput(input);
+    instrumentindex::CsvReader fast(fastInput, RecordLimit);
+    instrumentindex::CsvReader full(fullInput, RecordLimit,
+                                    instrumentindex::CsvReader::Road::FullReaderOnly);
     const char delimiter = delimiterOf(input);
     fast.setDelimiter(delimiter);
     full.setDelimiter(delimiter);
-    cli::CsvRecord a;
-    cli::CsvRecord b;
+    instrumentindex::CsvRecord a;
+    instrumentindex::CsvRecord b;
     // Each record starts on the line a plain walk over the bytes finds.
     const std::vector<std::size_t> lines = recordLines(input, delimiter);
     for (std::size_t record = 0;; ++record) {
@@ -111,19 +126,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     roadsAgree(input);
-    cli::StringSource in(input);
-    cli::StringSink out;
+    instrumentindex::StringSource in(input);
+    instrumentindex::StringSink out;
     bool headerRead = false;
     std::size_t valves = 0;
+    std::size_t headerLine = 0;
     {
-        const auto output = cli::BatchOutput::create(cli::BatchOutput::Format::Json, out, true);
-        cli::BatchOptions options;
+        const auto output = instrumentindex::BatchOutput::create(
+            instrumentindex::BatchOutput::Format::Json, out, true);
+        instrumentindex::BatchOptions options;
         options.explain = true;
         options.recordLimit = RecordLimit;
-        const auto outcome = cli::runBatch(in, *output, options);
-        if (const auto* summary = std::get_if<cli::BatchSummary>(&outcome)) {
+        const auto outcome = instrumentindex::runBatch(in, *output, options);
+        if (const auto* summary = std::get_if<instrumentindex::BatchSummary>(&outcome)) {
             headerRead = true;
             valves = summary->valves;
+            headerLine = summary->headerLine;
             if (summary->suitable + summary->none + summary->errors != valves ||
                 summary->readError != 0)
                 std::abort();
@@ -135,8 +153,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (outputRows != valves)
         std::abort();
-    // An oversize record is one bad row too: never more rows than records.
-    if (headerRead && valves != countRecords(input, delimiterOf(input)))
-        std::abort();
+    // An oversize record is one bad row too: never more rows than records after the header,
+    // split at the header's delimiter. (UTF-16 is another walk's: its bytes are not these.)
+    const bool utf16 = input.substr(0, 2) == "\xFF\xFE" || input.substr(0, 2) == "\xFE\xFF";
+    if (headerRead && !utf16) {
+        const std::string_view fromHeader = fromLine(input, headerLine);
+        if (valves != countRecords(fromHeader, delimiterOf(fromHeader)))
+            std::abort();
+    }
     return 0;
 }

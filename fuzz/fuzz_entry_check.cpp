@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (selection::ReadNumber(settled).has_value() == hexadecimal)
         std::abort();
     // The one-pass road to the value agrees with the check followed by the reader.
-    const std::optional<double> entered = cli::readTypedNumber(typed);
+    const std::optional<double> entered = instrumentindex::readTypedNumber(typed);
     const std::optional<double> expected =
         first.warn ? std::nullopt : selection::ReadNumber(first.text);
     if (entered.has_value() != expected.has_value() ||

@@ -15,17 +15,18 @@
 namespace {
 
 // Whether the batch's rule says what the rule says.
-bool sameAsMask(const cli::RowMaskOutcome& masked, const selection::MatchOutcome& outcome)
+bool sameAsMask(const instrumentindex::RowMaskOutcome& masked,
+                const selection::MatchOutcome& outcome)
 {
     namespace o = selection::outcome;
     switch (masked.kind) {
-    case cli::RowMaskOutcome::Kind::UiTooLow:
+    case instrumentindex::RowMaskOutcome::Kind::UiTooLow:
         return std::holds_alternative<o::UiTooLow>(outcome);
-    case cli::RowMaskOutcome::Kind::DivisionByZero:
+    case instrumentindex::RowMaskOutcome::Kind::DivisionByZero:
         return std::holds_alternative<o::DivisionByZero>(outcome);
-    case cli::RowMaskOutcome::Kind::NoRowPasses:
+    case instrumentindex::RowMaskOutcome::Kind::NoRowPasses:
         return std::holds_alternative<o::NoRowPasses>(outcome);
-    case cli::RowMaskOutcome::Kind::RowsPass:
+    case instrumentindex::RowMaskOutcome::Kind::RowsPass:
         break;
     }
     const auto* pass = std::get_if<o::RowsPass>(&outcome);
@@ -85,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (selection::MatchValues(valve) != outcome)
         std::abort(); // the rule on read values disagrees with the rule on texts
-    if (!sameAsMask(cli::matchRowMask(valve), outcome))
+    if (!sameAsMask(instrumentindex::matchRowMask(valve), outcome))
         std::abort(); // the batch's rule disagrees
     if (zeroLoop)
         return std::holds_alternative<selection::outcome::DivisionByZero>(outcome)

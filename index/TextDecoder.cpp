@@ -158,23 +158,29 @@ TextDecoder::~TextDecoder()
         iconv_close(static_cast<iconv_t>(m_iconv));
 }
 
+Encoding TextDecoder::detect(std::string_view start, bool complete, bool& guessed)
+{
+    const auto startsWith = [&](std::string_view mark) {
+        return start.substr(0, mark.size()) == mark;
+    };
+    guessed = false;
+    if (startsWith(Utf8Mark))
+        return Encoding::Utf8;
+    if (startsWith(Utf16LeMark))
+        return Encoding::Utf16Le;
+    if (startsWith(Utf16BeMark))
+        return Encoding::Utf16Be;
+    guessed = true;
+    return wellFormedUtf8(start, complete) ? Encoding::Utf8 : Encoding::Windows1252;
+}
+
 void TextDecoder::choose(std::string_view start, bool last)
 {
     const auto startsWith = [&](std::string_view mark) {
         return start.substr(0, mark.size()) == mark;
     };
-    if (m_encoding == Encoding::Detect) {
-        if (startsWith(Utf8Mark))
-            m_encoding = Encoding::Utf8;
-        else if (startsWith(Utf16LeMark))
-            m_encoding = Encoding::Utf16Le;
-        else if (startsWith(Utf16BeMark))
-            m_encoding = Encoding::Utf16Be;
-        else {
-            m_encoding = wellFormedUtf8(start, last) ? Encoding::Utf8 : Encoding::Windows1252;
-            m_guessed = true;
-        }
-    }
+    if (m_encoding == Encoding::Detect)
+        m_encoding = detect(start, last, m_guessed);
     // A mark that agrees with the encoding is no text.
     const std::string_view mark = markOf(m_encoding);
     if (!mark.empty() && startsWith(mark)) {

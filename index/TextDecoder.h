@@ -56,6 +56,10 @@ public:
     // system's iconv lacks ends decoding: failure() says so.
     void decode(std::string_view block, std::string& out, bool last = false);
 
+    // The encoding Detect reads an input in that starts with `start` (`complete`: nothing
+    // follows); `guessed` when no byte order mark decided it.
+    [[nodiscard]] static Encoding detect(std::string_view start, bool complete, bool& guessed);
+
     // The encoding read (after the first block); Detect before.
     [[nodiscard]] Encoding encoding() const { return m_encoding; }
     // The first block decided it (no byte order mark and nothing forced).

@@ -152,7 +152,8 @@ void TestOrvaneSelect::batchReportsBadBytesAndLongLines()
     index += "XV-3," + QByteArray(1100000, '1') + ",200,1500,100,20,20\n"; // over 1 MiB
     index += "\"XV-4,30,200,1500,100,20,20\n";                             // never closed
     const Run run = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-"),
-                                  QStringLiteral("--format"), QStringLiteral("json")},
+                                  QStringLiteral("--format"), QStringLiteral("json"),
+                                  QStringLiteral("--encoding"), QStringLiteral("utf-8")},
                                  index);
     QCOMPARE(run.status, 2);
     const QStringList rows = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -166,7 +167,8 @@ void TestOrvaneSelect::batchReportsBadBytesAndLongLines()
     QVERIFY2(
         rows.at(3).contains(QStringLiteral("line 5, column 1: a quoted field is never closed")),
         qPrintable(rows.at(3)));
-    QCOMPARE(run.err.trimmed(), QStringLiteral("valves: 4, suitable: 1, none: 0, errors: 3"));
+    QCOMPARE(run.err.trimmed(), QStringLiteral("standard input: byte 0xFF on line 3 is not UTF-8\n"
+                                               "valves: 4, suitable: 1, none: 0, errors: 3"));
 }
 
 void TestOrvaneSelect::semicolonIndexFromStandardInput()
@@ -189,7 +191,9 @@ void TestOrvaneSelect::headerWithoutAColumnStopsAtOnce()
                                  "tag,ui,ii,pi,coil,min_current\nXV-1,30,200,1500,100,20\n");
     QCOMPARE(run.status, 2);
     QVERIFY(run.out.isEmpty());
-    QVERIFY2(run.err.contains(QStringLiteral("lacks the column(s) cable")), qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("lacks cable (names as read: \"tag\", \"ui\", \"ii\", "
+                                             "\"pi\", \"coil\", \"min_current\")")),
+             qPrintable(run.err));
 }
 
 // clang-format off

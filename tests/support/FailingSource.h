@@ -7,7 +7,7 @@
 #include <string>
 
 // A source that serves the first `limit` bytes of an index, then fails as a disk does.
-class FailingSource final : public cli::ByteSource {
+class FailingSource final : public instrumentindex::ByteSource {
 public:
     FailingSource(std::string bytes, std::size_t limit)
         : m_bytes(std::move(bytes))

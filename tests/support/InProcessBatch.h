@@ -9,17 +9,19 @@
 
 // A batch run in the test's own process, its output as CSV.
 struct Batched {
-    std::variant<cli::BatchSummary, cli::BatchFailure> outcome;
+    std::variant<instrumentindex::BatchSummary, instrumentindex::BatchFailure> outcome;
     QStringList rows; // the CSV output, header row first
 };
 
-inline Batched runBatch(cli::ByteSource& source, std::size_t recordLimit = cli::DefaultRecordLimit)
+inline Batched runBatch(instrumentindex::ByteSource& source,
+                        std::size_t recordLimit = instrumentindex::DefaultRecordLimit)
 {
-    cli::StringSink sink;
-    const auto output = cli::BatchOutput::create(cli::BatchOutput::Format::Csv, sink, false);
-    cli::BatchOptions options;
+    instrumentindex::StringSink sink;
+    const auto output = instrumentindex::BatchOutput::create(
+        instrumentindex::BatchOutput::Format::Csv, sink, false);
+    instrumentindex::BatchOptions options;
     options.recordLimit = recordLimit;
-    auto outcome = cli::runBatch(source, *output, options);
+    auto outcome = instrumentindex::runBatch(source, *output, options);
     return {std::move(outcome),
             QString::fromStdString(sink.text()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)};
 }

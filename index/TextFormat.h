@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string>
 
-// How orvane-select writes numbers and table columns.
-namespace cli {
+// How the outputs write numbers and table columns.
+namespace instrumentindex {
 
 // A number as the window writes it: at most 15 significant digits, no trailing zeros.
 [[nodiscard]] std::string formatNumber(double value);
@@ -15,4 +15,4 @@ namespace cli {
 // hold "Ω" or a tag beyond ASCII), and at least one blank after it.
 [[nodiscard]] std::string padded(std::string text, std::size_t width);
 
-} // namespace cli
+} // namespace instrumentindex

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace cli {
+namespace instrumentindex {
 
 // One output row per valve of an index.
 struct ValveRow {
@@ -17,25 +17,43 @@ struct ValveRow {
     const ValveResult* result;
 };
 
-// Writes the result rows of a batch in one of the formats, buffered. Each returns false once
-// a write to the sink has failed (sink().error() says why).
+// Writes the result rows of a batch in one of the formats. Each returns false once a write
+// has failed (error() and errorText() say why).
 class BatchOutput {
 public:
-    enum class Format { Csv, Json, Table };
+    enum class Format { Csv, Json, Table, Xlsx };
 
     virtual ~BatchOutput();
-    // `explain`: each row carries the judgement of every configuration.
+    // A text format into `out`, buffered. `explain`: each row carries the judgement of every
+    // configuration.
     [[nodiscard]] static std::unique_ptr<BatchOutput> create(Format format, ByteSink& out,
                                                              bool explain);
 
-    [[nodiscard]] bool begin();
+    [[nodiscard]] virtual bool begin() = 0;
     // Adds one row; output goes out in large blocks.
-    [[nodiscard]] bool add(const ValveRow& row);
-    [[nodiscard]] bool flush();
-    [[nodiscard]] const ByteSink& sink() const { return m_out; }
+    [[nodiscard]] virtual bool add(const ValveRow& row) = 0;
+    // What is buffered goes out.
+    [[nodiscard]] virtual bool flush() = 0;
+    // The output is complete.
+    [[nodiscard]] virtual bool finish() { return flush(); }
+    // The errno of the write that failed (0 if there is none, or another kind of failure),
+    // and what went wrong in words.
+    [[nodiscard]] virtual int error() const = 0;
+    [[nodiscard]] virtual std::string errorText() const = 0;
+};
+
+// The text formats' common part: rows composed into a buffer that goes out in large blocks.
+class TextOutput : public BatchOutput {
+public:
+    TextOutput(ByteSink& out, bool explain);
+    ~TextOutput() override;
+    bool begin() final;
+    bool add(const ValveRow& row) final;
+    bool flush() final;
+    int error() const final { return m_out.error(); }
+    std::string errorText() const final;
 
 protected:
-    BatchOutput(ByteSink& out, bool explain);
     virtual void writeHeader() {}
     virtual void write(const ValveRow& row) = 0;
 
@@ -55,4 +73,4 @@ void appendCsvField(std::string& out, std::string_view text);
 // so that no text of an index can move the cursor, retitle or clear the terminal.
 void appendTerminalText(std::string& out, std::string_view text);
 
-} // namespace cli
+} // namespace instrumentindex

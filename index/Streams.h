@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace cli {
+namespace instrumentindex {
 
 // Where an index is read from. A read error is kept, never taken for the end of the input.
 class ByteSource {
@@ -17,9 +17,11 @@ public:
     [[nodiscard]] int error() const { return m_error; }
     // The size of the whole input in bytes, or 0 when it is not known (a pipe).
     [[nodiscard]] virtual std::size_t size() const { return 0; }
+    // The next read would wait for the input's writer (a pipe with nothing ready).
+    [[nodiscard]] virtual bool wouldWait() const { return false; }
     // Called before a read that has to wait for its writer (a pipe or FIFO with nothing ready):
     // the moment to write out what has been judged, so that results follow a slow writer.
-    void setBeforeWaiting(std::function<void()> beforeWaiting)
+    virtual void setBeforeWaiting(std::function<void()> beforeWaiting)
     {
         m_beforeWaiting = std::move(beforeWaiting);
     }
@@ -62,6 +64,7 @@ public:
     explicit FileSource(int fd);
     std::size_t read(char* buffer, std::size_t size) override;
     std::size_t size() const override { return m_size; }
+    bool wouldWait() const override { return m_mayWait && nothingReady(); }
 
 private:
     [[nodiscard]] bool nothingReady() const; // the next read would wait for the writer
@@ -99,6 +102,28 @@ private:
     std::size_t m_position = 0;
 };
 
+// Bytes already read from a source (to tell what it holds), then the rest of that source.
+class PrefixedSource final : public ByteSource {
+public:
+    PrefixedSource(std::string prefix, ByteSource& rest)
+        : m_prefix(std::move(prefix))
+        , m_rest(rest)
+    {
+    }
+    std::size_t read(char* buffer, std::size_t size) override;
+    std::size_t size() const override { return m_rest.size(); }
+    bool wouldWait() const override { return m_served == m_prefix.size() && m_rest.wouldWait(); }
+    void setBeforeWaiting(std::function<void()> beforeWaiting) override
+    {
+        m_rest.setBeforeWaiting(std::move(beforeWaiting));
+    }
+
+private:
+    std::string m_prefix;
+    std::size_t m_served = 0;
+    ByteSource& m_rest;
+};
+
 class StringSink final : public ByteSink {
 public:
     [[nodiscard]] const std::string& text() const { return m_text; }
@@ -111,4 +136,4 @@ private:
 // The system's text for an errno value.
 [[nodiscard]] std::string errorText(int error);
 
-} // namespace cli
+} // namespace instrumentindex

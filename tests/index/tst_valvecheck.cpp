@@ -59,7 +59,7 @@ void TestValveCheck::typedNumberReadsAsTheWindowWould()
     const selection::EntryCheckResult check = selection::CheckEntry(text);
     const std::optional<double> expected =
         check.warn ? std::nullopt : selection::ReadNumber(check.text);
-    const std::optional<double> read = cli::readTypedNumber(text);
+    const std::optional<double> read = instrumentindex::readTypedNumber(text);
     QCOMPARE(read.has_value(), expected.has_value());
     if (read)
         QCOMPARE(std::bit_cast<std::uint64_t>(*read), std::bit_cast<std::uint64_t>(*expected));
@@ -98,25 +98,29 @@ void TestValveCheck::explanationGivesTheRulesFigures()
     QFETCH(QString, says);
     const selection::ValveValues valve{values[0], values[1], values[2],
                                        values[3], values[4], values[5]};
-    QCOMPARE(QString::fromStdString(cli::explainRow(static_cast<std::size_t>(row), valve)), says);
-    QCOMPARE(cli::formatFigure(43.25), std::string("43.2")); // to one decimal, as written
-    QCOMPARE(cli::formatFigure(-0.01), std::string("0"));
-    QCOMPARE(cli::formatNumber(0.1 + 0.2), std::string("0.3"));
+    QCOMPARE(
+        QString::fromStdString(instrumentindex::explainRow(static_cast<std::size_t>(row), valve)),
+        says);
+    QCOMPARE(instrumentindex::formatFigure(43.25),
+             std::string("43.2")); // to one decimal, as written
+    QCOMPARE(instrumentindex::formatFigure(-0.01), std::string("0"));
+    QCOMPARE(instrumentindex::formatNumber(0.1 + 0.2), std::string("0.3"));
 }
 
 void TestValveCheck::rowMaskAgreesWithTheRule()
 {
     // Around every boundary of the table, and beyond: the batch's rule gives the outcome of
     // the rule on values.
-    const auto asOutcome = [](const cli::RowMaskOutcome& masked) -> selection::MatchOutcome {
+    const auto asOutcome =
+        [](const instrumentindex::RowMaskOutcome& masked) -> selection::MatchOutcome {
         switch (masked.kind) {
-        case cli::RowMaskOutcome::Kind::UiTooLow:
+        case instrumentindex::RowMaskOutcome::Kind::UiTooLow:
             return selection::outcome::UiTooLow{};
-        case cli::RowMaskOutcome::Kind::DivisionByZero:
+        case instrumentindex::RowMaskOutcome::Kind::DivisionByZero:
             return selection::outcome::DivisionByZero{};
-        case cli::RowMaskOutcome::Kind::NoRowPasses:
+        case instrumentindex::RowMaskOutcome::Kind::NoRowPasses:
             return selection::outcome::NoRowPasses{};
-        case cli::RowMaskOutcome::Kind::RowsPass:
+        case instrumentindex::RowMaskOutcome::Kind::RowsPass:
             break;
         }
         selection::MatchList rows;
@@ -136,7 +140,7 @@ void TestValveCheck::rowMaskAgreesWithTheRule()
     int checked = 0;
     const auto agree = [&](const selection::ValveValues& valve) {
         ++checked;
-        if (asOutcome(cli::matchRowMask(valve)) == selection::MatchValues(valve))
+        if (asOutcome(instrumentindex::matchRowMask(valve)) == selection::MatchValues(valve))
             return true;
         qWarning("disagree at Ui %.17g Ii %.17g Pi %.17g coil %.17g cable %.17g min %.17g",
                  valve.Ui, valve.Ii, valve.Pi, valve.CoilResistance, valve.CableResistance,

@@ -7,7 +7,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace cli {
+namespace instrumentindex {
 
 namespace {
 
@@ -164,4 +164,4 @@ RowMaskOutcome matchRowMask(const selection::ValveValues& v)
     return {RowMaskOutcome::Kind::RowsPass, passing};
 }
 
-} // namespace cli
+} // namespace instrumentindex

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace cli {
+namespace instrumentindex {
 
 // The rule on values already read, for the batch: the same outcome as selection::MatchValues
 // (a test and a fuzz property hold the two equal), with the rows as a mask. The current and
@@ -19,4 +19,4 @@ struct RowMaskOutcome {
 
 [[nodiscard]] RowMaskOutcome matchRowMask(const selection::ValveValues& values);
 
-} // namespace cli
+} // namespace instrumentindex

@@ -8,19 +8,21 @@
 #include <string_view>
 #include <vector>
 
-namespace cli {
+namespace instrumentindex {
 
 // The longest record an index may hold, line end not counted.
 inline constexpr std::size_t DefaultRecordLimit = std::size_t{1} << 20;
 
 // One record of a CSV file, as RFC 4180 reads it: fields separated by the delimiter, quoted
-// fields may hold delimiters, quotes (doubled) and line breaks.
+// fields may hold delimiters, quotes (doubled) and line breaks. A row of a sheet is given in
+// the same shape (its row number as the line), so that one judgement takes both.
 struct CsvRecord {
     enum class Problem {
         None,
-        TooLong,          // over the record limit: skipped to its end, quotes respected
-        MisplacedQuote,   // text after a closing quote
-        UnterminatedQuote // the input ended inside a quoted field
+        TooLong,           // over the record limit: skipped to its end, quotes respected
+        MisplacedQuote,    // text after a closing quote
+        UnterminatedQuote, // the input ended inside a quoted field
+        NotANumberCell     // a sheet's value cell that holds no number or text (problemText)
     };
 
     std::vector<std::string_view> fields; // valid until the next read
@@ -28,6 +30,7 @@ struct CsvRecord {
     Problem problem = Problem::None;
     std::size_t problemField = 0; // the field the problem is in, from 1
     bool utf8 = true;             // all of the record's bytes are well-formed UTF-8
+    std::string problemText;      // what a sheet's cell holds instead of a number
 };
 
 // Reads CSV records from a source, holding no more than one record and one read block in
@@ -101,4 +104,4 @@ private:
 // True when the bytes are well-formed UTF-8.
 [[nodiscard]] bool isValidUtf8(std::string_view bytes);
 
-} // namespace cli
+} // namespace instrumentindex

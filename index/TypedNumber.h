@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-namespace cli {
+namespace instrumentindex {
 
 // The full road for readTypedNumber: the entry check, then the rule's reader.
 [[nodiscard]] std::optional<double> readCheckedNumber(std::string_view typed);
@@ -43,4 +43,4 @@ namespace cli {
     return readCheckedNumber(typed);
 }
 
-} // namespace cli
+} // namespace instrumentindex

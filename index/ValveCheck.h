@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace cli {
+namespace instrumentindex {
 
 // The six values in the rule's order, with the names the command line and the index use.
 inline constexpr std::array<std::string_view, 6> ValueNames = {"ui",   "ii",    "pi",
@@ -60,4 +60,4 @@ using ValueTexts = std::span<const std::string_view, 6>;
 // The same, into `result`, whatever it held (a batch keeps one result for all its valves).
 void checkValve(ValueTexts texts, bool explainable, ValveResult& result);
 
-} // namespace cli
+} // namespace instrumentindex

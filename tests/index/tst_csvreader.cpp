@@ -12,7 +12,7 @@ namespace {
 
 // An index, then bytes that never end (zeros, as from /dev/zero); it counts what it served and
 // stops, as an end of the input, only far past any record limit of these tests.
-class EndlessSource final : public cli::ByteSource {
+class EndlessSource final : public instrumentindex::ByteSource {
 public:
     explicit EndlessSource(std::string start)
         : m_start(std::move(start))
@@ -62,7 +62,7 @@ void TestCsvReader::readErrorStopsWithTheRowsRead()
     const std::size_t failAt = index.find("XV-3071,") + 10;
     FailingSource source(index, failAt);
     const Batched batched = runBatch(source);
-    const auto* summary = std::get_if<cli::BatchSummary>(&batched.outcome);
+    const auto* summary = std::get_if<instrumentindex::BatchSummary>(&batched.outcome);
     QVERIFY(summary);
     QCOMPARE(summary->readError, EIO);
     QCOMPARE(summary->valves, std::size_t{3071});
@@ -74,9 +74,9 @@ void TestCsvReader::readErrorStopsWithTheRowsRead()
 
     FailingSource failsAtOnce(index, 0);
     const Batched none = runBatch(failsAtOnce);
-    const auto* failure = std::get_if<cli::BatchFailure>(&none.outcome);
+    const auto* failure = std::get_if<instrumentindex::BatchFailure>(&none.outcome);
     QVERIFY(failure);
-    QCOMPARE(failure->kind, cli::BatchFailure::Kind::Read);
+    QCOMPARE(failure->kind, instrumentindex::BatchFailure::Kind::Read);
     QCOMPARE(failure->message, std::string("Input/output error"));
 }
 
@@ -126,8 +126,9 @@ void TestCsvReader::indexRecords_data()
         << QStringList{QStringLiteral("2,") + QLatin1String(tag64) + QStringLiteral(",suitable,,KV506C/2 KV528C/2 KV537C/2 KV537C/3")};
     QTest::newRow("65-byte tag") << Header + tag65 + GoodRow << 1
         << QStringList{QStringLiteral("2,") + QLatin1String(tag65) + QStringLiteral(",suitable,,KV506C/2 KV528C/2 KV537C/2 KV537C/3")};
-    // A UTF-8 sequence cut in two by a delimiter is no character, even read byte by byte.
-    QTest::newRow("UTF-8 cut by a delimiter") << Header + "\"X\"\"\xe7\",\xbb\x99,200,1500,100,20,25\n" << 1
+    // A UTF-8 sequence cut in two by a delimiter is no character, even read byte by byte
+    // (the byte order mark says UTF-8).
+    QTest::newRow("UTF-8 cut by a delimiter") << "\xef\xbb\xbf" + Header + "\"X\"\"\xe7\",\xbb\x99,200,1500,100,20,25\n" << 1
                                               << rows({"2,,bad-row,\"line 2, column 1: bytes that are not UTF-8\""});
 
     // The record limit counts the record, not its line end.
@@ -150,10 +151,10 @@ void TestCsvReader::indexRecords()
     QFETCH(QByteArray, index);
     QFETCH(int, recordLimit);
     QFETCH(QStringList, rows);
-    cli::StringSource source(std::string_view(index.constData(), index.size()));
+    instrumentindex::StringSource source(std::string_view(index.constData(), index.size()));
     const Batched batched =
-        runBatch(source, recordLimit == 1 ? cli::DefaultRecordLimit : recordLimit);
-    QVERIFY(std::holds_alternative<cli::BatchSummary>(batched.outcome));
+        runBatch(source, recordLimit == 1 ? instrumentindex::DefaultRecordLimit : recordLimit);
+    QVERIFY(std::holds_alternative<instrumentindex::BatchSummary>(batched.outcome));
     QCOMPARE(batched.rows.size(), rows.size() + 1);
     for (int r = 0; r < rows.size(); ++r)
         QVERIFY2(batched.rows.at(r + 1).startsWith(rows.at(r)), qPrintable(batched.rows.at(r + 1)));
@@ -177,8 +178,8 @@ void TestCsvReader::columnsInAnyOrder()
         shuffled += std::string(v[5]) + "," + v[0] + "," + v[6] + ",-," + v[2] + ",\"" + v[1] +
                     "\"," + v[3] + "," + v[4] + "\n";
     }
-    cli::StringSource inOrderSource(inOrder);
-    cli::StringSource shuffledSource(shuffled);
+    instrumentindex::StringSource inOrderSource(inOrder);
+    instrumentindex::StringSource shuffledSource(shuffled);
     const Batched a = runBatch(inOrderSource);
     const Batched b = runBatch(shuffledSource);
     QCOMPARE(a.rows.size(), static_cast<qsizetype>(valves.size()) + 1);
@@ -195,20 +196,23 @@ void TestCsvReader::headerProblems_data()
     QTest::addColumn<bool>("endless"); // zeros follow the index, without end
     QTest::addColumn<QString>("says"); // the failure, or the first output row
 
-    // The header is the first line that is not blank: its delimiter is guessed from it, and
-    // its problems name its own line.
+    // The header is the first row that names every column: its delimiter is the one its line
+    // uses most, and a failure names the row that came closest, with its names as read.
     QTest::newRow("semicolons after a blank line")
         << QByteArray("\ntag;ui;ii;pi;coil;cable;min_current\nXV-1;30;200;1500;100;20;25\n") << false
         << "3,XV-1,suitable,,KV506C/2 KV528C/2 KV537C/2 KV537C/3";
+    QTest::newRow("tabs, after title lines with commas")
+        << QByteArray("Index, unit 300\nRev. C\nTag No.\tUi [V]\tIi\tPi\tCoil Resistance:\tCable\tMin. Exciting Current:\nXV-1\t30\t200\t1500\t100\t20\t25\n") << false
+        << "4,XV-1,suitable,,KV506C/2 KV528C/2 KV537C/2 KV537C/3";
     QTest::newRow("a column lacking, after blank lines")
         << QByteArray("\r\n\ntag,ui,ii,pi,coil,min_current\nXV-1,30,200,1500,100,20\n") << false
-        << "line 3: the header lacks the column(s) cable (needed: tag, ui, ii, pi, coil, cable, min_current)";
+        << "no header: no row names every column; the closest, line 3, lacks cable (names as read: \"tag\", \"ui\", \"ii\", \"pi\", \"coil\", \"min_current\")";
     QTest::newRow("a column twice, after a blank line")
-        << "\n" + Header.chopped(1) + ",ui\n" << false << "line 2: the column ui appears twice";
-    QTest::newRow("not UTF-8, after a blank line")
-        << "\n\xff" + Header << false << "line 2: the header holds bytes that are not UTF-8";
+        << "\n" + Header.chopped(1) + ",ui\n" << false
+        << "line 2: two columns name ui (names as read: \"tag\", \"ui\", \"ii\", \"pi\", \"coil\", \"cable\", \"min_current\", \"ui\")";
     QTest::newRow("never closed, after a blank line")
-        << "\n\"" + Header << false << "line 2: the header cannot be read";
+        << "\n\"" + Header << false
+        << "no header: no row names every column; the closest, line 2, lacks tag, ui, ii, pi, coil, cable, min_current (names as read: \"tag,ui,ii,pi,coil,cable,min_current\n\")";
     // The record limit holds for the header too: reading stops there.
     QTest::newRow("a header that never ends") << QByteArray() << true
         << "line 1: the header is longer than 1 MiB";
@@ -223,17 +227,19 @@ void TestCsvReader::headerProblems()
     QFETCH(bool, endless);
     QFETCH(QString, says);
     EndlessSource endlessSource(index.toStdString());
-    cli::StringSource finiteSource(std::string_view(index.constData(), index.size()));
-    cli::ByteSource& source = endless ? static_cast<cli::ByteSource&>(endlessSource) : finiteSource;
+    instrumentindex::StringSource finiteSource(std::string_view(index.constData(), index.size()));
+    instrumentindex::ByteSource& source =
+        endless ? static_cast<instrumentindex::ByteSource&>(endlessSource) : finiteSource;
     const Batched batched = runBatch(source);
-    if (const auto* failure = std::get_if<cli::BatchFailure>(&batched.outcome)) {
-        QCOMPARE(failure->kind, cli::BatchFailure::Kind::Index);
+    if (const auto* failure = std::get_if<instrumentindex::BatchFailure>(&batched.outcome)) {
+        QCOMPARE(failure->kind, instrumentindex::BatchFailure::Kind::Index);
         QCOMPARE(QString::fromStdString(failure->message), says);
     } else {
         QCOMPARE(batched.rows.value(1), says);
     }
     if (endless)
-        QVERIFY2(endlessSource.served < cli::DefaultRecordLimit + (std::size_t{1} << 18),
+        QVERIFY2(endlessSource.served <
+                     instrumentindex::DefaultRecordLimit + (std::size_t{1} << 18),
                  qPrintable(QString::number(endlessSource.served)));
 }
 
@@ -257,14 +263,15 @@ void TestCsvReader::lineNumbersFollowTheIndex()
             index += "XV-" + QByteArray::number(valve) + GoodRow;
         }
     }
-    for (const auto format : {cli::BatchOutput::Format::Csv, cli::BatchOutput::Format::Json}) {
-        cli::StringSource source(std::string_view(index.constData(), index.size()));
-        cli::StringSink sink;
-        const auto output = cli::BatchOutput::create(format, sink, false);
-        QVERIFY(std::holds_alternative<cli::BatchSummary>(
-            cli::runBatch(source, *output, cli::BatchOptions())));
+    for (const auto format :
+         {instrumentindex::BatchOutput::Format::Csv, instrumentindex::BatchOutput::Format::Json}) {
+        instrumentindex::StringSource source(std::string_view(index.constData(), index.size()));
+        instrumentindex::StringSink sink;
+        const auto output = instrumentindex::BatchOutput::create(format, sink, false);
+        QVERIFY(std::holds_alternative<instrumentindex::BatchSummary>(
+            instrumentindex::runBatch(source, *output, instrumentindex::BatchOptions())));
         const QString text = QString::fromStdString(sink.text());
-        const QString start = format == cli::BatchOutput::Format::Csv
+        const QString start = format == instrumentindex::BatchOutput::Format::Csv
                                   ? QStringLiteral("\n")
                                   : QStringLiteral("{\"line\":");
         qsizetype from = 0;
@@ -307,17 +314,18 @@ void TestCsvReader::readersRoadsAgreeAcrossBlocks()
     // Lines follow, so that the blocks reach past the line's end, or stop short of it.
     const std::string filler(70, 'f');
     for (int shift = 0; shift <= 70; ++shift)
-        for (const std::size_t limit : {cli::DefaultRecordLimit, std::size_t{24}}) {
+        for (const std::size_t limit : {instrumentindex::DefaultRecordLimit, std::size_t{24}}) {
             const std::string input = "h,i\n" + std::string(static_cast<std::size_t>(shift), 'p') +
                                       line.toStdString() + "after,all\n" + filler;
-            cli::StringSource fastInput(input);
-            cli::StringSource fullInput(input);
-            cli::CsvReader fast(fastInput, limit);
-            cli::CsvReader full(fullInput, limit, cli::CsvReader::Road::FullReaderOnly);
-            for (cli::CsvReader* reader : {&fast, &full})
+            instrumentindex::StringSource fastInput(input);
+            instrumentindex::StringSource fullInput(input);
+            instrumentindex::CsvReader fast(fastInput, limit);
+            instrumentindex::CsvReader full(fullInput, limit,
+                                            instrumentindex::CsvReader::Road::FullReaderOnly);
+            for (instrumentindex::CsvReader* reader : {&fast, &full})
                 reader->setDelimiter(line.contains(';') ? ';' : ',');
-            cli::CsvRecord a;
-            cli::CsvRecord b;
+            instrumentindex::CsvRecord a;
+            instrumentindex::CsvRecord b;
             int records = 0;
             while (true) {
                 const bool readA = fast.read(a);

@@ -13,7 +13,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace cli {
+namespace instrumentindex {
 
 namespace {
 
@@ -125,11 +125,11 @@ void appendTail(std::string& out, PreparedTails& tails, const ValveResult& resul
         compose(out, result);
 }
 
-class CsvOutput final : public BatchOutput {
+class CsvOutput final : public TextOutput {
     static constexpr std::size_t ShortTag = 64;
 
 public:
-    using BatchOutput::BatchOutput;
+    using TextOutput::TextOutput;
     void writeHeader() override
     {
         m_buffer += "line,tag,outcome,message,configurations";
@@ -191,9 +191,9 @@ private:
     LineNumberText m_lines;
 };
 
-class JsonOutput final : public BatchOutput {
+class JsonOutput final : public TextOutput {
 public:
-    using BatchOutput::BatchOutput;
+    using TextOutput::TextOutput;
     void write(const ValveRow& row) override
     {
         m_buffer += "{\"line\":";
@@ -237,9 +237,9 @@ private:
     LineNumberText m_lines;
 };
 
-class TableOutput final : public BatchOutput {
+class TableOutput final : public TextOutput {
 public:
-    using BatchOutput::BatchOutput;
+    using TextOutput::TextOutput;
     void writeHeader() override
     {
         m_buffer += padded("LINE", 7) + padded("TAG", 17) + padded("OUTCOME", 17) +
@@ -266,20 +266,24 @@ public:
 
 } // namespace
 
-BatchOutput::BatchOutput(ByteSink& out, bool explain)
+BatchOutput::~BatchOutput() = default;
+
+TextOutput::TextOutput(ByteSink& out, bool explain)
     : m_explain(explain)
     , m_out(out)
 {
     m_buffer.reserve(2 * FlushSize);
 }
 
-bool BatchOutput::begin()
+TextOutput::~TextOutput() = default;
+
+bool TextOutput::begin()
 {
     writeHeader();
     return !m_out.failed();
 }
 
-bool BatchOutput::add(const ValveRow& row)
+bool TextOutput::add(const ValveRow& row)
 {
     write(row);
     if (m_buffer.size() >= FlushSize)
@@ -287,13 +291,16 @@ bool BatchOutput::add(const ValveRow& row)
     return !m_out.failed();
 }
 
-BatchOutput::~BatchOutput() = default;
-
-bool BatchOutput::flush()
+bool TextOutput::flush()
 {
     const bool written = m_out.write(m_buffer);
     m_buffer.clear();
     return written;
+}
+
+std::string TextOutput::errorText() const
+{
+    return instrumentindex::errorText(m_out.error());
 }
 
 std::unique_ptr<BatchOutput> BatchOutput::create(Format format, ByteSink& out, bool explain)
@@ -304,6 +311,7 @@ std::unique_ptr<BatchOutput> BatchOutput::create(Format format, ByteSink& out, b
     case Format::Table:
         return std::unique_ptr<BatchOutput>(new TableOutput(out, explain));
     case Format::Csv:
+    case Format::Xlsx: // a workbook is written to a file: WorkbookOutput
         break;
     }
     return std::unique_ptr<BatchOutput>(new CsvOutput(out, explain));
@@ -368,4 +376,4 @@ void appendTerminalText(std::string& out, std::string_view text)
     }
 }
 
-} // namespace cli
+} // namespace instrumentindex

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <string>
 
-// What orvane-select says of each configuration: its name, and why it passes or fails.
-namespace cli {
+// What the outputs say of each configuration: its name, and why it passes or fails.
+namespace instrumentindex {
 
 // selection::ConfigurationName ("KV506C/2"), made once for each row: the outputs write it often.
 [[nodiscard]] const std::string& configurationName(std::size_t row);
@@ -16,4 +16,4 @@ namespace cli {
 // and largest cable resistance.
 [[nodiscard]] std::string explainRow(std::size_t row, const selection::ValveValues& values);
 
-} // namespace cli
+} // namespace instrumentindex

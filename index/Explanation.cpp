@@ -7,7 +7,7 @@
 #include <array>
 #include <cmath>
 
-namespace cli {
+namespace instrumentindex {
 
 const std::string& configurationName(std::size_t row)
 {
@@ -64,4 +64,4 @@ std::string explainRow(std::size_t row, const selection::ValveValues& v)
     return text;
 }
 
-} // namespace cli
+} // namespace instrumentindex

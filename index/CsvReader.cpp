@@ -8,7 +8,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace cli {
+namespace instrumentindex {
 
 namespace {
 
@@ -490,4 +490,4 @@ bool isValidUtf8(std::string_view bytes)
     return true;
 }
 
-} // namespace cli
+} // namespace instrumentindex

@@ -1,10 +1,9 @@
-// What a batch writes: fields and strings in each format, and the progress on a terminal.
+// What a batch writes: fields and strings in each format.
 #include "BatchOutput.h"
 #include "CsvReader.h"
 #include "InProcessBatch.h"
 #include "IndexRows.h"
 #include "JsonText.h"
-#include "Progress.h"
 #include "TextFormat.h"
 
 #include <QSet>
@@ -14,35 +13,11 @@ class TestBatchOutput : public QObject {
     Q_OBJECT
 
 private slots:
-    void progressOnlyAfterASecond();
     void textsAreWritten_data();
     void textsAreWritten();
     void tagsAreQuotedWhereverTheyNeedIt();
     void csvAndTableSayTheSame();
 };
-
-void TestBatchOutput::progressOnlyAfterASecond()
-{
-    using namespace std::chrono_literals;
-    std::chrono::steady_clock::time_point now{};
-    cli::StringSink terminal;
-    cli::TerminalProgress progress(terminal, [&] { return now; });
-    progress.update(4096, 100, 1000);
-    now += 900ms;
-    progress.update(8192, 200, 1000);
-    QVERIFY(terminal.text().empty()); // a short run stays silent
-    now += 200ms;
-    progress.update(12288, 300, 1000);
-    QCOMPARE(terminal.text(), std::string("\r\x1b[K12288 rows checked (30 %)"));
-    now += 100ms;
-    progress.update(16384, 400, 1000);
-    now += 200ms;
-    progress.update(20480, 500, 0); // from a pipe: no share
-    QCOMPARE(terminal.text(),
-             std::string("\r\x1b[K12288 rows checked (30 %)\r\x1b[K20480 rows checked"));
-    progress.clear();
-    QVERIFY(terminal.text().ends_with("rows checked\r\x1b[K"));
-}
 
 // clang-format off
 void TestBatchOutput::textsAreWritten_data()
@@ -79,13 +54,14 @@ void TestBatchOutput::textsAreWritten()
     const std::string_view input(text.constData(), static_cast<std::size_t>(text.size()));
     std::string out;
     if (writer == QLatin1String("csv"))
-        cli::appendCsvField(out, input);
+        instrumentindex::appendCsvField(out, input);
     else if (writer == QLatin1String("json"))
         selection::AppendJsonString(out, input);
     else if (writer == QLatin1String("terminal"))
-        cli::appendTerminalText(out, input);
+        instrumentindex::appendTerminalText(out, input);
     else
-        out = cli::padded(std::string(input), writer.section(QLatin1Char(' '), 1).toUInt());
+        out = instrumentindex::padded(std::string(input),
+                                      writer.section(QLatin1Char(' '), 1).toUInt());
     QCOMPARE(QByteArray::fromStdString(out), written);
 }
 
@@ -106,13 +82,13 @@ void TestBatchOutput::tagsAreQuotedWhereverTheyNeedIt()
                     quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
                 index += QByteArray::fromStdString(quoted + "\"") + GoodRow;
                 std::string written;
-                cli::appendCsvField(written, tag);
+                instrumentindex::appendCsvField(written, tag);
                 expected << QString::fromStdString(written);
             }
-    cli::StringSource source(std::string_view(index.constData(), index.size()));
+    instrumentindex::StringSource source(std::string_view(index.constData(), index.size()));
     const Batched batched = runBatch(source);
     const QString all = batched.rows.join(QLatin1Char('\n'));
-    QVERIFY(std::holds_alternative<cli::BatchSummary>(batched.outcome));
+    QVERIFY(std::holds_alternative<instrumentindex::BatchSummary>(batched.outcome));
     qsizetype from = 0;
     for (const QString& tag : expected) {
         // Each row in order: its line number, then the tag as written.
@@ -139,21 +115,22 @@ void TestBatchOutput::csvAndTableSayTheSame()
                  std::to_string(40 + next(600)) + "," + std::to_string(300 + next(3500)) + "," +
                  std::to_string(next(400)) + "," + std::to_string(next(60)) + "," +
                  std::to_string(5 + next(40)) + "." + std::to_string(next(10)) + "\n";
-    const auto run = [&index](cli::BatchOutput::Format format) {
-        cli::StringSource source(index);
-        cli::StringSink sink;
-        const auto output = cli::BatchOutput::create(format, sink, false);
-        const bool ran =
-            std::holds_alternative<cli::BatchSummary>(cli::runBatch(source, *output, {}));
+    const auto run = [&index](instrumentindex::BatchOutput::Format format) {
+        instrumentindex::StringSource source(index);
+        instrumentindex::StringSink sink;
+        const auto output = instrumentindex::BatchOutput::create(format, sink, false);
+        const bool ran = std::holds_alternative<instrumentindex::BatchSummary>(
+            instrumentindex::runBatch(source, *output, {}));
         return ran ? sink.text() : std::string();
     };
-    const std::string csv = run(cli::BatchOutput::Format::Csv);
-    const QStringList table = QString::fromStdString(run(cli::BatchOutput::Format::Table))
-                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const std::string csv = run(instrumentindex::BatchOutput::Format::Csv);
+    const QStringList table =
+        QString::fromStdString(run(instrumentindex::BatchOutput::Format::Table))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(table.size(), valves + 1);
-    cli::StringSource csvSource(csv);
-    cli::CsvReader csvRows(csvSource);
-    cli::CsvRecord record;
+    instrumentindex::StringSource csvSource(csv);
+    instrumentindex::CsvReader csvRows(csvSource);
+    instrumentindex::CsvRecord record;
     QVERIFY(csvRows.read(record)); // the header
     QSet<QString> rowSets;
     for (int v = 1; v <= valves; ++v) {

@@ -3,7 +3,7 @@
 #include "EntryCheck.h"
 #include "NumberText.h"
 
-namespace cli {
+namespace instrumentindex {
 
 std::optional<double> readCheckedNumber(std::string_view typed)
 {
@@ -13,4 +13,4 @@ std::optional<double> readCheckedNumber(std::string_view typed)
     return selection::ReadNumber(check.text);
 }
 
-} // namespace cli
+} // namespace instrumentindex

@@ -7,7 +7,7 @@
 #include <array>
 #include <bit>
 
-namespace cli {
+namespace instrumentindex {
 
 namespace {
 
@@ -191,4 +191,4 @@ ValveResult checkValve(ValueTexts texts, bool explainable)
     return result;
 }
 
-} // namespace cli
+} // namespace instrumentindex

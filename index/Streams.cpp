@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace cli {
+namespace instrumentindex {
 
 bool ByteSink::write(std::string_view bytes)
 {
@@ -69,6 +69,18 @@ std::size_t StringSource::read(char* buffer, std::size_t size)
     return got;
 }
 
+std::size_t PrefixedSource::read(char* buffer, std::size_t size)
+{
+    if (m_served < m_prefix.size()) {
+        const std::size_t got = m_prefix.copy(buffer, size, m_served);
+        m_served += got;
+        return got;
+    }
+    const std::size_t got = m_rest.read(buffer, size);
+    m_error = m_rest.error();
+    return got;
+}
+
 int StringSink::writeAll(std::string_view bytes)
 {
     m_text += bytes;
@@ -80,4 +92,4 @@ std::string errorText(int error)
     return std::strerror(error);
 }
 
-} // namespace cli
+} // namespace instrumentindex

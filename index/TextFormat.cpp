@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace cli {
+namespace instrumentindex {
 
 std::string formatNumber(double value)
 {
@@ -37,4 +37,4 @@ std::string padded(std::string text, std::size_t width)
     return text;
 }
 
-} // namespace cli
+} // namespace instrumentindex

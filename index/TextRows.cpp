@@ -1,0 +1,41 @@
+#include "TextRows.h"
+
+#include "Batch.h"
+
+namespace instrumentindex {
+
+TextRows::TextRows(ByteSource& input, Encoding encoding, std::size_t recordLimit)
+    : m_text(input, encoding)
+    , m_reader(m_text, recordLimit)
+{
+}
+
+bool TextRows::readHeaderCandidate(CsvRecord& record)
+{
+    std::string_view line;
+    if (!m_reader.peekLine(line))
+        return false;
+    m_reader.setDelimiter(findDelimiter(line));
+    return m_reader.readHeader(record);
+}
+
+std::string TextRows::failure() const
+{
+    if (!m_text.failure().empty())
+        return m_text.failure();
+    return m_text.error() != 0 ? errorText(m_text.error()) : std::string();
+}
+
+std::string TextRows::notes() const
+{
+    if (m_text.encoding() == Encoding::Utf8)
+        return {};
+    return "read as " + std::string(encodingName(m_text.encoding()));
+}
+
+std::string TextRows::undecodableField() const
+{
+    return "bytes that are not " + std::string(encodingName(m_text.encoding()));
+}
+
+} // namespace instrumentindex

@@ -1,0 +1,419 @@
+// The shapes an instrument index comes in, through the program: Excel's CSV in Windows-1252,
+// Unicode Text, workbooks saved by LibreOffice and openpyxl, each judged valve by valve as
+// the UTF-8 CSV road judges the same valves; the encodings, header rows, columns and sheets
+// as the user names them; and results written as a workbook.
+#include "SheetRows.h"
+#include "WorkbookReader.h"
+#include "WorkbookWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <array>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct Run {
+    int status;
+    QByteArray out;
+    QString err;
+};
+
+Run orvaneSelect(const QStringList& arguments, const QByteArray& input = {})
+{
+    QProcess process;
+    process.start(QStringLiteral(ORVANE_SELECT), arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    process.waitForFinished(60000);
+    return {process.exitCode(), process.readAllStandardOutput(),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+QString fixture(const char* name)
+{
+    return QStringLiteral(INDEX_FIXTURES "/") + QLatin1String(name);
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    return file.readAll();
+}
+
+// The output rows of a CSV run by line: line, tag, outcome, message, configurations.
+QMap<int, QStringList> rowsByLine(const QByteArray& csv)
+{
+    QMap<int, QStringList> rows;
+    const QList<QByteArray> lines = csv.split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (lines[i].isEmpty())
+            continue;
+        // The fixtures' rows hold no quoted delimiter but in the message.
+        QString line = QString::fromUtf8(lines[i]);
+        QStringList fields;
+        QString field;
+        bool quoted = false;
+        for (const QChar c : line) {
+            if (c == u'"')
+                quoted = !quoted;
+            else if (c == u',' && !quoted)
+                fields << field, field.clear();
+            else
+                field += c;
+        }
+        fields << field;
+        rows.insert(fields.value(0).toInt(), fields);
+    }
+    return rows;
+}
+
+// The four valves every fixture holds, as the UTF-8 CSV road judges them.
+const QMap<int, QStringList>& utf8Road()
+{
+    static const QMap<int, QStringList> rows = [] {
+        const Run run = orvaneSelect({QStringLiteral("batch"), fixture("index-utf8.csv")});
+        if (run.status != 0)
+            qFatal("the UTF-8 index: %s", qPrintable(run.err));
+        return rowsByLine(run.out);
+    }();
+    return rows;
+}
+
+QByteArray sheetXmlOf(const QString& workbook)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"),
+                {QStringLiteral("-p"), workbook, QStringLiteral("xl/worksheets/sheet1.xml")});
+    if (!unzip.waitForFinished() || unzip.exitCode() != 0)
+        qFatal("unzip failed on %s", qPrintable(workbook));
+    return unzip.readAllStandardOutput();
+}
+
+} // namespace
+
+class TestIndexShapes : public QObject {
+    Q_OBJECT
+
+private slots:
+    void textShapesJudgedAsUtf8_data();
+    void textShapesJudgedAsUtf8();
+    void workbooksJudgedAsTheirCsv_data();
+    void workbooksJudgedAsTheirCsv();
+    void numberCellsAreTheirValues();
+    void undecodableBytesMatterOnlyWhereRead();
+    void columnsNamedByTheUser();
+    void sheetsByName();
+    void workbookWritten();
+    void workbookRefusedOrFailed_data();
+    void workbookRefusedOrFailed();
+};
+
+void TestIndexShapes::textShapesJudgedAsUtf8_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("says");
+    const QString header = QStringLiteral("header on line 4; 3 lines above it skipped");
+    QTest::newRow("Windows-1252, guessed") << fixture("index-windows-1252.csv") << QStringList()
+                                           << QStringLiteral("read as Windows-1252; ") + header;
+    QTest::newRow("Windows-1252, forced")
+        << fixture("index-windows-1252.csv")
+        << QStringList{QStringLiteral("--encoding"), QStringLiteral("windows-1252")}
+        << QStringLiteral("read as Windows-1252; ") + header;
+    QTest::newRow("Unicode Text (UTF-16LE, tabs)")
+        << fixture("index-unicode-text.txt") << QStringList()
+        << QStringLiteral("read as UTF-16LE; ") + header;
+    QTest::newRow("UTF-8, tabs") << fixture("index-utf8.txt") << QStringList() << header;
+    QTest::newRow("from standard input") << QStringLiteral("-") << QStringList()
+                                         << QStringLiteral("read as Windows-1252; ") + header;
+}
+
+void TestIndexShapes::textShapesJudgedAsUtf8()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, says);
+    const QByteArray input = file == u'-' ? contents(fixture("index-windows-1252.csv")) : "";
+    const Run run = orvaneSelect(QStringList{QStringLiteral("batch"), file} + arguments, input);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(rowsByLine(run.out), utf8Road()); // tags, outcomes, messages, configurations
+    QCOMPARE(utf8Road().size(), 4);
+    const QString name = file == u'-' ? QStringLiteral("standard input") : file;
+    QCOMPARE(run.err, name + QStringLiteral(": ") + says +
+                          QStringLiteral("\nvalves: 4, suitable: 3, none: 1, errors: 0\n"));
+}
+
+void TestIndexShapes::workbooksJudgedAsTheirCsv_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("cellErrors"); // line: the error the workbook's cell gives
+    QTest::newRow("LibreOffice") << fixture("index-libreoffice.xlsx")
+                                 << QStringList{QStringLiteral(
+                                        "9:sheet Index, cell F9: a date, not a number")};
+    QTest::newRow("openpyxl") << fixture("index-openpyxl.xlsx")
+                              << QStringList{QStringLiteral("9:sheet Index, cell E9: a formula "
+                                                            "without a saved value, not a number"),
+                                             QStringLiteral("10:sheet Index, cell D10: a "
+                                                            "boolean, not a number")};
+}
+
+void TestIndexShapes::workbooksJudgedAsTheirCsv()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, cellErrors);
+    // The workbook read back independently, by xlsx2csv, then judged on the CSV road.
+    QProcess xlsx2csv;
+    xlsx2csv.start(QStringLiteral("xlsx2csv"),
+                   {QStringLiteral("-f"), QStringLiteral("%Y-%m-%d"), QStringLiteral("-n"),
+                    QStringLiteral("Index"), file});
+    QVERIFY(xlsx2csv.waitForFinished());
+    QCOMPARE(xlsx2csv.exitCode(), 0);
+    const Run csvRoad = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")},
+                                     xlsx2csv.readAllStandardOutput());
+    const QMap<int, QStringList> expected = rowsByLine(csvRoad.out);
+
+    // By content: a workbook under a text's name is still read as a workbook.
+    QTemporaryDir dir;
+    const QString misnamed = dir.filePath(QStringLiteral("index.csv"));
+    QVERIFY(QFile::copy(file, misnamed));
+    for (const QString& input : {file, misnamed, QStringLiteral("-")}) {
+        const Run run = orvaneSelect({QStringLiteral("batch"), input},
+                                     input == u'-' ? contents(file) : QByteArray());
+        QCOMPARE(run.status, 2);
+        const QMap<int, QStringList> rows = rowsByLine(run.out);
+        QCOMPARE(rows.keys(), expected.keys()); // the sheet's row numbers as lines
+        QVERIFY(rows.size() >= 5);
+        for (auto row = rows.begin(); row != rows.end(); ++row) {
+            const QStringList& csv = expected[row.key()];
+            QCOMPARE(row->value(1), csv.value(1)); // the tag
+            const QString cellError = cellErrors.filter(QString::number(row.key()) + u':').value(0);
+            if (cellError.isEmpty()) {
+                QCOMPARE(*row, csv);
+            } else {
+                // A typed cell is an error naming it; in the CSV it is a text, or nothing.
+                QCOMPARE(row->value(2), QStringLiteral("bad-value"));
+                QCOMPARE(row->value(3), cellError.section(u':', 1));
+                QVERIFY(csv.value(2) == QStringLiteral("bad-value") ||
+                        csv.value(2) == QStringLiteral("value-missing"));
+            }
+        }
+        QVERIFY2(run.err.contains(
+                     QStringLiteral(": sheet Index; header on row 4; 3 rows above it skipped\n")),
+                 qPrintable(run.err));
+    }
+    // The text cell holding a number ("27.5") and the formula's saved value are read.
+    QVERIFY(expected.contains(9));
+}
+
+void TestIndexShapes::numberCellsAreTheirValues()
+{
+    // libxlsxwriter stores 8.3 as "8.300000000000001" (and a spreadsheet as 17 digits): the
+    // cell is the double 8.3, judged as the CSV's "8.3" is.
+    QTemporaryDir dir;
+    const QString book = dir.filePath(QStringLiteral("written.xlsx"));
+    const std::array<std::string_view, 7> names = {"tag",  "ui",    "ii",         "pi",
+                                                   "coil", "cable", "min_current"};
+    auto created = instrumentindex::WorkbookWriter::create(book.toStdString(), "Index", names);
+    QVERIFY(std::holds_alternative<std::unique_ptr<instrumentindex::WorkbookWriter>>(created));
+    auto& writer = *std::get<std::unique_ptr<instrumentindex::WorkbookWriter>>(created);
+    const std::array<instrumentindex::CellValue, 7> valve = {
+        std::string_view("XV-1"), 30.0, 200.0, 1500.0, 100.0, 8.3, 22.1};
+    QVERIFY(writer.addRow(valve));
+    QVERIFY(writer.finish());
+    QVERIFY(
+        QString::fromUtf8(sheetXmlOf(book)).contains(QStringLiteral("<v>8.300000000000001</v>")));
+
+    const Run sheet = orvaneSelect({QStringLiteral("batch"), book});
+    const Run csv =
+        orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")},
+                     "tag,ui,ii,pi,coil,cable,min_current\nXV-1,30,200,1500,100,8.3,22.1\n");
+    QCOMPARE(sheet.status, 0);
+    QCOMPARE(rowsByLine(sheet.out), rowsByLine(csv.out));
+}
+
+void TestIndexShapes::undecodableBytesMatterOnlyWhereRead()
+{
+    const QByteArray header = "tag;description;ui;ii;pi;coil;cable;min_current\r\n";
+    const QByteArray valve = ";30;200;1500;100;20;25\r\n";
+    // Windows-1252 from its first block on; 0x81 is no character there.
+    QByteArray windows = header + "XV-1;K\xfchlwasser" + valve;
+    windows += "XV-2;Ventil \x81" + valve; // in a column nobody reads: said, no error
+    windows += "XV-\x81;Ventil" + valve;   // in the tag: the row's error
+    Run run = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")}, windows);
+    QCOMPARE(run.status, 2);
+    QMap<int, QStringList> rows = rowsByLine(run.out);
+    QCOMPARE(rows[2].value(2), QStringLiteral("suitable"));
+    QCOMPARE(rows[3].value(2), QStringLiteral("suitable"));
+    QCOMPARE(rows[4].mid(1, 3), (QStringList{QString(), QStringLiteral("bad-row"),
+                                             QStringLiteral("line 4, column 1: bytes that are "
+                                                            "not Windows-1252")}));
+    QVERIFY2(run.err.startsWith(QStringLiteral(
+                 "standard input: read as Windows-1252; byte 0x81 at offset 100 (line 3) is not "
+                 "Windows-1252 (2 such in all)\n")),
+             qPrintable(run.err));
+
+    // UTF-8 over a first block, then a byte that is not: the first block decided.
+    QByteArray utf8 = header;
+    for (int i = 0; utf8.size() < 70000; ++i)
+        utf8 += "XV-" + QByteArray::number(i) + ";K\xc3\xbchlwasser" + valve;
+    const int line = static_cast<int>(utf8.count('\n')) + 1;
+    utf8 += "XV-late;K\xfchlwasser" + valve; // Windows-1252 in the description: no error
+    utf8 += "XV-\xfc;x" + valve;             // in the tag: the row's error
+    run = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")}, utf8);
+    QCOMPARE(run.status, 2);
+    rows = rowsByLine(run.out);
+    QCOMPARE(rows[line].value(1), QStringLiteral("XV-late"));
+    QCOMPARE(rows[line].value(2), QStringLiteral("suitable"));
+    QCOMPARE(rows[line + 1].value(3),
+             QStringLiteral("line %1, column 1: bytes that are not UTF-8").arg(line + 1));
+    QVERIFY2(run.err.startsWith(
+                 QStringLiteral("standard input: byte 0xFC on line %1 is not UTF-8\n").arg(line)),
+             qPrintable(run.err));
+}
+
+void TestIndexShapes::columnsNamedByTheUser()
+{
+    const QByteArray index =
+        "Tag;U max;Ii;Pi;R coil [Ohm];Cable;Min current\nXV-1;30;200;1500;100;20;25\n";
+    Run run = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")}, index);
+    QCOMPARE(run.status, 2);
+    QVERIFY(run.out.isEmpty());
+    QCOMPARE(run.err, QStringLiteral(
+                          "orvane-select: standard input: no header: no row names every column; "
+                          "the closest, line 1, lacks ui, coil (names as read: \"Tag\", \"U max\", "
+                          "\"Ii\", \"Pi\", \"R coil [Ohm]\", \"Cable\", \"Min current\")\n"));
+    run = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-"), QStringLiteral("--column"),
+                        QStringLiteral("coil=R coil"), QStringLiteral("--column=ui=U max")},
+                       index);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(rowsByLine(run.out)[2].value(4),
+             QStringLiteral("KV506C/2 KV528C/2 KV537C/2 KV537C/3"));
+    run = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-"), QStringLiteral("--column"),
+                        QStringLiteral("volts=U max")},
+                       index);
+    QCOMPARE(run.status, 64);
+    QVERIFY2(run.err.contains(QStringLiteral("\"volts\" is not a column role")),
+             qPrintable(run.err));
+}
+
+void TestIndexShapes::sheetsByName()
+{
+    const QString book = fixture("index-libreoffice.xlsx");
+    Run run = orvaneSelect(
+        {QStringLiteral("batch"), book, QStringLiteral("--sheet"), QStringLiteral("Index")});
+    QCOMPARE(run.status, 2);
+    QCOMPARE(rowsByLine(run.out).size(), 5);
+    run = orvaneSelect(
+        {QStringLiteral("batch"), book, QStringLiteral("--sheet"), QStringLiteral("Notes")});
+    QCOMPARE(run.status, 2);
+    QVERIFY2(
+        run.err.contains(QStringLiteral("the closest, sheet Notes, row 1, lacks tag, ui, ii, pi, "
+                                        "coil, cable, min_current (names as read: \"Checked "
+                                        "by\", \"K. Weiß\")")),
+        qPrintable(run.err));
+    run = orvaneSelect(
+        {QStringLiteral("batch"), book, QStringLiteral("--sheet"), QStringLiteral("Plant")});
+    QCOMPARE(run.status, 2);
+    QVERIFY2(
+        run.err.contains(QStringLiteral("no sheet \"Plant\" (its sheets: \"Index\", \"Notes\")")),
+        qPrintable(run.err));
+}
+
+void TestIndexShapes::workbookWritten()
+{
+    QTemporaryDir dir;
+    const QByteArray index = "tag,ui,ii,pi,coil,cable,min_current\n"
+                             "=1+2,30,200,1500,100,20,25\n"
+                             "XV-2,24,200,1500,100,20,25\n";
+    const QString target = dir.filePath(QStringLiteral("results.xlsx"));
+    const Run run =
+        orvaneSelect({QStringLiteral("batch"), QStringLiteral("-"), QStringLiteral("--format"),
+                      QStringLiteral("xlsx"), QStringLiteral("-o"), target},
+                     index);
+    QCOMPARE(run.status, 0);
+    QVERIFY(run.out.isEmpty());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("results.xlsx")}); // no temporary file left
+    // Read back through the index's own reader: the CSV output's cells, the line a number.
+    const Run csv = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")}, index);
+    const QList<QByteArray> csvLines = csv.out.trimmed().split('\n');
+    auto container = instrumentindex::openZipFile(target.toStdString());
+    QVERIFY(std::holds_alternative<std::unique_ptr<instrumentindex::Container>>(container));
+    auto opened = instrumentindex::WorkbookReader::open(
+        std::move(std::get<std::unique_ptr<instrumentindex::Container>>(container)));
+    QVERIFY(std::holds_alternative<std::unique_ptr<instrumentindex::WorkbookReader>>(opened));
+    auto& reader = *std::get<std::unique_ptr<instrumentindex::WorkbookReader>>(opened);
+    instrumentindex::SheetRow row;
+    qsizetype r = 0;
+    while (reader.read(row)) {
+        QStringList cells;
+        for (const instrumentindex::Cell& cell : row.cells)
+            cells << QString::fromStdString(cell.text);
+        while (cells.size() < 5)
+            cells << QString();
+        const QMap<int, QStringList> expected =
+            rowsByLine(csvLines.mid(0, 1).join('\n') + '\n' + csvLines.value(r));
+        if (r == 0) {
+            QCOMPARE(cells.join(u','), QString::fromUtf8(csvLines[0]));
+        } else {
+            QCOMPARE(row.cells[0].type, instrumentindex::Cell::Type::Number);
+            QCOMPARE(row.cells[1].type, instrumentindex::Cell::Type::Text); // never a formula
+            QCOMPARE(cells, expected.first());
+        }
+        ++r;
+    }
+    QVERIFY(reader.error().empty());
+    QCOMPARE(r, 3);
+}
+
+void TestIndexShapes::workbookRefusedOrFailed_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("no file named")
+        << QStringList{} << 64 << QStringLiteral("--format xlsx needs -o FILE");
+    QTest::newRow("standard output") << QStringList{QStringLiteral("-o"), QStringLiteral("-")} << 64
+                                     << QStringLiteral("not written to standard output");
+    QTest::newRow("a device") << QStringList{QStringLiteral("-o"), QStringLiteral("/dev/null")}
+                              << 64 << QStringLiteral("/dev/null: it is not a regular file");
+    QTest::newRow("a folder that is not there")
+        << QStringList{QStringLiteral("-o"), QStringLiteral("DIR/missing/results.xlsx")} << 74
+        << QStringLiteral("cannot write DIR/missing/results.xlsx: cannot write in DIR/missing/");
+    QTest::newRow("a folder that may not be written")
+        << QStringList{QStringLiteral("-o"), QStringLiteral("DIR/locked/results.xlsx")} << 74
+        << QStringLiteral("cannot write DIR/locked/results.xlsx: cannot write in DIR/locked/");
+}
+
+void TestIndexShapes::workbookRefusedOrFailed()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, says);
+    if (::geteuid() == 0 &&
+        QLatin1String(QTest::currentDataTag()) == QLatin1String("a folder that may not be written"))
+        QSKIP("root writes in any folder");
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("locked")));
+    QVERIFY(::chmod(qPrintable(dir.filePath(QStringLiteral("locked"))), 0555) == 0);
+    arguments.replaceInStrings(QStringLiteral("DIR"), dir.path());
+    says.replace(QStringLiteral("DIR"), dir.path());
+    const Run run = orvaneSelect(QStringList{QStringLiteral("batch"), fixture("index-utf8.csv"),
+                                             QStringLiteral("--format"), QStringLiteral("xlsx")} +
+                                 arguments);
+    QCOMPARE(run.status, status);
+    QVERIFY2(run.err.contains(says), qPrintable(run.err));
+    QVERIFY(QDir(dir.filePath(QStringLiteral("locked"))).isEmpty());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestIndexShapes)
+#include "tst_indexshapes.moc"
