@@ -6,9 +6,6 @@ namespace instrumentindex {
 
 namespace {
 
-constexpr std::array<std::string_view, RoleCount> ShortNames = {"tag",  "ui",    "ii",         "pi",
-                                                                "coil", "cable", "min_current"};
-
 // The names each role is known by, as comparableName leaves them.
 struct KnownName {
     std::string_view name;
@@ -77,13 +74,13 @@ std::string quotedList(const std::vector<std::string>& names)
 
 std::string_view roleName(Role role)
 {
-    return ShortNames[static_cast<std::size_t>(role)];
+    return RoleShortNames[static_cast<std::size_t>(role)];
 }
 
 std::optional<Role> roleFromName(std::string_view shortName)
 {
     for (std::size_t r = 0; r < RoleCount; ++r)
-        if (ShortNames[r] == shortName)
+        if (RoleShortNames[r] == shortName)
             return static_cast<Role>(r);
     return std::nullopt;
 }
@@ -115,7 +112,7 @@ std::variant<ColumnChoice, std::string> parseColumnChoice(std::string_view text)
 {
     const std::size_t equals = text.find('=');
     std::string roles;
-    for (std::string_view name : ShortNames)
+    for (std::string_view name : RoleShortNames)
         roles += (roles.empty() ? "" : ", ") + std::string(name);
     const auto quoted = [](std::string_view given) {
         std::string text(1, '"');
@@ -219,7 +216,7 @@ std::string HeaderSearch::failure() const
     std::string missing;
     for (std::size_t r = 0; r < RoleCount; ++r)
         if (!m_closest.columns[r])
-            missing += (missing.empty() ? "" : ", ") + std::string(ShortNames[r]);
+            missing += (missing.empty() ? "" : ", ") + std::string(RoleShortNames[r]);
     return "no header: no row names every column; the closest, " + m_closestWhere + ", lacks " +
            missing + " (names as read: " + quotedList(m_closestNames) + ")";
 }

@@ -14,6 +14,9 @@ namespace instrumentindex {
 // The columns an index needs: the tag, then the six values in the rule's order.
 enum class Role { Tag, Ui, Ii, Pi, Coil, Cable, MinCurrent };
 inline constexpr std::size_t RoleCount = 7;
+// The short names, in the roles' order: what the command line and its outputs call the columns.
+inline constexpr std::array<std::string_view, RoleCount> RoleShortNames = {
+    "tag", "ui", "ii", "pi", "coil", "cable", "min_current"};
 // "tag", "ui", "ii", "pi", "coil", "cable", "min_current": the short names.
 [[nodiscard]] std::string_view roleName(Role role);
 [[nodiscard]] std::optional<Role> roleFromName(std::string_view shortName);

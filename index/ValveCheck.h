@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Header.h"
 #include "MatchDrivers.h"
 #include "RowJudgement.h"
 
@@ -11,9 +12,11 @@
 
 namespace instrumentindex {
 
-// The six values in the rule's order, with the names the command line and the index use.
-inline constexpr std::array<std::string_view, 6> ValueNames = {"ui",   "ii",    "pi",
-                                                               "coil", "cable", "min_current"};
+// The six values in the rule's order, with the names the command line and the index use: the
+// index's roles after the tag.
+inline constexpr std::array<std::string_view, 6> ValueNames = {
+    RoleShortNames[1], RoleShortNames[2], RoleShortNames[3],
+    RoleShortNames[4], RoleShortNames[5], RoleShortNames[6]};
 
 // How the check of one valve ended, as the outputs name it (outcomeName).
 enum class Outcome {
