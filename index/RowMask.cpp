@@ -37,10 +37,12 @@ RowMaskOutcome exactRows(const selection::ValveValues& v, std::uint32_t reaching
         const TTableEntry& row = DriverTable[r];
         const double loop = LoopResistance(v.CoilResistance, v.CableResistance, row.Resistance);
         zeroLoop |= loop == 0;
-        const bool passes = (loop != 0) &
-                            DeliversMinimum(DeliveredCurrent(loop), v.MinimumCurrent) &
-                            OutputCountAllowed(row, v.MinimumCurrent);
-        passing |= std::uint32_t{passes} << r;
+        // Without branches: each test as a bit (clang warns of "&" between booleans).
+        const std::uint32_t passes =
+            std::uint32_t{loop != 0} &
+            std::uint32_t{DeliversMinimum(DeliveredCurrent(loop), v.MinimumCurrent)} &
+            std::uint32_t{OutputCountAllowed(row, v.MinimumCurrent)};
+        passing |= passes << r;
     }
     // The rule stops at the first row that gets to a zero loop, whatever came before it.
     if (zeroLoop)

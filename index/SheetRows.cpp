@@ -1,6 +1,6 @@
 #include "SheetRows.h"
 
-#include <charconv>
+#include "DoubleText.h"
 
 namespace instrumentindex {
 
@@ -11,15 +11,9 @@ namespace {
 // from others), which the entry check would refuse though they stand for 8.3.
 void shortestDecimals(std::string& stored)
 {
-    double value = 0;
-    const char* const end = stored.data() + stored.size();
-    const auto [parsed, error] = std::from_chars(stored.data(), end, value);
-    if (error != std::errc() || parsed != end)
-        return;     // as stored: the judgement says what is wrong with it
-    char text[400]; // the longest fixed form of a double is 300-odd characters
-    const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
-    if (written.ec == std::errc())
-        stored.assign(text, written.ptr);
+    if (const std::optional<double> value = parseDouble(stored))
+        stored = shortestFixedText(*value);
+    // otherwise as stored: the judgement says what is wrong with it
 }
 
 } // namespace

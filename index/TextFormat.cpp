@@ -1,26 +1,21 @@
 #include "TextFormat.h"
 
-#include <charconv>
+#include "DoubleText.h"
+
 #include <cmath>
 
 namespace instrumentindex {
 
 std::string formatNumber(double value)
 {
-    char buffer[64];
-    const auto end =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15).ptr;
-    return std::string(buffer, end);
+    return significantText(value, 15);
 }
 
 std::string formatFigure(double value)
 {
     if (std::isinf(value))
         return value > 0 ? "unlimited" : "-unlimited";
-    char buffer[64];
-    const auto end =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1).ptr;
-    std::string text(buffer, end);
+    std::string text = fixedText(value, 1);
     if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0)
         text.resize(text.size() - 2);
     if (text == "-0")
