@@ -30,6 +30,7 @@ class UpdateServer : public QObject {
 public:
     // Over TLS with `certificate`; with none, plain HTTP.
     explicit UpdateServer(const LoopbackCertificate* certificate = nullptr);
+    ~UpdateServer() override;
 
     bool listen();
     [[nodiscard]] QString site() const;
@@ -120,6 +121,14 @@ inline UpdateServer::UpdateServer(const LoopbackCertificate* certificate)
                 serve(socket);
         });
     }
+}
+
+inline UpdateServer::~UpdateServer()
+{
+    // The servers own their sockets, and a socket still open says "disconnected" as it goes,
+    // into a handler that uses m_buffers: end them while every member still stands.
+    qDeleteAll(m_tls.findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly));
+    qDeleteAll(m_plain.findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly));
 }
 
 inline bool UpdateServer::listen()
