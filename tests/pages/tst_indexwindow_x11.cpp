@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMimeData>
@@ -21,6 +22,15 @@
 namespace {
 
 const QString Fixture = QStringLiteral(FIXTURES "/index-window.csv");
+
+// Whether the process has the library (by its file name's start, "libzip.so") mapped.
+bool isMapped(const QByteArray& library)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        qFatal("cannot read /proc/self/maps");
+    return maps.readAll().contains(QByteArray("/").append(library));
+}
 
 } // namespace
 
@@ -37,6 +47,7 @@ private slots:
     void cleanup();
 
     void ctrlOFromEveryPage_data();
+    void indexLibrariesWaitForTheFirstIndex(); // first: the others load the plugin
     void ctrlOFromEveryPage();
     void copyAndEnterInTheTable();
     void dropOnAField();
@@ -80,6 +91,19 @@ int TestIndexWindowX11::valvesShown() const
     QWidget* window = m_form->indexWindow();
     auto* table = window ? window->findChild<QTableView*>(QStringLiteral("IndexTable")) : nullptr;
     return table ? table->model()->rowCount() : -1;
+}
+
+void TestIndexWindowX11::indexLibrariesWaitForTheFirstIndex()
+{
+    // The main window is up and nothing of the index window is loaded; the first index loads
+    // the plugin, and with it the libraries that read workbooks.
+    QVERIFY(!isMapped("liborvane_indexwindow.so"));
+    QVERIFY(!isMapped("libzip.so"));
+    QVERIFY(!isMapped("libxlsxwriter.so"));
+    QVERIFY(openFixture());
+    QVERIFY(isMapped("liborvane_indexwindow.so"));
+    QVERIFY(isMapped("libzip.so"));
+    QVERIFY(m_messages->shown.isEmpty());
 }
 
 void TestIndexWindowX11::ctrlOFromEveryPage_data()
