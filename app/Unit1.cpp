@@ -3,7 +3,7 @@
 #include "CatalogueTreePage.h"
 #include "DigitalOutputPage.h"
 #include "ErrorNet.h"
-#include "IndexWindow.h"
+#include "IndexPlugin.h"
 #include "MessageWording.h"
 #include "PageControl.h"
 #include "PageParts.h"
@@ -23,6 +23,7 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPluginLoader>
 #include <QScreen>
 #include <QShowEvent>
 #include <QWindow>
@@ -57,12 +58,13 @@ PageControl* makePageControl(QWidget* form)
 
 } // namespace
 
-TForm1::TForm1(Messages* messages, QWidget* parent)
+TForm1::TForm1(Messages* messages, QWidget* parent, IndexWindowFactory* indexWindows)
     : QWidget(parent)
     , m_ownMessages(messages ? nullptr
                              : std::make_unique<QtMessages>(
                                    this, messageWording(QString::fromUtf8(ApplicationTitle))))
     , m_messages(messages ? messages : m_ownMessages.get())
+    , m_indexWindows(indexWindows)
     , PageControl1(makePageControl(this))
     , TabSheet1(new StartPage(QString::fromUtf8(SiteBase),
                               QDir(QCoreApplication::applicationDirPath())
@@ -106,9 +108,26 @@ TForm1::TForm1(Messages* messages, QWidget* parent)
 
 TForm1::~TForm1() = default;
 
+IndexWindowFactory* TForm1::indexWindows()
+{
+    if (m_indexWindows)
+        return m_indexWindows;
+    const QString path = QDir(QCoreApplication::applicationDirPath())
+                             .filePath(QString::fromUtf8(IndexWindowPluginFromProgram));
+    QPluginLoader loader(path);
+    m_indexWindows = qobject_cast<IndexWindowFactory*>(loader.instance());
+    if (!m_indexWindows)
+        m_messages->error(QStringLiteral("The instrument index window could not be loaded: ") +
+                          loader.errorString() + QStringLiteral(" (") + path + QStringLiteral(")"));
+    return m_indexWindows; // the loader's instance stays loaded while the program runs
+}
+
 void TForm1::chooseIndex()
 {
-    const QString path = IndexWindow::chooseIndexFile(this);
+    IndexWindowFactory* const factory = indexWindows();
+    if (!factory)
+        return;
+    const QString path = factory->chooseIndexFile(this);
     if (!path.isEmpty())
         checkIndex(path);
 }
@@ -116,19 +135,22 @@ void TForm1::chooseIndex()
 void TForm1::checkIndex(const QString& path)
 {
     if (!m_indexWindow) {
-        m_indexWindow = new IndexWindow(*m_messages, this);
+        IndexWindowFactory* const factory = indexWindows();
+        if (!factory)
+            return;
+        m_indexView = factory->createWindow(*m_messages, this);
+        m_indexWindow = m_indexView->widget();
         WindowPlacement::placeBeside(*m_indexWindow, *this);
-        connect(m_indexWindow, &IndexWindow::valveChosen, this,
-                ErrorNet::guarded(
-                    [this](const std::array<QString, 6>& values) { enterValve(values); }));
+        m_indexView->setValveChosenHandler(
+            [this](const std::array<QString, 6>& values) { enterValve(values); });
     }
     m_indexWindow->show();
     m_indexWindow->raise();
     m_indexWindow->activateWindow();
-    m_indexWindow->openIndex(path);
+    m_indexView->openIndex(path);
 }
 
-IndexWindow* TForm1::indexWindow() const
+QWidget* TForm1::indexWindow() const
 {
     return m_indexWindow;
 }

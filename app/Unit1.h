@@ -7,7 +7,8 @@
 #include <memory>
 
 class CatalogueTreePage;
-class IndexWindow;
+class IndexView;
+class IndexWindowFactory;
 class DigitalOutputPage;
 class Messages;
 class PageControl;
@@ -21,8 +22,11 @@ class TForm1 : public QWidget {
     Q_OBJECT
 
 public:
-    // Boxes go to `messages`; without one, the window shows real message boxes.
-    explicit TForm1(Messages* messages = nullptr, QWidget* parent = nullptr);
+    // Boxes go to `messages`; without one, the window shows real message boxes. Index windows
+    // come from `indexWindows`; without it, from the plugin beside the program, loaded when
+    // an index is first asked for.
+    explicit TForm1(Messages* messages = nullptr, QWidget* parent = nullptr,
+                    IndexWindowFactory* indexWindows = nullptr);
     ~TForm1() override;
 
     [[nodiscard]] Messages& messages() const { return *m_messages; }
@@ -38,7 +42,8 @@ public:
     void chooseIndex();
     // Checks the index at `path` in the index window (built the first time).
     void checkIndex(const QString& path);
-    [[nodiscard]] IndexWindow* indexWindow() const;
+    // The index window, once built.
+    [[nodiscard]] QWidget* indexWindow() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -48,11 +53,16 @@ protected:
 private:
     void centreOnScreen();
     void enterValve(const std::array<QString, 6>& values);
+    // The index windows' factory, loaded on first use; null (and said in a box) when the
+    // plugin cannot be loaded.
+    IndexWindowFactory* indexWindows();
 
     std::unique_ptr<Messages> m_ownMessages;
     Messages* m_messages;
     bool m_placed = false;
-    QPointer<IndexWindow> m_indexWindow;
+    IndexWindowFactory* m_indexWindows;
+    QPointer<QWidget> m_indexWindow;
+    IndexView* m_indexView = nullptr; // the same window, valid while m_indexWindow is
 
     PageControl* const PageControl1;
     StartPage* const TabSheet1;

@@ -22,15 +22,20 @@ foreach(path
         message(FATAL_ERROR "not installed: /usr/${path}")
     endif()
 endforeach()
-# The program finds its web-view plugin by the same relative path as in the build tree.
-file(GLOB plugin ${usr}/bin/${PLUGIN_FROM_PROGRAM}/liborvane_webview.so)
-if(NOT plugin)
-    message(FATAL_ERROR "the web-view plugin is not at bin/${PLUGIN_FROM_PROGRAM}")
-endif()
+# The program finds its plugins (the web view, the index window) by the same relative path
+# as in the build tree.
+set(plugins)
+foreach(name orvane_webview orvane_indexwindow)
+    file(GLOB plugin ${usr}/bin/${PLUGIN_FROM_PROGRAM}/lib${name}.so)
+    if(NOT plugin)
+        message(FATAL_ERROR "the plugin ${name} is not at bin/${PLUGIN_FROM_PROGRAM}")
+    endif()
+    list(APPEND plugins ${plugin})
+endforeach()
 # The installed binaries use the system's libraries: no run path sends the loader elsewhere.
 include(${CMAKE_CURRENT_LIST_DIR}/run_path.cmake)
 find_program(READELF readelf REQUIRED)
-foreach(binary ${usr}/bin/orvane-selector ${usr}/bin/orvane-select ${plugin})
+foreach(binary ${usr}/bin/orvane-selector ${usr}/bin/orvane-select ${plugins})
     execute_process(COMMAND ${READELF} --dynamic ${binary} OUTPUT_VARIABLE dynamic COMMAND_ERROR_IS_FATAL ANY)
     fail_on_run_path(${binary} "${dynamic}")
 endforeach()

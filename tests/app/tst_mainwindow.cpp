@@ -54,6 +54,7 @@ private slots:
     void opensOnTheStartPage();
     void gridsAndSensorsAreReadyBeforeTheFirstLook();
     void escapedErrorIsShownAndTheWindowGoesOn();
+    void indexWindowThatCannotLoadIsSaid();
     void everyControlHasAnAccessibleName();
     void everyTextFitsItsLabel();
 
@@ -262,6 +263,22 @@ void TestMainWindow::escapedErrorIsShownAndTheWindowGoesOn()
 
     QTest::keyClicks(field, QStringLiteral("12"));
     QCOMPARE(field->text(), QStringLiteral("12"));
+}
+
+void TestMainWindow::indexWindowThatCannotLoadIsSaid()
+{
+    // This test's program has no index window plugin beside it, as an installation missing
+    // the file would: the drop is answered with the reason, and the window goes on.
+    m_form->show();
+    m_form->checkIndex(QStringLiteral("/nonexistent/index.csv"));
+    QCOMPARE(m_form->indexWindow(), nullptr);
+    QCOMPARE(m_messages->shown.size(), 1);
+    QVERIFY2(m_messages->shown.constFirst().startsWith(
+                 QStringLiteral("error: The instrument index window could not be loaded: ")),
+             qPrintable(m_messages->shown.constFirst()));
+    QVERIFY(m_messages->shown.constFirst().contains(QStringLiteral("orvane_indexwindow")));
+    m_form->chooseIndex(); // no file chooser: the same box, not a dialog that leads nowhere
+    QCOMPARE(m_messages->shown.size(), 2);
 }
 
 void TestMainWindow::everyControlHasAnAccessibleName()

@@ -8,6 +8,7 @@
 
 #include "IndexTableModel.h"
 #include "IndexWindow.h"
+#include "IndexWindowPlugin.h"
 #include "RecordingMessages.h"
 #include "Unit1.h"
 
@@ -90,12 +91,12 @@ struct Reading {
 Reading readAll(TForm1& form, const QString& path)
 {
     PaintWatch watch;
-    if (IndexWindow* window = form.indexWindow())
+    if (IndexWindow* window = qobject_cast<IndexWindow*>(form.indexWindow()))
         window->findChild<QTableView*>()->viewport()->installEventFilter(&watch);
     QElapsedTimer clock;
     clock.start();
     drop(form, path);
-    IndexWindow* window = form.indexWindow();
+    IndexWindow* window = qobject_cast<IndexWindow*>(form.indexWindow());
     auto* table = window->findChild<QTableView*>();
     table->viewport()->installEventFilter(&watch);
     Reading reading;
@@ -122,7 +123,8 @@ int main(int argc, char** argv)
         return 1;
     }
     RecordingMessages messages;
-    TForm1 form(&messages);
+    IndexWindowPlugin indexWindows; // the window's code linked in, as the plugin has it
+    TForm1 form(&messages, nullptr, &indexWindows);
     form.show();
     QApplication::processEvents();
 
@@ -131,7 +133,8 @@ int main(int argc, char** argv)
                 first.firstPaint, first.allJudged);
 
     // The window's own memory, with an empty index, against the same after a million valves.
-    form.indexWindow()->openIndex(folder.filePath(QStringLiteral("none.csv")));
+    qobject_cast<IndexWindow*>(form.indexWindow())
+        ->openIndex(folder.filePath(QStringLiteral("none.csv")));
     messages.shown.clear();
     QApplication::processEvents();
     const double before = residentMiB();
@@ -141,7 +144,7 @@ int main(int argc, char** argv)
                 "program's own (%.1f MiB)\n",
                 second.allJudged, after - before, before);
 
-    IndexWindow* window = form.indexWindow();
+    IndexWindow* window = qobject_cast<IndexWindow*>(form.indexWindow());
     auto* filter = window->findChild<QComboBox*>(QStringLiteral("IndexFilter"));
     auto* table = window->findChild<QTableView*>();
     QElapsedTimer clock;

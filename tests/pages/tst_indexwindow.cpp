@@ -10,6 +10,7 @@
 #include "IndexReading.h"
 #include "IndexTableModel.h"
 #include "IndexWindow.h"
+#include "IndexWindowPlugin.h"
 #include "RecordingMessages.h"
 #include "SelectGrid.h"
 #include "Unit1.h"
@@ -133,11 +134,11 @@ private:
     IndexWindow* openFixture(const QString& path = Fixture);
     [[nodiscard]] QTableView* table() const
     {
-        return m_form->indexWindow()->findChild<QTableView*>(QStringLiteral("IndexTable"));
+        return shownWindow()->findChild<QTableView*>(QStringLiteral("IndexTable"));
     }
     [[nodiscard]] QString summary() const
     {
-        return m_form->indexWindow()->findChild<QLabel*>(QStringLiteral("IndexSummary"))->text();
+        return shownWindow()->findChild<QLabel*>(QStringLiteral("IndexSummary"))->text();
     }
     [[nodiscard]] QStringList column(int c) const
     {
@@ -150,6 +151,13 @@ private:
     // Accepts the file dialog that opens next with `path`.
     void acceptNextFileDialog(const QString& path);
 
+    // The index window the main window built, if it did.
+    [[nodiscard]] IndexWindow* shownWindow() const
+    {
+        return qobject_cast<IndexWindow*>(m_form->indexWindow());
+    }
+
+    IndexWindowPlugin m_indexWindows; // the window's code linked in, as the plugin has it
     RecordingMessages* m_messages = nullptr;
     TForm1* m_form = nullptr;
 };
@@ -157,7 +165,7 @@ private:
 void TestIndexWindow::init()
 {
     m_messages = new RecordingMessages;
-    m_form = new TForm1(m_messages);
+    m_form = new TForm1(m_messages, nullptr, &m_indexWindows);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
 }
@@ -171,7 +179,7 @@ void TestIndexWindow::cleanup()
 IndexWindow* TestIndexWindow::openFixture(const QString& path)
 {
     m_form->checkIndex(path);
-    IndexWindow* window = m_form->indexWindow();
+    IndexWindow* window = shownWindow();
     if (window == nullptr || !QTest::qWaitFor([&] { return !window->isReading(); }))
         return nullptr;
     return window;
@@ -192,7 +200,7 @@ void TestIndexWindow::acceptNextFileDialog(const QString& path)
 void TestIndexWindow::startUpBuildsNoIndexWindow()
 {
     // The window's code runs on first use only: start-up is as it was.
-    QVERIFY(m_form->indexWindow() == nullptr);
+    QVERIFY(shownWindow() == nullptr);
     QVERIFY(m_form->findChild<IndexWindow*>() == nullptr);
 }
 
@@ -415,9 +423,9 @@ void TestIndexWindow::dropOnAnyControlOpensTheIndex()
         QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &data, Qt::LeftButton, {});
         QApplication::sendEvent(target, &drop);
         QVERIFY(drop.isAccepted());
-        QVERIFY(m_form->indexWindow());
-        QTRY_VERIFY(!m_form->indexWindow()->isReading());
-        QCOMPARE(m_form->indexWindow()->valves().size(), std::size_t(8));
+        QVERIFY(shownWindow());
+        QTRY_VERIFY(!shownWindow()->isReading());
+        QCOMPARE(shownWindow()->valves().size(), std::size_t(8));
     }
     QCOMPARE(field->text(), QString()); // the field took nothing of the drop
 }
@@ -430,8 +438,8 @@ void TestIndexWindow::ctrlOFromAnyPageOpensTheChooser()
     page->ensureBuilt();
     acceptNextFileDialog(Fixture);
     QTest::keyClick(m_form, Qt::Key_O, Qt::ControlModifier);
-    QVERIFY(m_form->indexWindow());
-    QTRY_COMPARE(m_form->indexWindow()->valves().size(), std::size_t(8));
+    QVERIFY(shownWindow());
+    QTRY_COMPARE(shownWindow()->valves().size(), std::size_t(8));
 }
 
 void TestIndexWindow::gridMenuOffersTheIndex()
@@ -453,8 +461,8 @@ void TestIndexWindow::gridMenuOffersTheIndex()
              names.indexOf(QStringLiteral("ExplainResults")) + 1);
     acceptNextFileDialog(Fixture);
     check->trigger();
-    QVERIFY(m_form->indexWindow());
-    QTRY_COMPARE(m_form->indexWindow()->valves().size(), std::size_t(8));
+    QVERIFY(shownWindow());
+    QTRY_COMPARE(shownWindow()->valves().size(), std::size_t(8));
 }
 
 void TestIndexWindow::csvExportIsTheCommandLinesBytes()
@@ -594,7 +602,7 @@ void TestIndexWindow::longFileShowsFirstRowsAndCancels()
     const QString index = writeLongIndex(folder, 400000);
     QVERIFY(!index.isEmpty());
     m_form->checkIndex(index);
-    IndexWindow* window = m_form->indexWindow();
+    IndexWindow* window = shownWindow();
     // The first rows are there before the event loop runs again; the rest is still to come.
     QVERIFY(window->isReading());
     QVERIFY(table()->model()->rowCount() > 0);
@@ -623,7 +631,7 @@ void TestIndexWindow::readErrorKeepsWhatWasRead()
     const QByteArray bytes = fileBytes(writeLongIndex(folder, 8000));
     const auto cut = std::size_t(bytes.indexOf("\nXV-3004", 150000)) + 1; // on a line's start
     m_form->checkIndex(Fixture);
-    IndexWindow* window = m_form->indexWindow();
+    IndexWindow* window = shownWindow();
     window->openReading(
         QStringLiteral("failing.csv"),
         std::make_unique<IndexReading>(std::make_unique<FailingSource>(bytes.toStdString(), cut)));

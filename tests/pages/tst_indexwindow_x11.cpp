@@ -1,9 +1,9 @@
 // The index window's keys under X11 (a virtual X server, the xcb platform), where line edits,
 // trees and tables bind more keys than offscreen: Ctrl+O from every page, Ctrl+C and Enter in
-// the index's table, and a file dropped on a field.
+// the index's table, and a file dropped on a field; the window comes from the plugin the
+// program loads.
 
 #include "DigitalOutputPage.h"
-#include "IndexWindow.h"
 #include "PageControl.h"
 #include "RecordingMessages.h"
 #include "SelectGrid.h"
@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMimeData>
@@ -21,6 +22,15 @@
 namespace {
 
 const QString Fixture = QStringLiteral(FIXTURES "/index-window.csv");
+
+// Whether the process has the library (by its file name's start, "libzip.so") mapped.
+bool isMapped(const QByteArray& library)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        qFatal("cannot read /proc/self/maps");
+    return maps.readAll().contains(QByteArray("/").append(library));
+}
 
 } // namespace
 
@@ -37,12 +47,15 @@ private slots:
     void cleanup();
 
     void ctrlOFromEveryPage_data();
+    void indexLibrariesWaitForTheFirstIndex(); // first: the others load the plugin
     void ctrlOFromEveryPage();
     void copyAndEnterInTheTable();
     void dropOnAField();
 
 private:
-    IndexWindow* openFixture();
+    QWidget* openFixture();
+    // The number of valves the index window's table holds.
+    [[nodiscard]] int valvesShown() const;
 
     RecordingMessages* m_messages = nullptr;
     TForm1* m_form = nullptr;
@@ -63,14 +76,34 @@ void TestIndexWindowX11::cleanup()
     delete m_messages;
 }
 
-IndexWindow* TestIndexWindowX11::openFixture()
+QWidget* TestIndexWindowX11::openFixture()
 {
     m_form->checkIndex(Fixture);
-    IndexWindow* window = m_form->indexWindow();
-    if (!window || !QTest::qWaitFor([&] { return !window->isReading(); }) ||
+    QWidget* window = m_form->indexWindow();
+    if (!window || !QTest::qWaitFor([&] { return valvesShown() == 8; }) ||
         !QTest::qWaitForWindowActive(window))
         return nullptr;
     return window;
+}
+
+int TestIndexWindowX11::valvesShown() const
+{
+    QWidget* window = m_form->indexWindow();
+    auto* table = window ? window->findChild<QTableView*>(QStringLiteral("IndexTable")) : nullptr;
+    return table ? table->model()->rowCount() : -1;
+}
+
+void TestIndexWindowX11::indexLibrariesWaitForTheFirstIndex()
+{
+    // The main window is up and nothing of the index window is loaded; the first index loads
+    // the plugin, and with it the libraries that read workbooks.
+    QVERIFY(!isMapped("liborvane_indexwindow.so"));
+    QVERIFY(!isMapped("libzip.so"));
+    QVERIFY(!isMapped("libxlsxwriter.so"));
+    QVERIFY(openFixture());
+    QVERIFY(isMapped("liborvane_indexwindow.so"));
+    QVERIFY(isMapped("libzip.so"));
+    QVERIFY(m_messages->shown.isEmpty());
 }
 
 void TestIndexWindowX11::ctrlOFromEveryPage_data()
@@ -109,14 +142,14 @@ void TestIndexWindowX11::ctrlOFromEveryPage()
     QTest::keyClick(focused, Qt::Key_O, Qt::ControlModifier);
     QVERIFY2(offered, qPrintable(focused->objectName()));
     QVERIFY(m_form->indexWindow());
-    QTRY_COMPARE(m_form->indexWindow()->valves().size(), std::size_t(8));
+    QTRY_COMPARE(valvesShown(), 8);
     if (auto* edit = qobject_cast<QLineEdit*>(focused))
         QCOMPARE(edit->text(), before); // the key did nothing in the field
 }
 
 void TestIndexWindowX11::copyAndEnterInTheTable()
 {
-    IndexWindow* window = openFixture();
+    QWidget* window = openFixture();
     QVERIFY(window);
     auto* table = window->findChild<QTableView*>(QStringLiteral("IndexTable"));
     table->setFocus();
@@ -148,7 +181,7 @@ void TestIndexWindowX11::dropOnAField()
     QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &data, Qt::LeftButton, {});
     QApplication::sendEvent(field, &drop);
     QVERIFY(m_form->indexWindow());
-    QTRY_COMPARE(m_form->indexWindow()->valves().size(), std::size_t(8));
+    QTRY_COMPARE(valvesShown(), 8);
     QCOMPARE(field->text(), QString());
     QVERIFY(QTest::qWaitForWindowActive(m_form->indexWindow())); // in front, to be read
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IndexPlugin.h"
 #include "IndexValves.h"
 
 #include <QDialog>
@@ -25,7 +26,7 @@ class QTableView;
 // judged a slice at a time, so that the window answers and the first rows show at once.
 // Double-click (or Enter on) a valve hands its six values to the Digital Output page; the
 // valves shown export as CSV or a PDF report and copy as tab-separated text.
-class IndexWindow : public QDialog {
+class IndexWindow : public QDialog, public IndexView {
     Q_OBJECT
 
 public:
@@ -34,8 +35,10 @@ public:
     IndexWindow(Messages& messages, QWidget* parent = nullptr);
     ~IndexWindow() override;
 
+    QWidget* widget() override { return this; }
     // Reads and checks the index at `path`, in place of the one shown.
-    void openIndex(const QString& path);
+    void openIndex(const QString& path) override;
+    void setValveChosenHandler(std::function<void(const std::array<QString, 6>&)> handler) override;
     // The same, for a reading already begun; `name` is the file as the user knows it.
     void openReading(const QString& name, std::unique_ptr<IndexReading> reading);
     // Stops reading; the valves read so far stay.

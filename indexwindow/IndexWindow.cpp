@@ -215,6 +215,11 @@ QString IndexWindow::chooseIndexFile(QWidget* parent)
     return dialog.selectedFiles().constFirst();
 }
 
+void IndexWindow::setValveChosenHandler(std::function<void(const std::array<QString, 6>&)> handler)
+{
+    connect(this, &IndexWindow::valveChosen, this, ErrorNet::guarded(std::move(handler)));
+}
+
 bool IndexWindow::isReading() const
 {
     return m_reading && !m_reading->finished() && !m_cancelled;

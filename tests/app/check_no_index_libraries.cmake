@@ -1,0 +1,31 @@
+# Fails when the program's dynamic section names one of the index library's own libraries:
+# they belong to the index window's plugin, loaded on first use. The plugin must name them,
+# or this check would pass on a program that reads no workbook at all.
+find_program(READELF readelf REQUIRED)
+set(index_libraries libzip libcrypto libbz2 libexpat libxlsxwriter libminizip)
+function(needed_of binary out)
+    execute_process(COMMAND ${READELF} --dynamic ${binary} OUTPUT_VARIABLE dynamic
+                    RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "readelf could not read ${binary}")
+    endif()
+    string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*" needed "${dynamic}")
+    set(${out} "${needed}" PARENT_SCOPE)
+endfunction()
+
+needed_of(${PROGRAM} program_needs)
+if(NOT program_needs MATCHES "libQt6Widgets")
+    message(FATAL_ERROR "no Qt libraries found among the program's needs: ${program_needs}")
+endif()
+needed_of(${PLUGIN} plugin_needs)
+foreach(library libzip libexpat libxlsxwriter)
+    if(NOT plugin_needs MATCHES "\\[${library}\\.so")
+        message(FATAL_ERROR "the index window's plugin does not link ${library}: ${plugin_needs}")
+    endif()
+endforeach()
+foreach(library ${index_libraries})
+    if(program_needs MATCHES "\\[${library}\\.so")
+        message(FATAL_ERROR "the program links ${library}: ${program_needs}")
+    endif()
+endforeach()
+message(STATUS "program needs: ${program_needs}")
