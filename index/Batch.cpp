@@ -19,14 +19,10 @@ std::string where(std::size_t line, std::size_t column)
     return text + ": ";
 }
 
+// A row that cannot be read as a valve, by default for a reason of the row itself.
 ValveResult badRow(std::string message, Outcome outcome = Outcome::BadRow, int valueIndex = -1)
 {
-    ValveResult result;
-    result.verdict = ValveResult::Verdict::Error;
-    result.outcome = outcome;
-    result.ownMessage = std::move(message);
-    result.valueIndex = valueIndex;
-    return result;
+    return errorResult(outcome, std::move(message), valueIndex);
 }
 
 // How often the progress is told: rarely enough to cost nothing.

@@ -19,7 +19,9 @@ static_assert(ValueNames[static_cast<int>(QueryField::CoilResistance)] == "coil"
               "the value names follow the query's order");
 namespace o = selection::outcome;
 
-ValveResult error(Outcome outcome, std::string message, int valueIndex = -1)
+} // namespace
+
+ValveResult errorResult(Outcome outcome, std::string message, int valueIndex)
 {
     ValveResult result;
     result.verdict = ValveResult::Verdict::Error;
@@ -28,6 +30,8 @@ ValveResult error(Outcome outcome, std::string message, int valueIndex = -1)
     result.valueIndex = valueIndex;
     return result;
 }
+
+namespace {
 
 // Makes `result` one that carries a fixed message (or none) and these rows, whatever it held.
 void setResult(ValveResult& result, ValveResult::Verdict verdict, Outcome outcome,
@@ -51,7 +55,8 @@ void decide(const RowMaskOutcome& outcome, ValveResult& result)
         setResult(result, Verdict::None, Outcome::UiTooLow, selection::UiTooLowMessage, 0);
         return;
     case RowMaskOutcome::Kind::DivisionByZero:
-        result = error(Outcome::DivisionByZero, std::string(selection::DivisionByZeroMessage));
+        result =
+            errorResult(Outcome::DivisionByZero, std::string(selection::DivisionByZeroMessage));
         return;
     case RowMaskOutcome::Kind::NoRowPasses:
         setResult(result, Verdict::None, Outcome::None, selection::NoRowPassesMessage, 0);
@@ -71,33 +76,34 @@ ValveResult decide(const selection::MatchOutcome& outcome)
         decide(masked, result);
         return result;
     };
-    return std::visit(
-        selection::Overloaded{
-            [](const o::ValueMissing&) {
-                return error(Outcome::ValueMissing, std::string(selection::ValueMissingMessage));
-            },
-            [&](const o::UiTooLow&) {
-                return shared({Kind::UiTooLow, 0});
-            },
-            [](const o::NotANumber& n) {
-                // ValueNames follow the query's order.
-                return error(Outcome::NotANumber, selection::NotANumberMessage(n.text),
-                             static_cast<int>(n.field));
-            },
-            [&](const o::DivisionByZero&) {
-                return shared({Kind::DivisionByZero, 0});
-            },
-            [&](const o::NoRowPasses&) {
-                return shared({Kind::NoRowPasses, 0});
-            },
-            [&](const o::RowsPass& pass) {
-                std::uint32_t rows = 0;
-                for (std::size_t row : pass.rows)
-                    rows |= std::uint32_t{1} << row;
-                return shared({Kind::RowsPass, rows});
-            },
-        },
-        outcome);
+    return std::visit(selection::Overloaded{
+                          [](const o::ValueMissing&) {
+                              return errorResult(Outcome::ValueMissing,
+                                                 std::string(selection::ValueMissingMessage));
+                          },
+                          [&](const o::UiTooLow&) {
+                              return shared({Kind::UiTooLow, 0});
+                          },
+                          [](const o::NotANumber& n) {
+                              // ValueNames follow the query's order.
+                              return errorResult(Outcome::NotANumber,
+                                                 selection::NotANumberMessage(n.text),
+                                                 static_cast<int>(n.field));
+                          },
+                          [&](const o::DivisionByZero&) {
+                              return shared({Kind::DivisionByZero, 0});
+                          },
+                          [&](const o::NoRowPasses&) {
+                              return shared({Kind::NoRowPasses, 0});
+                          },
+                          [&](const o::RowsPass& pass) {
+                              std::uint32_t rows = 0;
+                              for (std::size_t row : pass.rows)
+                                  rows |= std::uint32_t{1} << row;
+                              return shared({Kind::RowsPass, rows});
+                          },
+                      },
+                      outcome);
 }
 
 // The full road, for texts of which some value does not pass the entry check or read
@@ -107,16 +113,16 @@ ValveResult checkEachValue(ValueTexts texts)
     std::array<std::string, 6> normalised;
     for (std::size_t i = 0; i < texts.size(); ++i) {
         if (texts[i].empty())
-            return error(Outcome::ValueMissing,
-                         std::string(selection::ValueMissingMessage) + " (" +
-                             std::string(ValueNames[i]) + " is empty)",
-                         static_cast<int>(i));
+            return errorResult(Outcome::ValueMissing,
+                               std::string(selection::ValueMissingMessage) + " (" +
+                                   std::string(ValueNames[i]) + " is empty)",
+                               static_cast<int>(i));
         selection::EntryCheckResult check = selection::CheckEntry(texts[i]);
         if (check.warn)
-            return error(Outcome::BadValue,
-                         std::string(ValueNames[i]) + " '" + std::string(texts[i]) +
-                             "': " + std::string(selection::EntryCheckWarning),
-                         static_cast<int>(i));
+            return errorResult(Outcome::BadValue,
+                               std::string(ValueNames[i]) + " '" + std::string(texts[i]) +
+                                   "': " + std::string(selection::EntryCheckWarning),
+                               static_cast<int>(i));
         normalised[i] = std::move(check.text);
     }
 

@@ -54,6 +54,10 @@ struct ValveResult {
     selection::ValveValues values{}; // when explainable
 };
 
+// A result that ends in an error: its outcome, its own message and the value (ValueNames
+// order) it is about, if one.
+[[nodiscard]] ValveResult errorResult(Outcome outcome, std::string message, int valueIndex = -1);
+
 // Checks one valve from its six value texts (in ValueNames order): each is put through the
 // window's entry check ("," or "." as decimal separator), and a text it would refuse is an
 // error naming the value (never silently "0"), as is an empty text. Then the rule decides.
