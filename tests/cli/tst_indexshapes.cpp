@@ -3,6 +3,7 @@
 // the UTF-8 CSV road judges the same valves; the encodings, header rows, columns and sheets
 // as the user names them; and results written as a workbook.
 #include "SheetRows.h"
+#include "SheetXml.h"
 #include "WorkbookReader.h"
 #include "WorkbookWriter.h"
 
@@ -85,16 +86,6 @@ const QMap<int, QStringList>& utf8Road()
         return rowsByLine(run.out);
     }();
     return rows;
-}
-
-QByteArray sheetXmlOf(const QString& workbook)
-{
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"),
-                {QStringLiteral("-p"), workbook, QStringLiteral("xl/worksheets/sheet1.xml")});
-    if (!unzip.waitForFinished() || unzip.exitCode() != 0)
-        qFatal("unzip failed on %s", qPrintable(workbook));
-    return unzip.readAllStandardOutput();
 }
 
 } // namespace
@@ -228,8 +219,7 @@ void TestIndexShapes::numberCellsAreTheirValues()
         std::string_view("XV-1"), 30.0, 200.0, 1500.0, 100.0, 8.3, 22.1};
     QVERIFY(writer.addRow(valve));
     QVERIFY(writer.finish());
-    QVERIFY(
-        QString::fromUtf8(sheetXmlOf(book)).contains(QStringLiteral("<v>8.300000000000001</v>")));
+    QVERIFY(QString::fromUtf8(sheetXml(book)).contains(QStringLiteral("<v>8.300000000000001</v>")));
 
     const Run sheet = orvaneSelect({QStringLiteral("batch"), book});
     const Run csv =

@@ -1,5 +1,6 @@
 // The .xlsx reader on workbooks saved by LibreOffice and openpyxl, checked cell by cell
 // against xlsx2csv; the workbooks it must refuse; and the writer, read back.
+#include "SheetXml.h"
 #include "WorkbookReader.h"
 #include "WorkbookWriter.h"
 
@@ -85,16 +86,6 @@ QString shownAsXlsx2csv(const Cell& cell)
     if (cell.type == Cell::Type::Date)
         return serialDate(cell.text);
     return QString::fromStdString(cell.text);
-}
-
-QByteArray sheetXml(const QString& workbook)
-{
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"),
-                {QStringLiteral("-p"), workbook, QStringLiteral("xl/worksheets/sheet1.xml")});
-    if (!unzip.waitForFinished() || unzip.exitCode() != 0)
-        qFatal("unzip failed on %s", qPrintable(workbook));
-    return unzip.readAllStandardOutput();
 }
 
 } // namespace
