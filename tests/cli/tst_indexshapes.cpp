@@ -2,6 +2,7 @@
 // Unicode Text, workbooks saved by LibreOffice and openpyxl, each judged valve by valve as
 // the UTF-8 CSV road judges the same valves; the encodings, header rows, columns and sheets
 // as the user names them; and results written as a workbook.
+#include "ProgramRun.h"
 #include "SheetRows.h"
 #include "SheetXml.h"
 #include "WorkbookReader.h"
@@ -19,21 +20,9 @@
 
 namespace {
 
-struct Run {
-    int status;
-    QByteArray out;
-    QString err;
-};
-
-Run orvaneSelect(const QStringList& arguments, const QByteArray& input = {})
+ProgramRun orvaneSelect(const QStringList& arguments, const QByteArray& input = {})
 {
-    QProcess process;
-    process.start(QStringLiteral(ORVANE_SELECT), arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(60000);
-    return {process.exitCode(), process.readAllStandardOutput(),
-            QString::fromUtf8(process.readAllStandardError())};
+    return runProgram(QStringLiteral(ORVANE_SELECT), arguments, input);
 }
 
 QString fixture(const char* name)
@@ -80,7 +69,7 @@ QMap<int, QStringList> rowsByLine(const QByteArray& csv)
 const QMap<int, QStringList>& utf8Road()
 {
     static const QMap<int, QStringList> rows = [] {
-        const Run run = orvaneSelect({QStringLiteral("batch"), fixture("index-utf8.csv")});
+        const ProgramRun run = orvaneSelect({QStringLiteral("batch"), fixture("index-utf8.csv")});
         if (run.status != 0)
             qFatal("the UTF-8 index: %s", qPrintable(run.err));
         return rowsByLine(run.out);
@@ -133,7 +122,8 @@ void TestIndexShapes::textShapesJudgedAsUtf8()
     QFETCH(QStringList, arguments);
     QFETCH(QString, says);
     const QByteArray input = file == u'-' ? contents(fixture("index-windows-1252.csv")) : "";
-    const Run run = orvaneSelect(QStringList{QStringLiteral("batch"), file} + arguments, input);
+    const ProgramRun run =
+        orvaneSelect(QStringList{QStringLiteral("batch"), file} + arguments, input);
     QCOMPARE(run.status, 0);
     QCOMPARE(rowsByLine(run.out), utf8Road()); // tags, outcomes, messages, configurations
     QCOMPARE(utf8Road().size(), 4);
@@ -167,8 +157,8 @@ void TestIndexShapes::workbooksJudgedAsTheirCsv()
                     QStringLiteral("Index"), file});
     QVERIFY(xlsx2csv.waitForFinished());
     QCOMPARE(xlsx2csv.exitCode(), 0);
-    const Run csvRoad = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")},
-                                     xlsx2csv.readAllStandardOutput());
+    const ProgramRun csvRoad = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")},
+                                            xlsx2csv.readAllStandardOutput());
     const QMap<int, QStringList> expected = rowsByLine(csvRoad.out);
 
     // By content: a workbook under a text's name is still read as a workbook.
@@ -176,8 +166,8 @@ void TestIndexShapes::workbooksJudgedAsTheirCsv()
     const QString misnamed = dir.filePath(QStringLiteral("index.csv"));
     QVERIFY(QFile::copy(file, misnamed));
     for (const QString& input : {file, misnamed, QStringLiteral("-")}) {
-        const Run run = orvaneSelect({QStringLiteral("batch"), input},
-                                     input == u'-' ? contents(file) : QByteArray());
+        const ProgramRun run = orvaneSelect({QStringLiteral("batch"), input},
+                                            input == u'-' ? contents(file) : QByteArray());
         QCOMPARE(run.status, 2);
         const QMap<int, QStringList> rows = rowsByLine(run.out);
         QCOMPARE(rows.keys(), expected.keys()); // the sheet's row numbers as lines
@@ -221,8 +211,8 @@ void TestIndexShapes::numberCellsAreTheirValues()
     QVERIFY(writer.finish());
     QVERIFY(QString::fromUtf8(sheetXml(book)).contains(QStringLiteral("<v>8.300000000000001</v>")));
 
-    const Run sheet = orvaneSelect({QStringLiteral("batch"), book});
-    const Run csv =
+    const ProgramRun sheet = orvaneSelect({QStringLiteral("batch"), book});
+    const ProgramRun csv =
         orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")},
                      "tag,ui,ii,pi,coil,cable,min_current\nXV-1,30,200,1500,100,8.3,22.1\n");
     QCOMPARE(sheet.status, 0);
@@ -237,7 +227,7 @@ void TestIndexShapes::undecodableBytesMatterOnlyWhereRead()
     QByteArray windows = header + "XV-1;K\xfchlwasser" + valve;
     windows += "XV-2;Ventil \x81" + valve; // in a column nobody reads: said, no error
     windows += "XV-\x81;Ventil" + valve;   // in the tag: the row's error
-    Run run = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")}, windows);
+    ProgramRun run = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")}, windows);
     QCOMPARE(run.status, 2);
     QMap<int, QStringList> rows = rowsByLine(run.out);
     QCOMPARE(rows[2].value(2), QStringLiteral("suitable"));
@@ -273,7 +263,7 @@ void TestIndexShapes::columnsNamedByTheUser()
 {
     const QByteArray index =
         "Tag;U max;Ii;Pi;R coil [Ohm];Cable;Min current\nXV-1;30;200;1500;100;20;25\n";
-    Run run = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")}, index);
+    ProgramRun run = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")}, index);
     QCOMPARE(run.status, 2);
     QVERIFY(run.out.isEmpty());
     QCOMPARE(run.err, QStringLiteral(
@@ -297,7 +287,7 @@ void TestIndexShapes::columnsNamedByTheUser()
 void TestIndexShapes::sheetsByName()
 {
     const QString book = fixture("index-libreoffice.xlsx");
-    Run run = orvaneSelect(
+    ProgramRun run = orvaneSelect(
         {QStringLiteral("batch"), book, QStringLiteral("--sheet"), QStringLiteral("Index")});
     QCOMPARE(run.status, 2);
     QCOMPARE(rowsByLine(run.out).size(), 5);
@@ -324,7 +314,7 @@ void TestIndexShapes::workbookWritten()
                              "=1+2,30,200,1500,100,20,25\n"
                              "XV-2,24,200,1500,100,20,25\n";
     const QString target = dir.filePath(QStringLiteral("results.xlsx"));
-    const Run run =
+    const ProgramRun run =
         orvaneSelect({QStringLiteral("batch"), QStringLiteral("-"), QStringLiteral("--format"),
                       QStringLiteral("xlsx"), QStringLiteral("-o"), target},
                      index);
@@ -333,7 +323,7 @@ void TestIndexShapes::workbookWritten()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("results.xlsx")}); // no temporary file left
     // Read back through the index's own reader: the CSV output's cells, the line a number.
-    const Run csv = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")}, index);
+    const ProgramRun csv = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")}, index);
     const QList<QByteArray> csvLines = csv.out.trimmed().split('\n');
     auto container = instrumentindex::openZipFile(target.toStdString());
     QVERIFY(std::holds_alternative<std::unique_ptr<instrumentindex::Container>>(container));
@@ -396,9 +386,10 @@ void TestIndexShapes::workbookRefusedOrFailed()
     QVERIFY(::chmod(qPrintable(dir.filePath(QStringLiteral("locked"))), 0555) == 0);
     arguments.replaceInStrings(QStringLiteral("DIR"), dir.path());
     says.replace(QStringLiteral("DIR"), dir.path());
-    const Run run = orvaneSelect(QStringList{QStringLiteral("batch"), fixture("index-utf8.csv"),
-                                             QStringLiteral("--format"), QStringLiteral("xlsx")} +
-                                 arguments);
+    const ProgramRun run =
+        orvaneSelect(QStringList{QStringLiteral("batch"), fixture("index-utf8.csv"),
+                                 QStringLiteral("--format"), QStringLiteral("xlsx")} +
+                     arguments);
     QCOMPARE(run.status, status);
     QVERIFY2(run.err.contains(says), qPrintable(run.err));
     QVERIFY(QDir(dir.filePath(QStringLiteral("locked"))).isEmpty());

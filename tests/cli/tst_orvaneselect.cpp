@@ -1,5 +1,6 @@
 // The program as a user runs it: its exit statuses, its messages and what it writes.
 #include "IndexRows.h"
+#include "ProgramRun.h"
 #include "RowJudgement.h"
 
 #include <QFile>
@@ -10,21 +11,9 @@
 
 namespace {
 
-struct Run {
-    int status;
-    QString out;
-    QString err;
-};
-
-Run orvaneSelect(const QStringList& arguments, const QByteArray& input = {})
+ProgramRun orvaneSelect(const QStringList& arguments, const QByteArray& input = {})
 {
-    QProcess process;
-    process.start(QStringLiteral(ORVANE_SELECT), arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(60000);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return runProgram(QStringLiteral(ORVANE_SELECT), arguments, input);
 }
 
 QString fixture(const char* name)
@@ -104,17 +93,17 @@ void TestOrvaneSelect::exitStatuses()
     QFETCH(QStringList, arguments);
     QFETCH(int, status);
     QFETCH(QString, says);
-    const Run run = orvaneSelect(arguments);
+    const ProgramRun run = orvaneSelect(arguments);
     QCOMPARE(run.status, status);
-    const QString said = run.out + run.err;
+    const QString said = run.outText() + run.err;
     QVERIFY2(said.contains(says), qPrintable(said));
 }
 
 void TestOrvaneSelect::batchGivesOneRowPerValve()
 {
-    const Run run = orvaneSelect({QStringLiteral("batch"), fixture("index.csv")});
+    const ProgramRun run = orvaneSelect({QStringLiteral("batch"), fixture("index.csv")});
     QCOMPARE(run.status, 2); // some rows had errors
-    const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines = run.outText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.first(), QStringLiteral("line,tag,outcome,message,configurations"));
     QStringList rows = lines.mid(1);
     // The quoted tag with a line break makes one row, which the output quotes again.
@@ -151,12 +140,12 @@ void TestOrvaneSelect::batchReportsBadBytesAndLongLines()
     index += "XV-\xff\xfe,30,200,1500,100,20,20\n";                        // not UTF-8
     index += "XV-3," + QByteArray(1100000, '1') + ",200,1500,100,20,20\n"; // over 1 MiB
     index += "\"XV-4,30,200,1500,100,20,20\n";                             // never closed
-    const Run run = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-"),
-                                  QStringLiteral("--format"), QStringLiteral("json"),
-                                  QStringLiteral("--encoding"), QStringLiteral("utf-8")},
-                                 index);
+    const ProgramRun run = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-"),
+                                         QStringLiteral("--format"), QStringLiteral("json"),
+                                         QStringLiteral("--encoding"), QStringLiteral("utf-8")},
+                                        index);
     QCOMPARE(run.status, 2);
-    const QStringList rows = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList rows = run.outText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(rows.size(), 4);
     QVERIFY(rows.at(0).startsWith(
         QStringLiteral("{\"line\":2,\"tag\":\"XV-1\",\"outcome\":\"suitable\"")));
@@ -175,22 +164,22 @@ void TestOrvaneSelect::semicolonIndexFromStandardInput()
 {
     QFile file(fixture("index-semicolon.csv"));
     QVERIFY(file.open(QIODevice::ReadOnly));
-    const Run run = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-"),
-                                  QStringLiteral("--format"), QStringLiteral("table")},
-                                 file.readAll());
+    const ProgramRun run = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-"),
+                                         QStringLiteral("--format"), QStringLiteral("table")},
+                                        file.readAll());
     QCOMPARE(run.status, 0);
-    QVERIFY2(run.out.contains(QStringLiteral(
+    QVERIFY2(run.outText().contains(QStringLiteral(
                  "XV-201           suitable         KV506C/2 KV528C/2 KV537C/2 KV537C/3")),
-             qPrintable(run.out));
-    QVERIFY(run.out.contains(QStringLiteral("KV537C/10")));
+             qPrintable(run.outText()));
+    QVERIFY(run.outText().contains(QStringLiteral("KV537C/10")));
 }
 
 void TestOrvaneSelect::headerWithoutAColumnStopsAtOnce()
 {
-    const Run run = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")},
-                                 "tag,ui,ii,pi,coil,min_current\nXV-1,30,200,1500,100,20\n");
+    const ProgramRun run = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")},
+                                        "tag,ui,ii,pi,coil,min_current\nXV-1,30,200,1500,100,20\n");
     QCOMPARE(run.status, 2);
-    QVERIFY(run.out.isEmpty());
+    QVERIFY(run.outText().isEmpty());
     QVERIFY2(run.err.contains(QStringLiteral("lacks cable (names as read: \"tag\", \"ui\", \"ii\", "
                                              "\"pi\", \"coil\", \"min_current\")")),
              qPrintable(run.err));
@@ -229,12 +218,12 @@ void TestOrvaneSelect::explainsAtTheBoundary()
     QFETCH(QString, minimum);
     QFETCH(QString, says);
     QCOMPARE(selection::DeliveredCurrent(selection::LoopResistance(0, 183, 227)), 50.0);
-    const Run run = orvaneSelect(
+    const ProgramRun run = orvaneSelect(
         {QStringLiteral("match"), QStringLiteral("--ui"), QStringLiteral("30"),
          QStringLiteral("--ii"), QStringLiteral("200"), QStringLiteral("--pi"), pi,
          QStringLiteral("--coil"), QStringLiteral("0"), QStringLiteral("--cable"), cable,
          QStringLiteral("--min-current"), minimum, QStringLiteral("--explain")});
-    QVERIFY2(run.out.contains(says), qPrintable(run.out));
+    QVERIFY2(run.outText().contains(says), qPrintable(run.outText()));
 }
 
 // a table of cases, one row a line (kept as written):
@@ -328,19 +317,19 @@ void TestOrvaneSelect::oversizeQuotedFieldInventsNoRows()
     QByteArray index = Header;
     index += "\"XV-1 " + QByteArray(1100000, 'x') + "\nV9,30,200,1500,100,20,20\n\"" + GoodRow;
     index += "XV-2" + GoodRow;
-    const Run run = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")}, index);
+    const ProgramRun run = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")}, index);
     QCOMPARE(run.status, 2);
-    const QStringList rows = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList rows = run.outText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows.at(1), QStringLiteral("2,,bad-row,line 2: the row is longer than 1 MiB,"));
     QVERIFY2(rows.at(2).startsWith(QStringLiteral("5,XV-2,suitable")), qPrintable(rows.at(2)));
     QCOMPARE(run.err.trimmed(), QStringLiteral("valves: 2, suitable: 1, none: 0, errors: 1"));
 
     // Unterminated, it runs to the end of the input: one bad row.
-    const Run open = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")},
-                                  Header + "\"XV-1 " + QByteArray(1100000, 'x') +
-                                      "\nV9,30,200,1500,100,20,20\n");
-    QCOMPARE(open.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 2);
+    const ProgramRun open = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")},
+                                         Header + "\"XV-1 " + QByteArray(1100000, 'x') +
+                                             "\nV9,30,200,1500,100,20,20\n");
+    QCOMPARE(open.outText().split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 2);
     QCOMPARE(open.err.trimmed(), QStringLiteral("valves: 1, suitable: 0, none: 0, errors: 1"));
 }
 
@@ -349,26 +338,28 @@ void TestOrvaneSelect::tableShowsControlCharactersEscaped()
     // A tag that would retitle the terminal, ring its bell and clear it.
     const QByteArray tag = "XV\x1b]0;owned\x07\x1b[2J\xc2\x9b\\";
     const QByteArray index = Header + tag + GoodRow + "XV-2,30,\x1b[2J,1500,100,20,25\n";
-    const Run table = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-"),
-                                    QStringLiteral("--format"), QStringLiteral("table")},
-                                   index);
-    QVERIFY2(!table.out.contains(QLatin1Char('\x1b')) && !table.out.contains(QLatin1Char('\x07')) &&
-                 !table.out.contains(QChar(0x9b)),
-             qPrintable(table.out));
-    QVERIFY2(table.out.contains(QStringLiteral("XV\\x1b]0;owned\\x07\\x1b[2J\\u009b\\\\ ")),
-             qPrintable(table.out));
-    QVERIFY2(table.out.contains(QStringLiteral("ii '\\x1b[2J'")), qPrintable(table.out));
+    const ProgramRun table = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-"),
+                                           QStringLiteral("--format"), QStringLiteral("table")},
+                                          index);
+    QVERIFY2(!table.outText().contains(QLatin1Char('\x1b')) &&
+                 !table.outText().contains(QLatin1Char('\x07')) &&
+                 !table.outText().contains(QChar(0x9b)),
+             qPrintable(table.outText()));
+    QVERIFY2(table.outText().contains(QStringLiteral("XV\\x1b]0;owned\\x07\\x1b[2J\\u009b\\\\ ")),
+             qPrintable(table.outText()));
+    QVERIFY2(table.outText().contains(QStringLiteral("ii '\\x1b[2J'")),
+             qPrintable(table.outText()));
 
     // CSV and JSON carry the data exactly.
-    const Run csv = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")}, index);
-    QVERIFY2(csv.out.toUtf8().contains(QByteArray("2,\"" + tag + "\",suitable")),
-             qPrintable(csv.out)); // quoted for its ";"
-    const Run json = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-"),
-                                   QStringLiteral("--format"), QStringLiteral("json")},
-                                  index);
-    QVERIFY2(json.out.contains(
+    const ProgramRun csv = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")}, index);
+    QVERIFY2(csv.out.contains(QByteArray("2,\"" + tag + "\",suitable")),
+             qPrintable(csv.outText())); // quoted for its ";"
+    const ProgramRun json = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-"),
+                                          QStringLiteral("--format"), QStringLiteral("json")},
+                                         index);
+    QVERIFY2(json.outText().contains(
                  QStringLiteral("\"tag\":\"XV\\u001b]0;owned\\u0007\\u001b[2J\u009b\\\\\"")),
-             qPrintable(json.out));
+             qPrintable(json.outText()));
 }
 
 QTEST_GUILESS_MAIN(TestOrvaneSelect)
