@@ -64,44 +64,41 @@ void addNodes(QTreeWidgetItem* item, int depth, QJsonArray& nodes)
         addNodes(item->child(i), depth + 1, nodes);
 }
 
-QJsonArray trees(QWidget* page)
+// What `describe` makes of each control of type Control on the page, in the page's order.
+template <typename Control, typename Describe> QJsonArray eachOf(QWidget* page, Describe describe)
 {
     QJsonArray all;
-    for (QTreeWidget* tree : page->findChildren<QTreeWidget*>()) {
-        QJsonArray nodes;
-        for (int i = 0; i < tree->topLevelItemCount(); ++i)
-            addNodes(tree->topLevelItem(i), 0, nodes);
-        all.append(nodes);
-    }
+    for (Control* control : page->findChildren<Control*>())
+        all.append(describe(control));
     return all;
 }
 
-QJsonArray grids(QWidget* page)
+QJsonArray treeNodes(QTreeWidget* tree)
 {
-    QJsonArray all;
-    for (TextGrid* grid : page->findChildren<TextGrid*>()) {
-        QJsonArray rows;
-        for (int row = 0; row <= grid->rowCount(); ++row) { // the header row, then the data rows
-            QJsonArray cells;
-            for (int column = 0; column < grid->columnCount(); ++column)
-                cells.append(grid->cellText(row, column));
-            rows.append(cells);
-        }
-        all.append(rows);
-    }
-    return all;
+    QJsonArray nodes;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        addNodes(tree->topLevelItem(i), 0, nodes);
+    return nodes;
 }
 
-QJsonArray lists(QWidget* page)
+QJsonArray gridRows(TextGrid* grid)
 {
-    QJsonArray all;
-    for (QComboBox* list : page->findChildren<QComboBox*>()) {
-        QJsonArray entries;
-        for (int i = 0; i < list->count(); ++i)
-            entries.append(list->itemText(i));
-        all.append(entries);
+    QJsonArray rows;
+    for (int row = 0; row <= grid->rowCount(); ++row) { // the header row, then the data rows
+        QJsonArray cells;
+        for (int column = 0; column < grid->columnCount(); ++column)
+            cells.append(grid->cellText(row, column));
+        rows.append(cells);
     }
-    return all;
+    return rows;
+}
+
+QJsonArray listEntries(QComboBox* list)
+{
+    QJsonArray entries;
+    for (int i = 0; i < list->count(); ++i)
+        entries.append(list->itemText(i));
+    return entries;
 }
 
 } // namespace
@@ -126,9 +123,9 @@ int main(int argc, char* argv[])
         tabs.append(pages->tabStrip()->tabText(i));
         shown.append(QJsonObject{{QStringLiteral("name"), page->objectName()},
                                  {QStringLiteral("texts"), pageTexts(page)},
-                                 {QStringLiteral("trees"), trees(page)},
-                                 {QStringLiteral("grids"), grids(page)},
-                                 {QStringLiteral("lists"), lists(page)}});
+                                 {QStringLiteral("trees"), eachOf<QTreeWidget>(page, treeNodes)},
+                                 {QStringLiteral("grids"), eachOf<TextGrid>(page, gridRows)},
+                                 {QStringLiteral("lists"), eachOf<QComboBox>(page, listEntries)}});
     }
     auto* start = form.findChild<StartPage*>();
     const QJsonObject window{
