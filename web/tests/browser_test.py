@@ -42,6 +42,15 @@ def chromium():
     sys.exit("browser_test.py: no chromium on PATH (set CHROMIUM to its path)")
 
 
+def record_policy_violations(driver):
+    """Keeps every refusal by the page's policy in window.policyViolations, from before the
+    page's first script runs, on every page the browser loads."""
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+        window.policyViolations = [];
+        document.addEventListener('securitypolicyviolation',
+            (e) => window.policyViolations.push(e.violatedDirective + ' refused ' + e.blockedURI));"""})
+
+
 def start_browser(profile):
     options = webdriver.ChromeOptions()
     options.binary_location = chromium()
@@ -94,11 +103,7 @@ class BrowserPage(unittest.TestCase):
         cls.url = f"http://127.0.0.1:{cls.server.server_port}/index.html"
         cls.profile = tempfile.mkdtemp(prefix="orvane-web-test-")
         cls.driver = start_browser(cls.profile)
-        # Every refusal by the page's policy is kept, from before the page's first script runs.
-        cls.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
-            window.policyViolations = [];
-            document.addEventListener('securitypolicyviolation',
-                (e) => window.policyViolations.push(e.violatedDirective + ' refused ' + e.blockedURI));"""})
+        record_policy_violations(cls.driver)
 
     @classmethod
     def tearDownClass(cls):

@@ -71,11 +71,7 @@ class SiteInChromium(unittest.TestCase):
         cls.site = Site(pathlib.Path(PAGE).resolve().parent)
         cls.profile = tempfile.mkdtemp(prefix="orvane-site-test-")
         cls.driver = browser_test.start_browser(cls.profile)
-        # Every refusal by the page's policy is kept, as the page's own test keeps them.
-        cls.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
-            window.policyViolations = [];
-            document.addEventListener('securitypolicyviolation',
-                (e) => window.policyViolations.push(e.violatedDirective + ' refused ' + e.blockedURI));"""})
+        browser_test.record_policy_violations(cls.driver)
 
     @classmethod
     def tearDownClass(cls):
