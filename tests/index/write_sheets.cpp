@@ -1,0 +1,147 @@
+// Writes the same sheets twice, as a libxlsxwriter workbook and as SheetPartsWriter's parts
+// (each part a file under parts/), for the scripts that hold the two to each other:
+//   OUT/cells/    rows of awkward cells (WorkbookWriter and SheetPartsWriter)
+//   OUT/results/  a batch's results (WorkbookOutput and writeResultsParts)
+#include "ResultsParts.h"
+#include "SheetPartsWriter.h"
+#include "ValveCheck.h"
+#include "WorkbookOutput.h"
+#include "WorkbookWriter.h"
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <vector>
+
+using namespace instrumentindex;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Each part as a file under a folder, its path that of the part.
+class FolderSink final : public PartSink {
+public:
+    explicit FolderSink(fs::path folder)
+        : m_folder(std::move(folder))
+    {
+    }
+    bool begin(std::string_view name) override
+    {
+        const fs::path path = m_folder / fs::path(name);
+        std::error_code error;
+        fs::create_directories(path.parent_path(), error);
+        m_file.open(path, std::ios::binary | std::ios::trunc);
+        if (!m_file)
+            m_problem = "cannot create " + path.string();
+        return bool(m_file);
+    }
+    bool write(std::string_view bytes) override
+    {
+        m_file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return bool(m_file);
+    }
+    bool end() override
+    {
+        m_file.close();
+        return !m_file.fail();
+    }
+    std::string problem() const override { return m_problem; }
+
+private:
+    fs::path m_folder;
+    std::ofstream m_file;
+    std::string m_problem;
+};
+
+bool failed(const std::string& what)
+{
+    std::fprintf(stderr, "write_sheets: %s\n", what.c_str());
+    return false;
+}
+
+bool writeCells(const fs::path& folder)
+{
+    const std::vector<std::string_view> header = {"number", "tag", "message", "note"};
+    const std::string wide(200, 'w');
+    const std::vector<std::vector<CellValue>> rows = {
+        {5.0, std::string_view("=1+1"), std::string_view("<&>\"'"), std::string_view("plain")},
+        {1e300,
+         std::string_view("K\xC3\xBChl \xE2\x80\x93 \xE2\x80\x9ENord\xE2\x80\x9C \xE6\x97\xA5"),
+         std::monostate{}, std::string_view("  spaced  ")},
+        {1.5e-300, std::string_view("K\xFFhl\x01"), std::string_view("tab\tline\nend"), -2.5},
+        {123456789012345.0, std::string_view("@SUM(A1)"), std::string_view(""), 1e-7},
+        {std::monostate{}, std::string_view("+1"), std::string_view("-1"), std::string_view(wide)},
+        {0.1 + 0.2}, // shortest round trip needs all 17 digits here
+    };
+    const fs::path target = folder / "libxlsxwriter.xlsx";
+    auto created = WorkbookWriter::create(target.string(), "Cells", header);
+    if (auto* problem = std::get_if<std::string>(&created))
+        return failed(*problem);
+    WorkbookWriter& native = *std::get<std::unique_ptr<WorkbookWriter>>(created);
+    ColumnWidths widths(header);
+    for (const auto& row : rows) {
+        if (!native.addRow(row))
+            return failed(native.error());
+        widths.measure(row);
+    }
+    if (!native.finish())
+        return failed(native.error());
+
+    FolderSink sink(folder / "parts");
+    auto started = SheetPartsWriter::create(sink, "Cells", header, widths);
+    if (auto* problem = std::get_if<std::string>(&started))
+        return failed(*problem);
+    SheetPartsWriter& parts = *std::get<std::unique_ptr<SheetPartsWriter>>(started);
+    for (const auto& row : rows)
+        if (!parts.addRow(row))
+            return failed(parts.error());
+    return parts.finish() || failed(parts.error());
+}
+
+bool writeResults(const fs::path& folder)
+{
+    // Suitable, suitable for none, a value refused, a value missing.
+    using Texts = std::array<std::string_view, 6>;
+    const std::vector<std::pair<std::string_view, Texts>> valves = {
+        {"XV-101", {"30", "200", "1500", "100", "20", "20"}},
+        {"=XV-102", {"28", "1000", "5000", "0", "0", "90"}},
+        {"XV-103 \xC3\x9C", {"30", "abc", "1500", "100", "20", "20"}},
+        {"XV-104", {"30", "200", "", "100", "20", "20"}},
+    };
+    std::vector<ValveResult> results;
+    for (const auto& [tag, texts] : valves)
+        results.push_back(checkValve(std::span<const std::string_view, 6>(texts), true));
+    const EachValve each = [&](const std::function<bool(const ValveRow&)>& visit) {
+        for (std::size_t i = 0; i < valves.size(); ++i)
+            if (!visit(ValveRow{i + 7, valves[i].first, &results[i]}))
+                return;
+    };
+
+    WorkbookOutput native((folder / "libxlsxwriter.xlsx").string(), true);
+    bool written = native.begin();
+    each([&](const ValveRow& row) { return written = written && native.add(row); });
+    if (!written || !native.finish())
+        return failed(native.errorText());
+
+    FolderSink sink(folder / "parts");
+    if (auto problem = writeResultsParts(sink, true, each))
+        return failed(*problem);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: write_sheets OUT\n");
+        return 2;
+    }
+    const fs::path out = argv[1];
+    std::error_code error;
+    fs::create_directories(out / "cells", error);
+    fs::create_directories(out / "results", error);
+    return writeCells(out / "cells") && writeResults(out / "results") ? 0 : 1;
+}
