@@ -103,7 +103,8 @@ class SheetPartsTest(unittest.TestCase):
         self.assertEqual(cells[2][3], ("  spaced  ", "s"))
         self.assertEqual(cells[3][1:3], [("K\ufffdhl\ufffd", "s"), ("tab\tline\nend", "s")])
         # The shortest text that reads back as the same double, all 17 digits where needed.
-        self.assertEqual(cells[6][0], (0.1 + 0.2, "n"))
+        self.assertEqual(cells[-1][0], (0.1 + 0.2, "n"))
+        self.assertEqual(cells[-2][1], ("_x0041_", "s"))
         results = sheet_facts(self.books["results"][1])
         self.assertEqual(results["name"], "Results")
         self.assertEqual(results["cells"][2][1], ("=XV-102", "s"))

@@ -73,6 +73,7 @@ bool writeCells(const fs::path& folder)
         {1.5e-300, std::string_view("K\xFFhl\x01"), std::string_view("tab\tline\nend"), -2.5},
         {123456789012345.0, std::string_view("@SUM(A1)"), std::string_view(""), 1e-7},
         {std::monostate{}, std::string_view("+1"), std::string_view("-1"), std::string_view(wide)},
+        {std::monostate{}, std::string_view("_x0041_")},
         {0.1 + 0.2}, // shortest round trip needs all 17 digits here
     };
     const fs::path target = folder / "libxlsxwriter.xlsx";
