@@ -6,8 +6,8 @@
 namespace instrumentindex {
 
 // Where a workbook's parts go, one after another, each in chunks of its bytes: a zip writer,
-// a folder, the browser's zip. Each call returns false once the part cannot be kept, and
-// problem() then says why.
+// a folder, the browser's zip (web/xlsx-zip.js's XlsxZip has the same begin, write and end). Each
+// call returns false once the part cannot be kept, and problem() then says why.
 class PartSink {
 public:
     virtual ~PartSink() = default;

@@ -16,7 +16,8 @@ namespace instrumentindex {
 // workbook, styles, the sheet) to a PartSink, the sheet's rows streamed in chunks as they
 // come: nothing holds the whole sheet. The columns' widths go before the rows in the sheet,
 // so they are measured first (ColumnWidths, on the same rows) and given up front. Standard
-// C++ only: the browser builds it as the desktop does.
+// C++ only: the browser builds it as the desktop does. After a failure the parts given so far
+// are incomplete: whoever owns the sink throws them away.
 class SheetPartsWriter {
 public:
     // Writes the parts that need no rows and starts the sheet with its header; or why it
