@@ -2,11 +2,16 @@
 // (each part a file under parts/), for the scripts that hold the two to each other:
 //   OUT/cells/    rows of awkward cells (WorkbookWriter and SheetPartsWriter)
 //   OUT/results/  a batch's results (WorkbookOutput and writeResultsParts)
+// Built to WebAssembly too (run under node), where it writes the parts alone: the browser has
+// no libxlsxwriter. Its parts must be the native build's byte for byte.
 #include "ResultsParts.h"
 #include "SheetPartsWriter.h"
 #include "ValveCheck.h"
+#ifndef __EMSCRIPTEN__
 #include "WorkbookOutput.h"
 #include "WorkbookWriter.h"
+#define WITH_LIBXLSXWRITER 1
+#endif
 
 #include <array>
 #include <cstdio>
@@ -76,19 +81,21 @@ bool writeCells(const fs::path& folder)
         {std::monostate{}, std::string_view("_x0041_")},
         {0.1 + 0.2}, // shortest round trip needs all 17 digits here
     };
+#ifdef WITH_LIBXLSXWRITER
     const fs::path target = folder / "libxlsxwriter.xlsx";
     auto created = WorkbookWriter::create(target.string(), "Cells", header);
     if (auto* problem = std::get_if<std::string>(&created))
         return failed(*problem);
     WorkbookWriter& native = *std::get<std::unique_ptr<WorkbookWriter>>(created);
-    ColumnWidths widths(header);
-    for (const auto& row : rows) {
+    for (const auto& row : rows)
         if (!native.addRow(row))
             return failed(native.error());
-        widths.measure(row);
-    }
     if (!native.finish())
         return failed(native.error());
+#endif
+    ColumnWidths widths(header);
+    for (const auto& row : rows)
+        widths.measure(row);
 
     FolderSink sink(folder / "parts");
     auto started = SheetPartsWriter::create(sink, "Cells", header, widths);
@@ -120,11 +127,13 @@ bool writeResults(const fs::path& folder)
                 return;
     };
 
+#ifdef WITH_LIBXLSXWRITER
     WorkbookOutput native((folder / "libxlsxwriter.xlsx").string(), true);
     bool written = native.begin();
     each([&](const ValveRow& row) { return written = written && native.add(row); });
     if (!written || !native.finish())
         return failed(native.errorText());
+#endif
 
     FolderSink sink(folder / "parts");
     if (auto problem = writeResultsParts(sink, true, each))
