@@ -71,18 +71,20 @@
         begin(name) {
             if (this.finished) throw new Error("XlsxZip: begin after finish");
             if (this.current) throw new Error(`XlsxZip: begin "${name}" before the end of "${this.current.name}"`);
-            const stream = new CompressionStream("deflate-raw");
-            const part = {
-                name: this.encoder.encode(name),
-                crc: 0,
-                size: 0,
-                compressedSize: 0,
-                chunks: [],
-                writer: stream.writable.getWriter(),
-            };
+            const part = { name: this.encoder.encode(name), crc: 0, size: 0, compressedSize: 0, chunks: [] };
+            this.current = part;
+            let stream;
+            try {
+                stream = new CompressionStream("deflate-raw");
+            } catch (error) {
+                // An older browser: said by finish(), the sink's calls go on harmlessly.
+                part.writer = { write: async () => {}, close: async () => {}, abort: async () => {}, ready: Promise.resolve() };
+                this.fail(new Error(`this browser cannot compress a workbook (${error.message || error})`));
+                return;
+            }
+            part.writer = stream.writable.getWriter();
             part.done = this.collect(part, stream.readable.getReader());
             this.parts.push(part);
-            this.current = part;
         }
 
         write(data) {

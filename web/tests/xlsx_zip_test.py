@@ -50,8 +50,8 @@ self.onmessage = async (event) => {
 
 # In the page: the worker made from the script's text, as the page makes its own.
 RUN = """
-const [script, worker, parts, limit, done] = arguments;
-const source = new Blob([script, worker], { type: "text/javascript" });
+const [prelude, script, worker, parts, limit, done] = arguments;
+const source = new Blob([prelude, script, worker], { type: "text/javascript" });
 const w = new Worker(URL.createObjectURL(source));
 w.onerror = (event) => done({ error: "worker: " + event.message });
 w.onmessage = async (event) => {
@@ -104,8 +104,9 @@ class XlsxZipTest(unittest.TestCase):
         cls.server.shutdown()
         cls.folder.cleanup()
 
-    def zipped(self, parts, limit=0):
-        answer = self.driver.execute_async_script(RUN, self.script, WORKER, json.dumps(parts), limit)
+    def zipped(self, parts, limit=0, prelude=""):
+        answer = self.driver.execute_async_script(RUN, prelude, self.script, WORKER,
+                                                  json.dumps(parts), limit)
         if "error" in answer:
             raise AssertionError(f"xlsx-zip.js: {answer['error']}")
         return answer
@@ -156,6 +157,12 @@ class XlsxZipTest(unittest.TestCase):
         written = self.zipped(given, size)
         with zipfile.ZipFile(io.BytesIO(base64.b64decode(written["data"]))) as z:
             self.assertIsNone(z.testzip())
+
+    def test_a_browser_without_compression_is_told(self):
+        given = [[name, chunks_of(data)] for name, data in self.parts_of("cells").items()]
+        with self.assertRaises(AssertionError) as refused:
+            self.zipped(given, prelude="delete self.CompressionStream;\n")
+        self.assertIn("this browser cannot compress a workbook", str(refused.exception))
 
 if __name__ == "__main__":
     if len(sys.argv) != 3:
