@@ -3,7 +3,8 @@
 //   OUT/cells/    rows of awkward cells (WorkbookWriter and SheetPartsWriter)
 //   OUT/results/  a batch's results (WorkbookOutput and writeResultsParts)
 // Built to WebAssembly too (run under node), where it writes the parts alone: the browser has
-// no libxlsxwriter. Its parts must be the native build's byte for byte.
+// no libxlsxwriter. Its parts must be the native build's byte for byte. With --zip there, the
+// parts go through XlsxZipSink into web/xlsx-zip.js, as in the page, saved as OUT/*/parts.xlsx.
 #include "ResultsParts.h"
 #include "SheetPartsWriter.h"
 #include "ValveCheck.h"
@@ -11,6 +12,9 @@
 #include "WorkbookOutput.h"
 #include "WorkbookWriter.h"
 #define WITH_LIBXLSXWRITER 1
+#else
+#include "XlsxZipSink.h"
+#include <emscripten.h>
 #endif
 
 #include <array>
@@ -18,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <vector>
 
 using namespace instrumentindex;
@@ -60,6 +65,45 @@ private:
     std::string m_problem;
 };
 
+#ifdef __EMSCRIPTEN__
+bool zipped = false;
+
+// clang-format off
+EM_JS(void, start_zip, (), { Module["xlsxZip"] = new XlsxZip(); });
+// The zip's Blob saved once it is ready; a failure said, and the exit status 1.
+EM_JS(void, save_zip, (const char* path), {
+    const file = UTF8ToString(path);
+    Module["xlsxZip"].finish()
+        .then((blob) => blob.arrayBuffer())
+        .then((data) => require("fs").writeFileSync(file, Buffer.from(data)))
+        .catch((error) => { console.error("write_sheets: " + error.message); process.exitCode = 1; });
+});
+// clang-format on
+#endif
+
+// Where a case's parts go: files under FOLDER/parts, or (--zip) the browser's zip.
+std::unique_ptr<PartSink> partsSink(const fs::path& folder)
+{
+#ifdef __EMSCRIPTEN__
+    if (zipped) {
+        start_zip();
+        return std::make_unique<XlsxZipSink>();
+    }
+#endif
+    return std::make_unique<FolderSink>(folder / "parts");
+}
+
+// The case written: its zip saved, where there is one.
+bool partsDone(const fs::path& folder)
+{
+#ifdef __EMSCRIPTEN__
+    if (zipped)
+        save_zip((folder / "parts.xlsx").string().c_str());
+#endif
+    (void)folder;
+    return true;
+}
+
 bool failed(const std::string& what)
 {
     std::fprintf(stderr, "write_sheets: %s\n", what.c_str());
@@ -97,15 +141,15 @@ bool writeCells(const fs::path& folder)
     for (const auto& row : rows)
         widths.measure(row);
 
-    FolderSink sink(folder / "parts");
-    auto started = SheetPartsWriter::create(sink, "Cells", header, widths);
+    const auto sink = partsSink(folder);
+    auto started = SheetPartsWriter::create(*sink, "Cells", header, widths);
     if (auto* problem = std::get_if<std::string>(&started))
         return failed(*problem);
     SheetPartsWriter& parts = *std::get<std::unique_ptr<SheetPartsWriter>>(started);
     for (const auto& row : rows)
         if (!parts.addRow(row))
             return failed(parts.error());
-    return parts.finish() || failed(parts.error());
+    return (parts.finish() || failed(parts.error())) && partsDone(folder);
 }
 
 bool writeResults(const fs::path& folder)
@@ -135,16 +179,21 @@ bool writeResults(const fs::path& folder)
         return failed(native.errorText());
 #endif
 
-    FolderSink sink(folder / "parts");
-    if (auto problem = writeResultsParts(sink, true, each))
+    const auto sink = partsSink(folder);
+    if (auto problem = writeResultsParts(*sink, true, each))
         return failed(*problem);
-    return true;
+    return partsDone(folder);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+#ifdef __EMSCRIPTEN__
+    zipped = argc == 3 && std::string_view(argv[2]) == "--zip";
+    if (zipped)
+        --argc;
+#endif
     if (argc != 2) {
         std::fprintf(stderr, "usage: write_sheets OUT\n");
         return 2;
