@@ -1,8 +1,6 @@
 #include "WorkbookOutput.h"
 
-#include "Explanation.h"
-
-#include <array>
+#include "ResultsSheet.h"
 
 namespace instrumentindex {
 
@@ -14,10 +12,7 @@ WorkbookOutput::WorkbookOutput(std::string path, bool explain)
 
 bool WorkbookOutput::begin()
 {
-    static constexpr std::array<std::string_view, 6> Header = {
-        "line", "tag", "outcome", "message", "configurations", "explanation"};
-    auto created =
-        WorkbookWriter::create(m_path, "Results", std::span(Header.data(), m_explain ? 6 : 5));
+    auto created = WorkbookWriter::create(m_path, ResultsSheetName, resultsHeader(m_explain));
     if (auto* problem = std::get_if<std::string>(&created)) {
         m_error = *problem;
         return false;
@@ -30,20 +25,8 @@ bool WorkbookOutput::add(const ValveRow& row)
 {
     if (!m_error.empty())
         return false;
-    const ValveResult& result = *row.result;
-    std::string configurations;
-    for (std::size_t r : result.rowList())
-        configurations += (configurations.empty() ? "" : " ") + configurationName(r);
-    std::string explanation;
-    if (m_explain && result.explainable)
-        for (std::size_t r = 0; r < selection::DriverTable.size(); ++r)
-            explanation +=
-                (r > 0 ? "; " : "") + configurationName(r) + ": " + explainRow(r, result.values);
-    const std::array<CellValue, 6> cells = {
-        static_cast<double>(row.line),    row.tag,
-        outcomeName(result.outcome),      result.message(),
-        std::string_view(configurations), std::string_view(explanation)};
-    if (!m_writer->addRow(std::span(cells.data(), m_explain ? 6 : 5))) {
+    const ResultsRow cells(row, m_explain);
+    if (!m_writer->addRow(cells.cells())) {
         m_error = m_writer->error();
         return false;
     }

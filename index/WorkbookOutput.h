@@ -8,9 +8,9 @@
 
 namespace instrumentindex {
 
-// The results as a workbook (WorkbookWriter): the columns of the CSV output, the line as a
-// number, the rest as text. The file is begun only when the first row is ready to go (an
-// index that cannot be used leaves no file), and put in place only once complete.
+// The results as a workbook (WorkbookWriter) with the results sheet's columns (ResultsSheet). The
+// file is begun only when the first row is ready to go (an index that cannot be used leaves no
+// file), and put in place only once complete.
 class WorkbookOutput final : public BatchOutput {
 public:
     WorkbookOutput(std::string path, bool explain);

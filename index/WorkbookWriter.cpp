@@ -1,8 +1,5 @@
 #include "WorkbookWriter.h"
 
-#include "TextDecoder.h"
-
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,53 +12,9 @@ namespace instrumentindex {
 
 namespace {
 
-constexpr std::size_t MaxRows = 1048576;
-constexpr std::size_t NarrowestColumn = 6;
-constexpr std::size_t WidestColumn = 80;
-
 std::string systemError(int error)
 {
     return std::strerror(error);
-}
-
-// Characters as a column's width counts them: UTF-8 lead bytes.
-std::size_t characters(std::string_view text)
-{
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
-}
-
-constexpr std::string_view Replacement = "\xEF\xBF\xBD"; // U+FFFD
-
-// The text as a workbook can hold it: well-formed UTF-8 without the control characters XML
-// forbids. Bytes that are not UTF-8 (an undecodable byte's mark among them) and those control
-// characters are each shown as U+FFFD, the sign for a character that could not be read.
-std::string xmlSafeText(std::string_view text)
-{
-    std::string safe;
-    safe.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
-                safe += Replacement;
-            else
-                safe += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        const std::size_t length = utf8SequenceAt(text, i);
-        if (length == 0) {
-            safe += Replacement;
-            ++i;
-        } else {
-            safe.append(text.data() + i, length);
-            i += length;
-        }
-    }
-    return safe;
 }
 
 // The folder part of a path, with its slash ("" for the current folder).
@@ -97,7 +50,7 @@ WorkbookWriter::create(const std::string& target, std::string_view sheetName,
     std::unique_ptr<WorkbookWriter> writer(new WorkbookWriter);
     writer->m_target = target;
     writer->m_columns = header.size();
-    writer->m_widths.assign(header.size(), NarrowestColumn);
+    writer->m_widths = std::make_unique<ColumnWidths>(header);
 
     // The temporary name is taken with O_EXCL in the target's folder, so the rename stays on
     // one file system and never replaces somebody else's file.
@@ -120,6 +73,10 @@ WorkbookWriter::create(const std::string& target, std::string_view sheetName,
                systemError(modeSet);
     }
 
+    if (auto problem = sheetNameProblem(sheetName)) {
+        writer->discard();
+        return *problem;
+    }
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE; // rows go to disk as they are written
     writer->m_handles = std::make_unique<Handles>();
@@ -137,7 +94,7 @@ WorkbookWriter::create(const std::string& target, std::string_view sheetName,
     }
     h.text = workbook_add_format(h.workbook);
     format_set_num_format(h.text, "@");
-    worksheet_freeze_panes(h.sheet, 1, 0);
+    worksheet_freeze_panes(h.sheet, FrozenRows, 0);
     for (std::size_t c = 0; c < header.size(); ++c)
         if (!writer->write(c, header[c])) {
             std::string error = writer->m_error;
@@ -175,17 +132,18 @@ bool WorkbookWriter::write(std::size_t column, const CellValue& value)
     lxw_error result = LXW_NO_ERROR;
     if (const double* number = std::get_if<double>(&value)) {
         result = worksheet_write_number(h.sheet, row, col, *number, nullptr);
-        m_widths[column] = std::max(m_widths[column], std::to_string(*number).size() / 2 + 2);
     } else if (const std::string_view* text = std::get_if<std::string_view>(&value)) {
         const std::string held = xmlSafeText(*text);
+        if (auto problem = cellProblem(m_row, column, held)) {
+            m_error = *problem;
+            return false;
+        }
         // write_string never reads "=" as a formula; the text format keeps a spreadsheet from
         // reading the cell anew when it is edited.
         result = worksheet_write_string(h.sheet, row, col, held.c_str(), h.text);
-        m_widths[column] = std::max(m_widths[column], characters(held) + 2);
     }
     if (result != LXW_NO_ERROR) {
-        m_error = "row " + std::to_string(m_row + 1) + ", column " + std::to_string(column + 1) +
-                  ": " + lxw_strerror(result);
+        m_error = cellPlace(m_row, column) + ": " + lxw_strerror(result);
         return false;
     }
     return true;
@@ -195,10 +153,11 @@ bool WorkbookWriter::addRow(std::span<const CellValue> cells)
 {
     if (!m_error.empty() || !m_handles || !m_handles->workbook)
         return false;
-    if (m_row >= MaxRows) {
-        m_error = "a sheet holds at most " + std::to_string(MaxRows) + " rows";
+    if (m_row >= MaxSheetRows) {
+        m_error = "a sheet holds at most " + std::to_string(MaxSheetRows) + " rows";
         return false;
     }
+    m_widths->measure(cells);
     for (std::size_t c = 0; c < cells.size() && c < m_columns; ++c)
         if (!write(c, cells[c]))
             return false;
@@ -215,10 +174,14 @@ bool WorkbookWriter::finish()
     Handles& h = *m_handles;
     for (std::size_t c = 0; c < m_columns; ++c)
         worksheet_set_column(h.sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
-                             static_cast<double>(std::min(m_widths[c], WidestColumn)), nullptr);
-    if (m_columns > 0)
-        worksheet_autofilter(h.sheet, 0, 0, static_cast<lxw_row_t>(m_row - 1),
-                             static_cast<lxw_col_t>(m_columns - 1));
+                             static_cast<double>(m_widths->characters(c)), nullptr);
+    if (m_columns > 0) {
+        const CellRange filter = filterRange(m_row, m_columns);
+        worksheet_autofilter(h.sheet, static_cast<lxw_row_t>(filter.firstRow),
+                             static_cast<lxw_col_t>(filter.firstColumn),
+                             static_cast<lxw_row_t>(filter.lastRow),
+                             static_cast<lxw_col_t>(filter.lastColumn));
+    }
     const lxw_error closed = workbook_close(h.workbook);
     h.workbook = nullptr;
     if (closed != LXW_NO_ERROR) {

@@ -1,22 +1,20 @@
 #pragma once
 
+#include "SheetLayout.h"
+
 #include <cstddef>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <variant>
-#include <vector>
 
 namespace instrumentindex {
 
-// A cell written: nothing, a number, or a text (always a string, never a formula).
-using CellValue = std::variant<std::monostate, double, std::string_view>;
-
-// Writes results as an .xlsx workbook with libxlsxwriter: one sheet, its header row frozen
-// with an autofilter over the columns, each column as wide as its longest text (within
-// reason). Rows stream to disk as they come. The workbook is written beside the target under
-// a temporary name and renamed onto it only once complete: a failure leaves no file.
+// Writes results as an .xlsx workbook with libxlsxwriter, laid out as SheetLayout.h says (the
+// browser's SheetPartsWriter lays it out alike). Rows stream to disk as they come. The workbook is
+// written beside the target under a temporary name and renamed onto it only once complete: a
+// failure leaves no file.
 class WorkbookWriter {
 public:
     // Starts the workbook for `target` with the header row; or why it cannot be.
@@ -43,8 +41,8 @@ private:
     std::string m_target;
     std::string m_temporary;
     std::size_t m_columns = 0;
-    std::size_t m_row = 0; // the next row to write, from 0 (the header)
-    std::vector<std::size_t> m_widths;
+    std::size_t m_row = 0;                  // the next row to write, from 0 (the header)
+    std::unique_ptr<ColumnWidths> m_widths; // measured as the rows come
     std::string m_error;
 };
 

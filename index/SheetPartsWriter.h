@@ -1,0 +1,53 @@
+#pragma once
+
+#include "PartSink.h"
+#include "SheetLayout.h"
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace instrumentindex {
+
+// Writes a one-sheet workbook as the parts of its package (content types, relationships,
+// workbook, styles, the sheet) to a PartSink, the sheet's rows streamed in chunks as they
+// come: nothing holds the whole sheet. The columns' widths go before the rows in the sheet,
+// so they are measured first (ColumnWidths, on the same rows) and given up front. Standard
+// C++ only: the browser builds it as the desktop does. After a failure the parts given so far
+// are incomplete: whoever owns the sink throws them away.
+class SheetPartsWriter {
+public:
+    // Writes the parts that need no rows and starts the sheet with its header; or why it
+    // cannot be.
+    [[nodiscard]] static std::variant<std::unique_ptr<SheetPartsWriter>, std::string>
+    create(PartSink& sink, std::string_view sheetName, std::span<const std::string_view> header,
+           const ColumnWidths& widths);
+    SheetPartsWriter(const SheetPartsWriter&) = delete;
+    SheetPartsWriter& operator=(const SheetPartsWriter&) = delete;
+
+    // One row under the header; false when it cannot be written (error()).
+    bool addRow(std::span<const CellValue> cells);
+    // Ends the sheet and writes the workbook part; false with error() on any failure.
+    bool finish();
+    [[nodiscard]] const std::string& error() const { return m_error; }
+
+private:
+    SheetPartsWriter(PartSink& sink, std::string_view sheetName, std::size_t columns);
+    bool writePart(std::string_view name, std::string_view xml);
+    bool writeCell(std::size_t column, const CellValue& value);
+    bool flushChunk(bool always);
+    bool sinkFailed(std::string_view what);
+
+    PartSink& m_sink;
+    std::string m_sheetName;
+    std::size_t m_columns;
+    std::size_t m_row = 0; // the next row to write, from 0 (the header)
+    std::string m_chunk;   // the sheet's XML not yet given to the sink
+    bool m_finished = false;
+    std::string m_error;
+};
+
+} // namespace instrumentindex
