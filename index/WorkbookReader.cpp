@@ -439,6 +439,7 @@ private:
         if (m_reader.m_rowCount == rows.size())
             rows.emplace_back();
         std::swap(rows[m_reader.m_rowCount++], m_row);
+        m_cells = 0; // a row handed back holds any number of cells
     }
 
     // The cell in this column; those not placed yet up to it, empty.
