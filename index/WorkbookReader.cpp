@@ -12,6 +12,13 @@ namespace {
 
 constexpr std::size_t MaxColumns = 16384; // A to XFD
 constexpr std::size_t MaxRows = 1048576;
+// The most that the rows parsed and not yet read may hold: a block of XML rarely makes a
+// tenth of it, but cells far to the right or large shared strings named again and again can
+// make much more of a few bytes; then the parse waits until the rows are read.
+constexpr std::size_t MaxPendingBytes = std::size_t{4} << 20;
+// A row's or a cell's memory kept for the next one up to this much; larger is given back.
+constexpr std::size_t KeptCells = 1024;
+constexpr std::size_t KeptTextBytes = 4096;
 
 // The workbook's sheets in their order: name and relationship id.
 class SheetList final : public XmlPart {
@@ -435,11 +442,19 @@ private:
                         [](const Cell& c) { return c.type != Cell::Type::Empty; });
         if (!holdsValue)
             return; // its memory serves the next row
+        std::size_t bytes = m_row.cells.size() * sizeof(Cell);
+        for (const Cell& cell : m_row.cells)
+            bytes += cell.text.size();
         std::vector<SheetRow>& rows = m_reader.m_rows;
         if (m_reader.m_rowCount == rows.size())
             rows.emplace_back();
         std::swap(rows[m_reader.m_rowCount++], m_row);
         m_cells = 0; // a row handed back holds any number of cells
+        if (m_row.cells.capacity() > KeptCells)
+            m_row.cells = {};
+        m_reader.m_pendingBytes += bytes;
+        if (m_reader.m_pendingBytes > MaxPendingBytes)
+            suspend();
     }
 
     // The cell in this column; those not placed yet up to it, empty.
@@ -452,6 +467,8 @@ private:
             } else {
                 Cell& cell = cells[m_cells];
                 cell.type = Cell::Type::Empty;
+                if (cell.text.capacity() > KeptTextBytes)
+                    cell.text = {};
                 cell.text.clear();
                 cell.formula = false;
             }
@@ -745,9 +762,11 @@ WorkbookReader::~WorkbookReader() = default;
 
 bool WorkbookReader::read(SheetRow& row)
 {
-    // A block at a time: the rows it completes are read before the next is parsed.
+    // A block at a time (or as much of it as MaxPendingBytes allows): the rows it completes are
+    // read before the parse goes on.
     while (m_nextRow == m_rowCount && !m_end) {
         m_nextRow = m_rowCount = 0;
+        m_pendingBytes = 0;
         if (!m_parser->parseBlock(*m_sheet)) {
             m_error = m_parser->error();
             m_end = true;

@@ -89,6 +89,7 @@ private:
     std::vector<SheetRow> m_rows;
     std::size_t m_rowCount = 0;
     std::size_t m_nextRow = 0;
+    std::size_t m_pendingBytes = 0; // held by the rows not read yet
     bool m_end = false;
     std::string m_error;
     friend class SheetParser;

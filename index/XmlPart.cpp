@@ -79,8 +79,15 @@ void XmlPart::fail(std::string message)
     XML_StopParser(m_parser, XML_FALSE);
 }
 
+void XmlPart::suspend()
+{
+    if (m_error.empty())
+        XML_StopParser(m_parser, XML_TRUE);
+}
+
 bool XmlPart::step(XML_Status status)
 {
+    m_suspended = status == XML_STATUS_SUSPENDED;
     if (status == XML_STATUS_ERROR) {
         if (m_error.empty())
             m_error = m_partName + ": not well-formed XML at line " +
@@ -95,6 +102,8 @@ bool XmlPart::parseBlock(EntryStream& stream)
 {
     if (!m_error.empty())
         return false;
+    if (m_suspended)
+        return step(XML_ResumeParser(m_parser));
     if (m_finished)
         return true;
     // expat's own buffer is read into: the bytes are not copied again.
@@ -115,7 +124,7 @@ bool XmlPart::parseBlock(EntryStream& stream)
 bool XmlPart::parseAll(EntryStream& stream)
 {
     while (parseBlock(stream))
-        if (m_finished)
+        if (finished())
             return true;
     return false;
 }

@@ -22,9 +22,10 @@ public:
 
     // Parses the whole part; false with error() on a failure.
     bool parseAll(EntryStream& stream);
-    // Parses the next read block of the part (handlers see all it holds); false on a failure.
+    // Parses on through the next read block of the part, or until a handler suspends the
+    // parse (suspend()); false on a failure.
     bool parseBlock(EntryStream& stream);
-    [[nodiscard]] bool finished() const { return m_finished; }
+    [[nodiscard]] bool finished() const { return m_finished && !m_suspended; }
     [[nodiscard]] const std::string& error() const { return m_error; }
     [[nodiscard]] const std::string& partName() const { return m_partName; }
 
@@ -41,6 +42,8 @@ protected:
     virtual void text(std::string_view) {}
     // Stops the parse with this error.
     void fail(std::string message);
+    // Ends parseBlock() after the current element; the next call goes on from there.
+    void suspend();
 
 private:
     bool step(XML_Status status);
@@ -48,6 +51,7 @@ private:
     std::string m_partName;
     XML_Parser m_parser;
     bool m_finished = false;
+    bool m_suspended = false;
     std::string m_error;
 };
 
