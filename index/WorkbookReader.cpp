@@ -402,20 +402,17 @@ private:
 
     static Stored storedType(std::string_view t)
     {
-        if (t == "n")
-            return Stored::Number;
-        if (t == "s")
-            return Stored::Shared;
-        if (t == "inlineStr")
-            return Stored::Inline;
-        if (t == "str")
-            return Stored::FormulaString;
-        if (t == "b")
-            return Stored::Boolean;
-        if (t == "e")
-            return Stored::Error;
-        if (t == "d")
-            return Stored::Date;
+        static constexpr std::pair<std::string_view, Stored> Names[] = {
+            {"n", Stored::Number},
+            {"s", Stored::Shared},
+            {"inlineStr", Stored::Inline},
+            {"str", Stored::FormulaString},
+            {"b", Stored::Boolean},
+            {"e", Stored::Error},
+            {"d", Stored::Date}};
+        for (const auto& [name, stored] : Names)
+            if (name == t)
+                return stored;
         return Stored::Unknown;
     }
 
