@@ -349,6 +349,9 @@ void TestWorkbook::refused_data()
         << fixture("hostile-long-string.xlsx")
         << QByteArray("xl/worksheets/sheet1.xml: cell A1 holds a string of more than "
                       "131068 bytes");
+    QTest::newRow("OpenDocument")
+        << fixture("index-libreoffice.ods")
+        << QByteArray("a zip file, but not an .xlsx workbook (it has no xl/workbook.xml)");
     QTest::newRow("text, not zip")
         << fixture("index-utf8.csv") << QByteArray("not a readable workbook (Not a zip archive)");
 }
