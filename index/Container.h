@@ -24,6 +24,10 @@ public:
     // Up to `size` bytes into `buffer`: their count, 0 at the end, or -1 on an error (error()).
     virtual std::ptrdiff_t read(char* buffer, std::size_t size) = 0;
     [[nodiscard]] virtual const std::string& error() const = 0;
+    // Progress: the bytes read so far, of the part's size as the container states it (0: a
+    // container that does not count them).
+    [[nodiscard]] virtual std::uint64_t bytesRead() const { return 0; }
+    [[nodiscard]] virtual std::uint64_t size() const { return 0; }
 };
 
 // The parts of a workbook by name. Behind this seam the container's format and its

@@ -6,11 +6,41 @@ namespace instrumentindex {
 
 namespace {
 
+// Digits with at most one point and no zero that the shortest form drops (leading, or
+// trailing after the point), of at most 15 significant digits: such a decimal is the shortest
+// that reads back as its double, as two of them never read as the same double.
+bool isOwnShortestForm(std::string_view text)
+{
+    constexpr std::size_t ExactDigits = 15;
+    if (text.empty() || text.size() > 24 || text.front() < '0' || text.front() > '9')
+        return false;
+    if (text.front() == '0' && text.size() > 1 && text[1] != '.')
+        return false;
+    bool point = false;
+    std::size_t significant = 0;
+    for (const char c : text) {
+        if (c == '.') {
+            if (point)
+                return false;
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            significant += significant > 0 || c != '0';
+        } else {
+            return false;
+        }
+    }
+    if (point && (text.back() == '0' || text.back() == '.'))
+        return false;
+    return significant <= ExactDigits;
+}
+
 // A number cell's value in the shortest decimals that read back as the same double, without
 // an exponent: spreadsheets store up to 17 digits ("8.3000000000000007", or "8.300000000000001"
 // from others), which the entry check would refuse though they stand for 8.3.
 void shortestDecimals(std::string& stored)
 {
+    if (isOwnShortestForm(stored))
+        return; // as most cells store their numbers: no conversion needed
     if (const std::optional<double> value = parseDouble(stored))
         stored = shortestFixedText(*value);
     // otherwise as stored: the judgement says what is wrong with it

@@ -24,8 +24,12 @@ public:
     std::string failure() const override { return m_reader->error(); }
     std::string rowWord() const override { return "row"; }
     std::string notes() const override { return "sheet " + m_reader->sheetName(); }
-    std::size_t bytesRead() const override { return 0; }
-    std::size_t size() const override { return 0; }
+    // How much of the sheet's XML has been read, of all of it.
+    std::size_t bytesRead() const override
+    {
+        return static_cast<std::size_t>(m_reader->sheetBytesRead());
+    }
+    std::size_t size() const override { return static_cast<std::size_t>(m_reader->sheetSize()); }
 
 protected:
     std::string rowPrefix() const override { return "sheet " + m_reader->sheetName() + ", "; }

@@ -3,7 +3,7 @@
 #include "Container.h"
 
 #include <cstddef>
-#include <deque>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,6 +68,9 @@ public:
     bool read(SheetRow& row);
     // Why reading stopped before the end, or empty.
     [[nodiscard]] const std::string& error() const { return m_error; }
+    // Progress: the sheet's bytes read so far, of its size (0: not known).
+    [[nodiscard]] std::uint64_t sheetBytesRead() const;
+    [[nodiscard]] std::uint64_t sheetSize() const;
 
     class SheetParser; // the sheet's XML, pushed through expat
 private:
@@ -81,7 +84,12 @@ private:
     std::vector<bool> m_dateStyles; // per cell style: a date format
     std::unique_ptr<EntryStream> m_sheet;
     std::unique_ptr<SheetParser> m_parser;
-    std::deque<SheetRow> m_rows; // parsed, not yet read
+    // The rows parsed from the last block: those from m_nextRow to m_rowCount not read yet;
+    // the rest are kept for their memory.
+    std::vector<SheetRow> m_rows;
+    std::size_t m_rowCount = 0;
+    std::size_t m_nextRow = 0;
+    std::size_t m_pendingBytes = 0; // held by the rows not read yet
     bool m_end = false;
     std::string m_error;
     friend class SheetParser;

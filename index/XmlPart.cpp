@@ -1,19 +1,16 @@
 #include "XmlPart.h"
 
-#include <cstring>
-
 namespace instrumentindex {
 
 namespace {
 
-constexpr char NamespaceSeparator = '\x01';
 constexpr int ReadBlock = 64 * 1024;
 
 } // namespace
 
 XmlPart::XmlPart(std::string partName)
     : m_partName(std::move(partName))
-    , m_parser(XML_ParserCreateNS(nullptr, NamespaceSeparator))
+    , m_parser(XML_ParserCreate(nullptr))
 {
     if (!m_parser) {
         m_error = m_partName + ": out of memory for its parser";
@@ -50,14 +47,27 @@ XmlPart::~XmlPart()
 
 std::string_view XmlPart::localName(const char* name)
 {
-    const char* separator = std::strrchr(name, NamespaceSeparator);
-    return separator ? std::string_view(separator + 1) : std::string_view(name);
+    const char* local = name;
+    const char* end = name;
+    for (; *end; ++end)
+        if (*end == ':')
+            local = end + 1;
+    return {local, static_cast<std::size_t>(end - local)};
+}
+
+std::string_view XmlPart::attributeName(const char* name)
+{
+    const std::string_view local = localName(name);
+    const std::string_view prefix(name, static_cast<std::size_t>(local.data() - name));
+    if (prefix == "xmlns:" || (prefix.empty() && local == "xmlns"))
+        return {};
+    return local;
 }
 
 const char* XmlPart::attribute(const char** attributes, std::string_view local)
 {
     for (const char** a = attributes; *a; a += 2)
-        if (localName(a[0]) == local)
+        if (attributeName(a[0]) == local)
             return a[1];
     return nullptr;
 }
@@ -88,40 +98,33 @@ bool XmlPart::step(XML_Status status)
     return m_error.empty();
 }
 
-bool XmlPart::parseSome(EntryStream& stream)
+bool XmlPart::parseBlock(EntryStream& stream)
 {
     if (!m_error.empty())
         return false;
-    for (;;) {
-        if (m_finished && !m_suspended)
-            return true;
-        if (m_suspended) {
-            if (!step(XML_ResumeParser(m_parser)))
-                return false;
-        } else {
-            void* buffer = XML_GetBuffer(m_parser, ReadBlock);
-            if (!buffer) {
-                m_error = m_partName + ": out of memory";
-                return false;
-            }
-            const std::ptrdiff_t got = stream.read(static_cast<char*>(buffer), ReadBlock);
-            if (got < 0) {
-                m_error = stream.error();
-                return false;
-            }
-            m_finished = got == 0;
-            if (!step(XML_ParseBuffer(m_parser, static_cast<int>(got), m_finished)))
-                return false;
-        }
-        if (m_suspended)
-            return true;
+    if (m_suspended)
+        return step(XML_ResumeParser(m_parser));
+    if (m_finished)
+        return true;
+    // expat's own buffer is read into: the bytes are not copied again.
+    void* buffer = XML_GetBuffer(m_parser, ReadBlock);
+    if (!buffer) {
+        m_error = m_partName + ": out of memory";
+        return false;
     }
+    const std::ptrdiff_t got = stream.read(static_cast<char*>(buffer), ReadBlock);
+    if (got < 0) {
+        m_error = stream.error();
+        return false;
+    }
+    m_finished = got == 0;
+    return step(XML_ParseBuffer(m_parser, static_cast<int>(got), m_finished));
 }
 
 bool XmlPart::parseAll(EntryStream& stream)
 {
-    while (parseSome(stream))
-        if (m_finished && !m_suspended)
+    while (parseBlock(stream))
+        if (finished())
             return true;
     return false;
 }

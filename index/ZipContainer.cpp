@@ -52,6 +52,8 @@ public:
         return static_cast<std::ptrdiff_t>(got);
     }
     const std::string& error() const override { return m_error; }
+    std::uint64_t bytesRead() const override { return m_inflated; }
+    std::uint64_t size() const override { return m_allowed; }
 
 private:
     zip_file_t* m_file;

@@ -1,5 +1,8 @@
 // The .xlsx reader on workbooks saved by LibreOffice and openpyxl, checked cell by cell
 // against xlsx2csv; the workbooks it must refuse; and the writer, read back.
+#include "Batch.h"
+#include "BatchOutput.h"
+#include "SheetRows.h"
 #include "SheetXml.h"
 #include "WorkbookReader.h"
 #include "WorkbookWriter.h"
@@ -98,6 +101,11 @@ private slots:
     void cellsTypedAsStored_data();
     void cellsTypedAsStored();
     void sheetByName();
+    void escapesDecoded_data();
+    void escapesDecoded();
+    void escapesAtTheirEdges();
+    void partsFoundByRelationships();
+    void progressIsTheShareOfTheSheetRead();
     void refused_data();
     void refused();
     void messagesNameTheCell();
@@ -214,6 +222,118 @@ void TestWorkbook::sheetByName()
         QStringLiteral("the workbook has no sheet \"Plant\" (its sheets: \"Index\", \"Notes\")"));
 }
 
+// The first column's texts below the header.
+QStringList firstColumn(const QString& file)
+{
+    std::unique_ptr<WorkbookReader> reader = opened(file);
+    QStringList texts;
+    SheetRow row;
+    for (bool header = true; reader->read(row); header = false)
+        if (!header)
+            texts << QString::fromStdString(row.cells.at(0).text);
+    if (!reader->error().empty())
+        texts << QString::fromStdString("error: " + reader->error());
+    return texts;
+}
+
+void TestWorkbook::escapesDecoded_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("XlsxWriter, shared strings") << fixture("escapes-xlsxwriter.xlsx");
+    QTest::newRow("XlsxWriter, inline strings") << fixture("escapes-xlsxwriter-inline.xlsx");
+    QTest::newRow("LibreOffice, lower-case digits") << fixture("escapes-libreoffice.xlsx");
+}
+
+void TestWorkbook::escapesDecoded()
+{
+    QFETCH(QString, file);
+    // The texts make-fixtures wrote (ESCAPED_TEXTS): control characters back, an underscore
+    // escaped so that a text of the escapes' form stays as it was typed.
+    const QStringList written = {
+        QStringLiteral("Start\x01Stop"),       QStringLiteral("Zeile\x0bUmbruch\x1f"),
+        QString::fromUtf8("_x0041_ wörtlich"), QStringLiteral("Tab\tund\nZeile"),
+        QStringLiteral("_x00e9 halb"),         QStringLiteral("Ende_x005F_")};
+    QCOMPARE(firstColumn(file), written);
+}
+
+void TestWorkbook::escapesAtTheirEdges()
+{
+    QCOMPARE(firstColumn(fixture("escapes-edges.xlsx")),
+             (QStringList{QString::fromUtf8("\xF0\x9F\x98\x80"),    // a surrogate pair: U+1F600
+                          QString::fromUtf8("\xEF\xBF\xBD allein"), // a lone surrogate
+                          QString::fromUtf8("\xC3\xA9t\xC3\xA9"), QStringLiteral("_x41_ _x004"),
+                          QStringLiteral("_xA")}));
+}
+
+void TestWorkbook::partsFoundByRelationships()
+{
+    // openpyxl's workbook with its parts moved: the workbook under book/, its sheets and
+    // styles by relative ("..", "./") and absolute targets. It reads as the original does.
+    for (const char* sheet : {"Index", "Notes"}) {
+        std::unique_ptr<WorkbookReader> moved = opened(fixture("index-relocated.xlsx"), sheet);
+        std::unique_ptr<WorkbookReader> original = opened(fixture("index-openpyxl.xlsx"), sheet);
+        QCOMPARE(moved->sheetNames(), original->sheetNames());
+        SheetRow left, right;
+        std::size_t rows = 0;
+        while (original->read(right)) {
+            QVERIFY(moved->read(left));
+            QCOMPARE(left.number, right.number);
+            QCOMPARE(left.cells.size(), right.cells.size());
+            for (std::size_t c = 0; c < left.cells.size(); ++c) {
+                QCOMPARE(left.cells[c].type, right.cells[c].type); // the date style found too
+                QCOMPARE(left.cells[c].text, right.cells[c].text);
+            }
+            ++rows;
+        }
+        QVERIFY(!moved->read(left));
+        QVERIFY(moved->error().empty());
+        QVERIFY(rows > 0);
+    }
+}
+
+void TestWorkbook::progressIsTheShareOfTheSheetRead()
+{
+    QTemporaryDir folder;
+    const std::string target = folder.filePath(QStringLiteral("index.xlsx")).toStdString();
+    const std::vector<std::string_view> header = {"tag",  "ui",    "ii",         "pi",
+                                                  "coil", "cable", "min_current"};
+    auto created = WorkbookWriter::create(target, "Index", header);
+    WorkbookWriter& writer = *std::get<std::unique_ptr<WorkbookWriter>>(created);
+    constexpr int Valves = 20000;
+    for (int i = 0; i < Valves; ++i) {
+        const std::string tag = "XV-" + std::to_string(i);
+        const std::vector<CellValue> row = {
+            std::string_view(tag), 28.0, 100.0, 1500.0, 224.0, 30.0, 20.0};
+        QVERIFY(writer.addRow(row));
+    }
+    QVERIFY2(writer.finish(), writer.error().c_str());
+
+    struct Recorder final : BatchProgress {
+        std::vector<std::pair<std::size_t, std::size_t>> shares; // read, of size
+        void update(std::size_t, std::size_t bytesRead, std::size_t inputSize) override
+        {
+            shares.emplace_back(bytesRead, inputSize);
+        }
+    } recorder;
+    SheetRows rows(opened(QString::fromStdString(target)));
+    StringSink out;
+    const auto output = BatchOutput::create(BatchOutput::Format::Csv, out, false);
+    BatchOptions options;
+    options.progress = &recorder;
+    const auto summary = runBatch(rows, *output, options);
+    QCOMPARE(std::get<BatchSummary>(summary).valves, std::size_t{Valves});
+
+    const std::size_t sheetSize = sheetXml(QString::fromStdString(target)).size();
+    QVERIFY(recorder.shares.size() >= 4);
+    std::size_t previous = 0;
+    for (const auto& [read, size] : recorder.shares) {
+        QCOMPARE(size, sheetSize);
+        QVERIFY(read > previous && read < size); // a share that grows, short of all
+        previous = read;
+    }
+    QCOMPARE(rows.bytesRead(), sheetSize); // all of it, once read to the end
+}
+
 void TestWorkbook::refused_data()
 {
     QTest::addColumn<QString>("file");
@@ -229,6 +349,9 @@ void TestWorkbook::refused_data()
         << fixture("hostile-long-string.xlsx")
         << QByteArray("xl/worksheets/sheet1.xml: cell A1 holds a string of more than "
                       "131068 bytes");
+    QTest::newRow("OpenDocument")
+        << fixture("index-libreoffice.ods")
+        << QByteArray("a zip file, but not an .xlsx workbook (it has no xl/workbook.xml)");
     QTest::newRow("text, not zip")
         << fixture("index-utf8.csv") << QByteArray("not a readable workbook (Not a zip archive)");
 }
