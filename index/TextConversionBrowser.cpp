@@ -4,10 +4,14 @@
 #include <cstdint>
 #include <emscripten.h>
 
-// The code point the browser's own decoder reads a Windows-1252 byte as.
+// The code points the browser's own decoder reads the Windows-1252 bytes 0x80-0xFF as, into
+// codePoints[0..127]. Streamed: node's one-shot road reads this label as ISO-8859-1.
 // clang-format off
-EM_JS(int, browser_windows1252_code_point, (int byte), {
-    return new TextDecoder("windows-1252").decode(new Uint8Array([byte])).codePointAt(0);
+EM_JS(void, browser_windows1252_code_points, (int* codePoints), {
+    const bytes = new Uint8Array(128).map((_, i) => 0x80 + i);
+    const text = new TextDecoder("windows-1252").decode(bytes, {stream: true});
+    for (let i = 0; i < 128; ++i)
+        HEAP32[(codePoints >> 2) + i] = text.length === 128 ? text.charCodeAt(i) : -1;
 });
 // clang-format on
 
@@ -50,13 +54,16 @@ private:
 std::array<std::int32_t, 256> codePointsOf(Encoding encoding)
 {
     std::array<std::int32_t, 256> codePoints{};
-    for (int byte = 0; byte < 256; ++byte) {
-        // ISO-8859-1 is the first 256 code points, byte for byte.
+    // ISO-8859-1 is the first 256 code points, byte for byte; so is ASCII in Windows-1252.
+    for (int byte = 0; byte < 256; ++byte)
         codePoints[byte] = byte;
-        if (encoding == Encoding::Windows1252 && byte >= 0x80) {
+    if (encoding == Encoding::Windows1252) {
+        int upper[128];
+        browser_windows1252_code_points(upper);
+        for (int byte = 0x80; byte < 256; ++byte) {
             // The browser reads the five bytes Windows-1252 leaves undefined as the C1 controls
             // of the same number; the system's iconv refuses them, and so does this.
-            const int c = browser_windows1252_code_point(byte);
+            const int c = upper[byte - 0x80];
             codePoints[byte] = c >= 0x80 && c <= 0x9F ? -1 : c;
         }
     }
