@@ -314,7 +314,6 @@ EMSCRIPTEN_KEEPALIVE const char* index_open_text(double size, const char* encodi
 // this asked again.
 EMSCRIPTEN_KEEPALIVE const char* index_open_workbook(double size, const char* sheet)
 {
-#ifdef ORVANE_WEB_WORKBOOKS
     const ReadAt read = [](std::uint64_t offset, char* buffer, std::size_t size) -> std::ptrdiff_t {
         return FileInput::readAt(offset, buffer, size);
     };
@@ -355,12 +354,6 @@ EMSCRIPTEN_KEEPALIVE const char* index_open_workbook(double size, const char* sh
     }
     newIndex(std::move(reading));
     return answer(JsonObject().boolean("ok", true).text());
-#else
-    (void)size;
-    (void)sheet;
-    newIndex(nullptr);
-    return answer(failed("this build of the page reads no workbooks (no XML reader in it)"));
-#endif
 }
 
 // Reads and judges up to `count` more valves (none: only says how the reading stands); the

@@ -159,10 +159,8 @@
     }
   }
 
-  // The module: the page's bootstrap puts it (or the promise of it) in orvaneModule; else the
-  // factory its script defines makes one.
-  const made = self.orvaneModule ?? self.createSelector();
-  let queue = Promise.resolve(made).then((instance) => {
+  // The module: the page's prologue instantiates it here (indexModuleReady settles with it).
+  let queue = self.indexModuleReady.then((instance) => {
     module = instance;
     const texts = json("index_texts");
     postMessage({ type: "ready", texts: { headers: texts.headers, filters: texts.filters } });
