@@ -6,14 +6,13 @@ writes for it, byte for byte, with the same counts, reading notes and exit statu
 message when the file cannot be checked). A filter and tag search view must show the rows the
 window's rule shows; a truncated workbook fails clearly; cancel keeps the rows read.
 
-usage: index_worker_test.py ORVANE_SELECT MAKE_INDEX SELECTOR_JS INDEX_WORKER_JS FIXTURE_DIR
+usage: index_worker_test.py ORVANE_SELECT MAKE_INDEX PATH/TO/index.html FIXTURE_DIR
 """
 import base64
 import csv
 import http.server
 import io
 import pathlib
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -22,17 +21,19 @@ import unittest
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from browser_test import start_browser  # noqa: E402  (the suite's one way to start Chromium)
+from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
 
-SELECT = MAKE_INDEX = SELECTOR_JS = WORKER_JS = FIXTURES = None
+SELECT = MAKE_INDEX = PAGE = FIXTURES = None
 CANCEL_VALVES = 300000  # a generated index long enough to be cancelled half-way
 
-HARNESS = """<!doctype html><meta charset="utf-8"><title>index worker</title>
-<input type="file" id="file">
-<script>
-window.worker = new Worker("worker.js");
-window.messages = [];
+# Put into the served page: a file box the user chooses with, the page's own index worker, and
+# helpers to ask it and wait for its answer.
+HARNESS = """
+const box = document.createElement("input");
+box.type = "file"; box.id = "IndexTestFile"; document.body.append(box);
+window.worker = startIndexWorker();
 window.ready = new Promise((resolve) => {
-  worker.onmessage = (event) => { messages.push(event.data); if (event.data.type === "ready") resolve(event.data); };
+  worker.addEventListener("message", (event) => { if (event.data.type === "ready") resolve(event.data); });
 });
 window.ask = (message, until) => new Promise((resolve) => {
   const seen = [];
@@ -45,8 +46,7 @@ window.blobBase64 = async (blob) => {
   let text = ""; for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
   return btoa(text);
 };
-</script>"""
-WORKER = 'importScripts("selector.js", "index-worker.js");\n'
+"""
 
 ASCII_LOWER = str.maketrans("ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz")
 VERDICTS = {"suitable": "suitable", "none": "none", "ui-too-low": "none"}  # the rest: errors
@@ -65,19 +65,17 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
 class IndexWorker(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.folder = tempfile.TemporaryDirectory()
-        site = pathlib.Path(cls.folder.name)
-        shutil.copy(SELECTOR_JS, site / "selector.js")
-        shutil.copy(WORKER_JS, site / "index-worker.js")
-        (site / "worker.js").write_text(WORKER)
-        (site / "harness.html").write_text(HARNESS)
+        site = pathlib.Path(PAGE).parent
         handler = lambda *a, **k: Quiet(*a, directory=str(site), **k)  # noqa: E731
         cls.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         threading.Thread(target=cls.server.serve_forever, daemon=True).start()
         cls.profile = tempfile.TemporaryDirectory()
         cls.driver = start_browser(cls.profile.name)
         cls.driver.set_script_timeout(60)
-        cls.driver.get(f"http://127.0.0.1:{cls.server.server_port}/harness.html")
+        cls.driver.get(f"http://127.0.0.1:{cls.server.server_port}/{pathlib.Path(PAGE).name}")
+        WebDriverWait(cls.driver, 60).until(
+            lambda d: d.execute_script("return document.documentElement.dataset.ready") == "true")
+        cls.driver.execute_script(HARNESS)
         cls.texts = cls.driver.execute_async_script("ready.then(arguments[0])")["texts"]
 
     @classmethod
@@ -85,36 +83,37 @@ class IndexWorker(unittest.TestCase):
         cls.driver.quit()
         cls.server.shutdown()
         cls.profile.cleanup()
-        cls.folder.cleanup()
 
     def choose(self, path):
         """The user picks `path`; the worker reads it to its end (or fails)."""
-        box = self.driver.find_element("id", "file")
+        box = self.driver.find_element("id", "IndexTestFile")
         self.driver.execute_script("arguments[0].value = ''", box)
         box.send_keys(str(path))
         return self.driver.execute_async_script(
-            "ask({type: 'open', file: document.getElementById('file').files[0], "
+            "ask({type: 'open', file: document.getElementById('IndexTestFile').files[0], "
             "encoding: 'detect', sheet: ''}, (m) => m.type === 'done' || m.type === 'failed')"
             ".then(arguments[0])")
 
     def ask(self, message, answer):
         return self.driver.execute_async_script(
-            f"ask(arguments[1], (m) => (m.id === arguments[1].id && m.type !== 'progress')"
-            f" || m.type === 'failed')"
-            f".then((seen) => seen[seen.length - 1]).then(arguments[0])", None, message)
+            "const [message, done] = arguments;"
+            "ask(message, (m) => (m.id === message.id && m.type !== 'progress') || m.type === 'failed')"
+            ".then((seen) => done(seen[seen.length - 1]))", message)
 
     def export_csv(self, filter_="all", search=""):
         return self.driver.execute_async_script(
-            "ask({type: 'export', format: 'csv', filter: arguments[1], search: arguments[2], id: 7},"
+            "const [filter, search, done] = arguments;"
+            "ask({type: 'export', format: 'csv', filter, search, id: 7},"
             " (m) => m.id === 7 || m.type === 'failed').then(async (seen) => { const m = seen[seen.length - 1];"
-            " arguments[0](m.type === 'export' ? {name: m.name, bytes: await blobBase64(m.blob)} : m); })",
+            " done(m.type === 'export' ? {name: m.name, bytes: await blobBase64(m.blob)} : m); })",
             filter_, search)
 
     def view(self, filter_, search, first=0, count=1000):
         return self.driver.execute_async_script(
-            "ask({type: 'view', filter: arguments[1], search: arguments[2], first: arguments[3],"
-            " count: arguments[4], id: 3}, (m) => m.id === 3 || m.type === 'failed')"
-            ".then((seen) => arguments[0](seen[seen.length - 1]))", filter_, search, first, count)
+            "const [filter, search, first, count, done] = arguments;"
+            "ask({type: 'view', filter, search, first, count, id: 3},"
+            " (m) => m.id === 3 || m.type === 'failed').then((seen) => done(seen[seen.length - 1]))",
+            filter_, search, first, count)
 
     def test_texts_are_the_windows(self):
         self.assertEqual(self.texts["headers"],
@@ -179,10 +178,10 @@ class IndexWorker(unittest.TestCase):
             generated = pathlib.Path(folder) / "long.csv"
             with open(generated, "wb") as out:
                 subprocess.run([MAKE_INDEX, str(CANCEL_VALVES), "3"], stdout=out, check=True)
-            box = self.driver.find_element("id", "file")
+            box = self.driver.find_element("id", "IndexTestFile")
             box.send_keys(str(generated))
             seen = self.driver.execute_async_script(
-                "const file = document.getElementById('file').files[0];"
+                "const file = document.getElementById('IndexTestFile').files[0];"
                 "let progress = 0;"
                 "ask({type: 'open', file, encoding: 'detect', sheet: ''}, (m) => {"
                 "  if (m.type === 'progress' && ++progress === 3) worker.postMessage({type: 'cancel'});"
@@ -202,9 +201,9 @@ class IndexWorker(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 6:
+    if len(sys.argv) < 5:
         sys.exit(__doc__)
-    SELECT, MAKE_INDEX, SELECTOR_JS, WORKER_JS, FIXTURES = sys.argv[1:6]
-    if not pathlib.Path(SELECTOR_JS).is_file():
-        sys.exit(f"no page module at {SELECTOR_JS}: build it with `make web`")
-    unittest.main(argv=sys.argv[:1] + sys.argv[6:], verbosity=2)  # then unittest's own
+    SELECT, MAKE_INDEX, PAGE, FIXTURES = sys.argv[1:5]
+    if not pathlib.Path(PAGE).is_file():
+        sys.exit(f"no page at {PAGE}: build it with `make web`")
+    unittest.main(argv=sys.argv[:1] + sys.argv[5:], verbosity=2)  # then unittest's own  # then unittest's own
