@@ -38,9 +38,6 @@ constexpr int SliceMilliseconds = 40;
 constexpr std::size_t FirstSliceValves = 500;
 constexpr std::size_t ValvesBetweenClockReads = 1024;
 
-// The filter's entries, in the order of IndexTableModel::Filter.
-constexpr const char* FilterNames[] = {"All", "Suitable", "None found", "Errors"};
-
 QString fromUtf8(const std::string& text)
 {
     return QString::fromStdString(text);
@@ -77,8 +74,8 @@ IndexWindow::IndexWindow(Messages& messages, QWidget* parent)
 
     m_filter->setObjectName(QStringLiteral("IndexFilter"));
     m_filter->setAccessibleName(QStringLiteral("Show valves"));
-    for (const char* name : FilterNames)
-        m_filter->addItem(QLatin1String(name));
+    for (std::string_view name : ValveTable::FilterCaptions)
+        m_filter->addItem(fromUtf8(std::string(name)));
     auto* filterLabel = new QLabel(QStringLiteral("&Show:"), this);
     filterLabel->setBuddy(m_filter);
     m_search->setObjectName(QStringLiteral("IndexTagSearch"));
@@ -354,8 +351,10 @@ void IndexWindow::updateCounts()
     const std::size_t counts[] = {m_valves.size(), m_valves.count(Verdict::Suitable),
                                   m_valves.count(Verdict::None), m_valves.count(Verdict::Error)};
     for (int i = 0; i < m_filter->count(); ++i)
-        m_filter->setItemText(i, QLatin1String(FilterNames[i]) + QStringLiteral(" (") +
-                                     QLocale().toString(qulonglong(counts[i])) + QLatin1Char(')'));
+        m_filter->setItemText(
+            i, fromUtf8(std::string(ValveTable::FilterCaptions[static_cast<std::size_t>(i)])) +
+                   QStringLiteral(" (") + QLocale().toString(qulonglong(counts[i])) +
+                   QLatin1Char(')'));
     const QString summary = summaryText();
     m_summary->setText(summary);
     m_summary->setAccessibleName(summary);
