@@ -1,29 +1,59 @@
 #include "ResultsParts.h"
 
 #include "ResultsSheet.h"
-#include "SheetPartsWriter.h"
 
 namespace instrumentindex {
 
-std::optional<std::string> writeResultsParts(PartSink& sink, bool explain, const EachValve& each)
+ResultsPartsWriter::ResultsPartsWriter(PartSink& sink, bool explain)
+    : m_sink(sink)
+    , m_explain(explain)
+    , m_widths(resultsHeader(explain))
 {
-    const auto header = resultsHeader(explain);
-    ColumnWidths widths(header);
-    each([&](const ValveRow& row) {
-        widths.measure(ResultsRow(row, explain).cells());
-        return true;
-    });
-    auto created = SheetPartsWriter::create(sink, ResultsSheetName, header, widths);
+}
+
+ResultsPartsWriter::~ResultsPartsWriter() = default;
+
+void ResultsPartsWriter::measure(const ValveRow& row)
+{
+    m_widths.measure(ResultsRow(row, m_explain).cells());
+}
+
+std::optional<std::string> ResultsPartsWriter::start()
+{
+    auto created =
+        SheetPartsWriter::create(m_sink, ResultsSheetName, resultsHeader(m_explain), m_widths);
     if (auto* problem = std::get_if<std::string>(&created))
         return *problem;
-    SheetPartsWriter& writer = *std::get<std::unique_ptr<SheetPartsWriter>>(created);
-    bool written = true;
-    each([&](const ValveRow& row) {
-        return written = writer.addRow(ResultsRow(row, explain).cells());
-    });
-    if (!written || !writer.finish())
-        return writer.error();
+    m_writer = std::move(std::get<std::unique_ptr<SheetPartsWriter>>(created));
     return std::nullopt;
+}
+
+bool ResultsPartsWriter::add(const ValveRow& row)
+{
+    return m_written =
+               m_written && m_writer && m_writer->addRow(ResultsRow(row, m_explain).cells());
+}
+
+std::optional<std::string> ResultsPartsWriter::finish()
+{
+    if (!m_writer)
+        return std::string("the workbook was never started");
+    if (!m_written || !m_writer->finish())
+        return m_writer->error();
+    return std::nullopt;
+}
+
+std::optional<std::string> writeResultsParts(PartSink& sink, bool explain, const EachValve& each)
+{
+    ResultsPartsWriter writer(sink, explain);
+    each([&](const ValveRow& row) {
+        writer.measure(row);
+        return true;
+    });
+    if (auto problem = writer.start())
+        return problem;
+    each([&](const ValveRow& row) { return writer.add(row); });
+    return writer.finish();
 }
 
 } // namespace instrumentindex

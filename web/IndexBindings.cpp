@@ -5,8 +5,10 @@
 #include "IndexReading.h"
 #include "IndexValves.h"
 #include "Json.h"
+#include "ResultsParts.h"
 #include "ValveCsv.h"
 #include "ValveTable.h"
+#include "XlsxZipSink.h"
 #include "ZipDirectory.h"
 
 #include <emscripten/emscripten.h>
@@ -196,6 +198,10 @@ struct Session {
     std::unique_ptr<ValveCsv> csv;
     std::vector<std::uint32_t> exported;
     std::size_t exportAt = 0;
+    // A workbook export under way: its parts go to the worker's XlsxZip.
+    XlsxZipSink zip;
+    std::unique_ptr<ResultsPartsWriter> workbook;
+    std::string workbookProblem;
 };
 
 Session& session()
@@ -477,6 +483,59 @@ EMSCRIPTEN_KEEPALIVE int index_export_pending()
 EMSCRIPTEN_KEEPALIVE double index_export_size()
 {
     return static_cast<double>(session().sink.bytes.size());
+}
+
+// Starts a workbook export of the shown valves into Module.xlsxZip: their count, or -1 when
+// the workbook cannot be begun (index_workbook_problem() says why). Every valve is measured
+// first, as the columns' widths come before the rows.
+EMSCRIPTEN_KEEPALIVE double index_workbook_begin(const char* filter, const char* search,
+                                                 int searchLength)
+{
+    Session& s = session();
+    s.exported =
+        shownValves(filter, std::string_view(search, static_cast<std::size_t>(searchLength)));
+    s.exportAt = 0;
+    s.workbookProblem.clear();
+    s.workbook = std::make_unique<ResultsPartsWriter>(s.zip, false);
+    for (const std::uint32_t valve : s.exported) {
+        const ValveResult result = s.valves.result(valve);
+        s.workbook->measure({s.valves.line(valve), s.valves.tag(valve), &result});
+    }
+    if (auto problem = s.workbook->start()) {
+        s.workbookProblem = *problem;
+        s.workbook.reset();
+        return -1;
+    }
+    return static_cast<double>(s.exported.size());
+}
+
+// Writes up to `count` more valves, and completes the workbook after the last: 1 while more
+// are to come, 0 once complete, -1 on a failure (index_workbook_problem()).
+EMSCRIPTEN_KEEPALIVE int index_workbook_next(int count)
+{
+    Session& s = session();
+    if (!s.workbook)
+        return -1;
+    const std::size_t end =
+        std::min(s.exported.size(), s.exportAt + static_cast<std::size_t>(std::max(count, 1)));
+    bool written = true;
+    for (; written && s.exportAt < end; ++s.exportAt) {
+        const std::uint32_t valve = s.exported[s.exportAt];
+        const ValveResult result = s.valves.result(valve);
+        written = s.workbook->add({s.valves.line(valve), s.valves.tag(valve), &result});
+    }
+    if (written && s.exportAt < s.exported.size())
+        return 1;
+    const std::optional<std::string> problem = s.workbook->finish();
+    s.workbook.reset();
+    s.exported.clear();
+    s.workbookProblem = problem.value_or("");
+    return problem ? -1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* index_workbook_problem()
+{
+    return session().workbookProblem.c_str();
 }
 
 } // extern "C"

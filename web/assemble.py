@@ -41,7 +41,8 @@ def main(source_dir, module_path, wasm_path, pages_path, output_path):
     module = pathlib.Path(module_path).read_text(encoding="utf-8")
     script = (source / "page.js").read_text(encoding="utf-8")
     wasm = deflated_base64(pathlib.Path(wasm_path).read_bytes())
-    worker = (source / "index-worker.js").read_text(encoding="utf-8")
+    # The index worker's script: the zip its workbook export fills, then the worker itself.
+    worker = "\n".join((source / name).read_text(encoding="utf-8") for name in ("xlsx-zip.js", "index-worker.js"))
     shell = (source / "pages.js").read_text(encoding="utf-8")
     window = json.loads(pathlib.Path(pages_path).read_text(encoding="utf-8"))
     pictures = {svg.name: "data:image/svg+xml," + urllib.parse.quote(svg.read_text(encoding="utf-8"), safe=" =:/\"'<>")

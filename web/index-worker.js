@@ -130,10 +130,7 @@
   }
 
   async function exportShown(message) {
-    if (message.format !== "csv") {
-      postMessage({ type: "exportFailed", id: message.id, message: "The .xlsx export is not available yet." });
-      return;
-    }
+    if (message.format === "xlsx") return exportWorkbook(message);
     if (call("index_export_begin", "number", ["string", "string", "number"], shown(message)) < 0) {
       postMessage({ type: "exportFailed", id: message.id, message: "The CSV could not be written." });
       return;
@@ -146,6 +143,32 @@
     } while (call("index_export_pending", "number", [], []));
     postMessage({ type: "export", id: message.id, format: "csv", blob: new Blob(parts, { type: "text/csv" }),
                   name: "index-results.csv" });
+  }
+
+  // The shown valves as a workbook: the library writes its parts a slice at a time into an
+  // XlsxZip (xlsx-zip.js), which deflates each part as it comes; between slices the zip
+  // catches up, so the sheet is never held whole.
+  async function exportWorkbook(message) {
+    const failed = (why) =>
+      postMessage({ type: "exportFailed", id: message.id, message: "The workbook could not be written: " + why });
+    module.xlsxZip = new XlsxZip();
+    try {
+      let state = call("index_workbook_begin", "number", ["string", "string", "number"], shown(message));
+      while (state > 0) {
+        await module.xlsxZip.ready();
+        state = call("index_workbook_next", "number", ["number"], [EXPORT_VALVES]);
+      }
+      if (state < 0) {
+        failed(call("index_workbook_problem", "string", [], []));
+        return;
+      }
+      const blob = await module.xlsxZip.finish();
+      postMessage({ type: "export", id: message.id, format: "xlsx", blob, name: "index-results.xlsx" });
+    } catch (error) {
+      failed(error.message);
+    } finally {
+      module.xlsxZip = null;
+    }
   }
 
   function handle(message) {

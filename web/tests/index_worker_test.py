@@ -100,13 +100,13 @@ class IndexWorker(unittest.TestCase):
             "ask(message, (m) => (m.id === message.id && m.type !== 'progress') || m.type === 'failed')"
             ".then((seen) => done(seen[seen.length - 1]))", message)
 
-    def export_csv(self, filter_="all", search=""):
+    def export_csv(self, filter_="all", search="", format_="csv"):
         return self.driver.execute_async_script(
-            "const [filter, search, done] = arguments;"
-            "ask({type: 'export', format: 'csv', filter, search, id: 7},"
+            "const [filter, search, format, done] = arguments;"
+            "ask({type: 'export', format, filter, search, id: 7},"
             " (m) => m.id === 7 || m.type === 'failed').then(async (seen) => { const m = seen[seen.length - 1];"
             " done(m.type === 'export' ? {name: m.name, bytes: await blobBase64(m.blob)} : m); })",
-            filter_, search)
+            filter_, search, format_)
 
     def view(self, filter_, search, first=0, count=1000):
         return self.driver.execute_async_script(
@@ -162,6 +162,34 @@ class IndexWorker(unittest.TestCase):
                 csv_shown = self.export_csv(filter_, search)
                 self.assertEqual(len(base64.b64decode(csv_shown["bytes"]).splitlines()),
                                  len(shown) + 1)
+
+    def test_workbook_export_holds_the_command_lines_cells(self):
+        """The .xlsx download, read back with openpyxl, has the cells, frozen header and filter
+        of the workbook `orvane-select batch --format xlsx` writes for the same file."""
+        import openpyxl
+        fixtures = [pathlib.Path(FIXTURES) / name
+                    for name in ("index-libreoffice.xlsx", "index-windows-1252.csv")]
+        with tempfile.TemporaryDirectory() as folder:
+            for fixture in fixtures:
+                with self.subTest(fixture=fixture.name):
+                    self.assertTrue(fixture.is_file(), f"missing fixture {fixture}")
+                    native_book = pathlib.Path(folder) / (fixture.stem + "-native.xlsx")
+                    subprocess.run([SELECT, "batch", "--format", "xlsx", "-o", str(native_book),
+                                    str(fixture)], capture_output=True)
+                    self.assertEqual(self.choose(fixture)[-1]["type"], "done")
+                    exported = self.export_csv(format_="xlsx")
+                    self.assertEqual(exported.get("name"), "index-results.xlsx", exported)
+                    page_book = pathlib.Path(folder) / (fixture.stem + "-page.xlsx")
+                    page_book.write_bytes(base64.b64decode(exported["bytes"]))
+                    sheets = [openpyxl.load_workbook(book).worksheets[0]
+                              for book in (native_book, page_book)]
+                    cells = [[[c.value for c in row] for row in sheet.iter_rows()]
+                             for sheet in sheets]
+                    self.assertGreater(len(cells[0]), 2)
+                    self.assertEqual(cells[1], cells[0])
+                    self.assertEqual([s.freeze_panes for s in sheets], ["A2", "A2"])
+                    self.assertEqual(sheets[1].auto_filter.ref, sheets[0].auto_filter.ref)
+                    self.assertEqual(sheets[1].title, sheets[0].title)
 
     def test_a_broken_workbook_fails_clearly(self):
         whole = (pathlib.Path(FIXTURES) / "index-openpyxl.xlsx").read_bytes()
