@@ -123,6 +123,11 @@ std::variant<std::unique_ptr<Container>, std::string> openSource(zip_source_t* s
 
 } // namespace
 
+bool looksLikeZip(std::string_view start)
+{
+    return start.substr(0, 4) == std::string_view("PK\x03\x04", 4);
+}
+
 std::variant<std::unique_ptr<Container>, std::string> openZipFile(const std::string& path,
                                                                   const InflateLimits& limits)
 {

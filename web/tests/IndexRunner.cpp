@@ -147,6 +147,13 @@ private:
     std::map<std::string, Entry, std::less<>> m_entries;
 };
 
+// A zip file's first local header, as looksLikeZip tells a workbook from text (that one is
+// built with the desktop's zip container).
+bool startsAsZip(std::string_view bytes)
+{
+    return bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4);
+}
+
 int usage()
 {
     std::fputs("usage: index-runner csv|json FILE [ENCODING]\n", stderr);
@@ -182,7 +189,7 @@ int main(int argc, char** argv)
         format == "csv" ? BatchOutput::Format::Csv : BatchOutput::Format::Json, results, false);
     instrumentindex::StringSource input(bytes);
     std::unique_ptr<instrumentindex::SheetRows> sheet;
-    if (instrumentindex::looksLikeZip(bytes)) {
+    if (startsAsZip(bytes)) {
         std::unique_ptr<ZipBytes> zip;
         if (const std::string problem = ZipBytes::read(bytes, zip); !problem.empty()) {
             std::fprintf(stderr, "index-runner: %s\n", problem.c_str());
