@@ -14,6 +14,7 @@ import json
 import pathlib
 import subprocess
 import sys
+import tempfile
 import urllib.parse
 import zlib
 
@@ -29,18 +30,21 @@ def data_block(id, value):
     return f'<script type="application/json" id="{id}">{text}</script>'
 
 
-def deflated_base64(path):
+def deflated_base64(data):
     """Raw deflate (no zlib header), as the browser's DecompressionStream("deflate-raw") reads,
     by zopfli (5 % smaller than zlib's best), checked by inflating it again."""
-    try:
-        deflated = subprocess.run(["zopfli", "--deflate", "-c", str(path)], capture_output=True,
-                                  check=True).stdout
-    except FileNotFoundError:
-        sys.exit("assemble.py: zopfli is not installed (scripts/install-deps --tests)")
-    except subprocess.CalledProcessError as failure:
-        sys.exit(f"assemble.py: zopfli failed on {path}: {failure.stderr.decode(errors='replace')}")
-    if zlib.decompress(deflated, -15) != pathlib.Path(path).read_bytes():
-        sys.exit(f"assemble.py: zopfli's deflate of {path} does not inflate to it")
+    with tempfile.TemporaryDirectory() as folder:
+        path = pathlib.Path(folder) / "module.wasm"
+        path.write_bytes(data)
+        try:
+            deflated = subprocess.run(["zopfli", "--deflate", "-c", str(path)],
+                                      capture_output=True, check=True).stdout
+        except FileNotFoundError:
+            sys.exit("assemble.py: zopfli is not installed (scripts/install-deps --tests)")
+        except subprocess.CalledProcessError as failure:
+            sys.exit(f"assemble.py: zopfli failed: {failure.stderr.decode(errors='replace')}")
+    if zlib.decompress(deflated, -15) != data:
+        sys.exit("assemble.py: zopfli's deflate of the module does not inflate to it")
     return base64.b64encode(deflated).decode("ascii")
 
 
@@ -50,7 +54,7 @@ def main(source_dir, module_path, wasm_path, pages_path, output_path):
     style = (source / "page.css").read_text(encoding="utf-8") + (source / "pages.css").read_text(encoding="utf-8")
     module = pathlib.Path(module_path).read_text(encoding="utf-8")
     script = (source / "page.js").read_text(encoding="utf-8")
-    wasm = deflated_base64(wasm_path)
+    wasm = deflated_base64(pathlib.Path(wasm_path).read_bytes())
     worker = (source / "index-worker.js").read_text(encoding="utf-8")
     shell = (source / "pages.js").read_text(encoding="utf-8")
     window = json.loads(pathlib.Path(pages_path).read_text(encoding="utf-8"))
