@@ -1,6 +1,8 @@
-/* expat's settings for the WebAssembly build, which compiles Debian's source of it: the same
-   features as Debian's own build (namespaces, which the workbook's parts are read with, and
-   the DTD code, with which a document type is refused), entropy from getrandom. */
+/* expat's settings for the WebAssembly build, which compiles Debian's source of it: without
+   namespace processing and without the DTD code, which the workbook's parts are read without
+   (XmlPart takes local names itself, and refuses a document type at its start, before any
+   declaration is parsed: Debian's own build with both behaves the same), so the page carries
+   less; entropy from getrandom. */
 #ifndef EXPAT_CONFIG_H
 #define EXPAT_CONFIG_H 1
 
@@ -18,7 +20,5 @@
 #define HAVE_UNISTD_H 1
 #define STDC_HEADERS 1
 #define XML_CONTEXT_BYTES 1024
-#define XML_DTD 1
-#define XML_NS 1
 
 #endif
