@@ -15,6 +15,7 @@
 #include "Streams.h"
 #include "TextDecoder.h"
 #include "WorkbookReader.h"
+#include "ZipDirectory.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -69,90 +70,68 @@ private:
     std::string m_error;
 };
 
-// A zip file's parts by its central directory (stored or deflated, no zip64): enough for the
-// workbooks spreadsheets write.
+// A zip file held in memory, its parts found by the index library's own reading of the
+// central directory (as the page's worker finds them) and inflated whole by node's zlib
+// (where the page has its DecompressionStream), within the library's limits.
 class ZipBytes final : public instrumentindex::Container {
 public:
-    // Empty when the bytes are no zip file this reads.
+    // Why the bytes are no workbook this reads, or empty.
     static std::string read(std::string bytes, std::unique_ptr<ZipBytes>& zip)
     {
         auto made = std::make_unique<ZipBytes>();
         made->m_bytes = std::move(bytes);
-        const std::string& b = made->m_bytes;
-        if (b.size() < 22)
-            return "too short for a zip file";
-        std::size_t end = b.size() - 22;
-        while (end > 0 && made->u32(end) != 0x06054b50)
-            --end;
-        if (made->u32(end) != 0x06054b50)
-            return "no end of central directory";
-        std::size_t at = made->u32(end + 16);
-        for (unsigned count = made->u16(end + 10); count > 0; --count) {
-            if (at + 46 > b.size() || made->u32(at) != 0x02014b50)
-                return "a broken central directory";
-            Entry entry{made->u16(at + 10), made->u32(at + 20), made->u32(at + 24),
-                        made->u32(at + 42)};
-            const std::size_t nameLength = made->u16(at + 28);
-            made->m_entries[b.substr(at + 46, nameLength)] = entry;
-            at += 46 + nameLength + made->u16(at + 30) + made->u16(at + 32);
-        }
+        auto parts = instrumentindex::readZipDirectory(made->reader(), made->m_bytes.size());
+        if (const auto* problem = std::get_if<std::string>(&parts))
+            return *problem;
+        for (instrumentindex::ZipPart& part :
+             std::get<std::vector<instrumentindex::ZipPart>>(parts))
+            made->m_parts.emplace(part.name, std::move(part));
         zip = std::move(made);
         return {};
     }
 
-    bool has(std::string_view name) const override
-    {
-        return m_entries.count(std::string(name)) > 0;
-    }
+    bool has(std::string_view name) const override { return m_parts.find(name) != m_parts.end(); }
     std::variant<std::unique_ptr<instrumentindex::EntryStream>, std::string>
     open(std::string_view name) override
     {
-        const auto found = m_entries.find(std::string(name));
-        if (found == m_entries.end())
+        const auto found = m_parts.find(name);
+        if (found == m_parts.end())
             return "no part " + std::string(name);
-        const Entry& entry = found->second;
-        const std::size_t header = entry.offset;
-        if (header + 30 > m_bytes.size() || u32(header) != 0x04034b50)
-            return "a broken local header for " + std::string(name);
-        const std::size_t data = header + 30 + u16(header + 26) + u16(header + 28);
-        if (data + entry.stored > m_bytes.size())
-            return "a part beyond the end: " + std::string(name);
-        std::string part(entry.size, '\0');
-        if (entry.method == 0 && entry.stored == entry.size)
-            std::memcpy(part.data(), m_bytes.data() + data, entry.size);
-        else if (entry.method != 8 ||
-                 node_inflate_raw(m_bytes.data() + data, static_cast<int>(entry.stored),
-                                  part.data(), static_cast<int>(entry.size)) < 0)
-            return "cannot inflate " + std::string(name);
+        const instrumentindex::ZipPart& part = found->second;
+        if (std::string refused = instrumentindex::inflateRefusal(part, {}); !refused.empty())
+            return refused;
+        const auto data = instrumentindex::zipPartData(reader(), part);
+        if (const auto* problem = std::get_if<std::string>(&data))
+            return *problem;
+        const std::uint64_t at = std::get<std::uint64_t>(data);
+        if (at + part.storedSize > m_bytes.size())
+            return "a part beyond the end: " + part.name;
+        std::string inflated(part.size, '\0');
+        if (part.method == 0 && part.storedSize == part.size)
+            std::memcpy(inflated.data(), m_bytes.data() + at, part.size);
+        else if (part.method != 8 ||
+                 node_inflate_raw(m_bytes.data() + at, static_cast<int>(part.storedSize),
+                                  inflated.data(), static_cast<int>(part.size)) < 0)
+            return "cannot inflate " + part.name;
         return std::unique_ptr<instrumentindex::EntryStream>(
-            std::make_unique<HeldEntry>(std::move(part)));
+            std::make_unique<HeldEntry>(std::move(inflated)));
     }
 
 private:
-    struct Entry {
-        unsigned method;
-        std::uint32_t stored, size, offset;
-    };
-    unsigned u16(std::size_t at) const
+    instrumentindex::ReadAt reader() const
     {
-        return static_cast<unsigned char>(m_bytes[at]) | static_cast<unsigned char>(m_bytes[at + 1])
-                                                             << 8;
-    }
-    std::uint32_t u32(std::size_t at) const
-    {
-        return u16(at) | static_cast<std::uint32_t>(u16(at + 2)) << 16;
+        return [this](std::uint64_t offset, char* buffer, std::size_t size) -> std::ptrdiff_t {
+            if (offset >= m_bytes.size())
+                return 0;
+            const std::size_t n = std::min<std::size_t>(size, m_bytes.size() - offset);
+            std::memcpy(buffer, m_bytes.data() + offset, n);
+            return static_cast<std::ptrdiff_t>(n);
+        };
     }
 
     std::string m_bytes;
-    std::map<std::string, Entry, std::less<>> m_entries;
+    std::map<std::string, instrumentindex::ZipPart, std::less<>> m_parts;
 };
-
-// A zip file's first local header, as looksLikeZip tells a workbook from text (that one is
-// built with the desktop's zip container).
-bool startsAsZip(std::string_view bytes)
-{
-    return bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4);
-}
 
 int usage()
 {
@@ -189,11 +168,11 @@ int main(int argc, char** argv)
         format == "csv" ? BatchOutput::Format::Csv : BatchOutput::Format::Json, results, false);
     instrumentindex::StringSource input(bytes);
     std::unique_ptr<instrumentindex::SheetRows> sheet;
-    if (startsAsZip(bytes)) {
+    if (instrumentindex::looksLikeZip(bytes)) {
         std::unique_ptr<ZipBytes> zip;
         if (const std::string problem = ZipBytes::read(bytes, zip); !problem.empty()) {
-            std::fprintf(stderr, "index-runner: %s\n", problem.c_str());
-            return IoError;
+            std::fprintf(stderr, "orvane-select: %s: %s\n", argv[2], problem.c_str());
+            return BadInput;
         }
         auto reader = instrumentindex::WorkbookReader::open(std::move(zip));
         if (const auto* problem = std::get_if<std::string>(&reader)) {
