@@ -17,7 +17,7 @@ import threading
 import unittest
 
 from selenium import webdriver
-from selenium.common.exceptions import WebDriverException
+from selenium.common.exceptions import TimeoutException, WebDriverException
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
@@ -146,6 +146,14 @@ class BrowserPage(unittest.TestCase):
         self.by_id("MessageOk").click()
         WebDriverWait(self.driver, 5).until(lambda d: self.box() is None)
 
+    def assertValueBecomes(self, field, text):
+        """The field's text becomes `text`: the box's close event, which puts it there, comes
+        a task after the box has gone."""
+        try:
+            WebDriverWait(self.driver, 5).until(lambda d: field.get_attribute("value") == text)
+        except TimeoutException:
+            self.assertEqual(field.get_attribute("value"), text)
+
     def column(self, c):
         return [r.find_elements(By.TAG_NAME, "td")[c].text
                 for r in self.driver.find_elements(By.CSS_SELECTOR, "#ResultRows tr")]
@@ -226,7 +234,7 @@ class BrowserPage(unittest.TestCase):
         self.assertEqual(self.box(), ["Warning", "Please insert only numeric values."])
         self.assertEqual(pi.get_attribute("value"), "abc")  # until the box is closed
         self.close_box()
-        self.assertEqual(pi.get_attribute("value"), "0")
+        self.assertValueBecomes(pi, "0")
         self.assertEqual(self.focused(), "DO_Solenoid_Res")  # where the user went
         self.assertNoConsoleErrors()
 
@@ -311,7 +319,7 @@ class BrowserPage(unittest.TestCase):
         WebDriverWait(self.driver, 5).until(lambda d: self.box() is not None)
         self.assertEqual(self.box(), ["Warning", "Please insert only numeric values."])
         self.close_box()
-        self.assertEqual(self.by_id("DO_Minimum_Current").get_attribute("value"), "0")
+        self.assertValueBecomes(self.by_id("DO_Minimum_Current"), "0")
         self.assertEqual(len(self.column(0)), 4)  # no search ran
 
     def test_copy_all_rows_as_tab_separated_text(self):
@@ -359,7 +367,7 @@ class BrowserPage(unittest.TestCase):
         WebDriverWait(self.driver, 5).until(lambda d: self.box() is not None)
         self.assertEqual(self.box(), ["Warning", "Please insert only numeric values."])
         self.close_box()
-        self.assertEqual(ui.get_attribute("value"), "0")
+        self.assertValueBecomes(ui, "0")
         # A search reads the whole text too.
         self.type_values(TYPICAL_VALVE)
         self.driver.execute_script("arguments[0].value = '30\\u0000'", self.by_id("DO_Ui"))
