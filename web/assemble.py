@@ -33,23 +33,25 @@ def main(source_dir, module_path, pages_path, output_path):
     module = pathlib.Path(module_path).read_text(encoding="utf-8")
     script = (source / "page.js").read_text(encoding="utf-8")
     shell = (source / "pages.js").read_text(encoding="utf-8")
+    index = (source / "index.js").read_text(encoding="utf-8")
     window = json.loads(pathlib.Path(pages_path).read_text(encoding="utf-8"))
     pictures = {svg.name: "data:image/svg+xml," + urllib.parse.quote(svg.read_text(encoding="utf-8"), safe=" =:/\"'<>")
                 for svg in sorted((source.parent / "resources").glob("*.svg"))}
     update_origin = urllib.parse.urlsplit(window["start"]["updateAddress"])
     # This build, by what it is made of: the page and its service worker compare it.
     made_of = hashlib.sha256()
-    for part in (page, style, module, shell, script, json.dumps(window), json.dumps(pictures)):
+    for part in (page, style, module, shell, script, index, json.dumps(window), json.dumps(pictures)):
         made_of.update(part.encode("utf-8") + b"\0")
     window["build"] = made_of.hexdigest()[:16]
-    for name, text in (("the module", module), ("the page's script", script), ("the pages' script", shell)):
+    for name, text in (("the module", module), ("the page's script", script), ("the pages' script", shell),
+                       ("the index's script", index)):
         if "</script" in text.lower():
             sys.exit(f"assemble.py: {name} holds '</script', which would end its element early")
 
     policy = "; ".join([
         "default-src 'none'",
         # WebAssembly compiles the rule; no other code is evaluated.
-        f"script-src {digest(shell)} {digest(module)} {digest(script)} 'wasm-unsafe-eval'",
+        f"script-src {digest(shell)} {digest(module)} {digest(script)} {digest(index)} 'wasm-unsafe-eval'",
         f"style-src {digest(style)}",
         "img-src data: 'self'",  # the pictures, carried in the page; the app icon
         f"frame-src {update_origin.scheme}://{update_origin.netloc}",  # the update check, sandboxed
@@ -64,7 +66,8 @@ def main(source_dir, module_path, pages_path, output_path):
     page = (page.replace("@CONTENT_SECURITY_POLICY@", policy)
                 .replace("@STYLE@", f"<style>{style}</style>")
                 .replace("@SCRIPTS@", data_block("WindowPages", window) + "\n" + data_block("Pictures", pictures)
-                          + f"\n<script>{shell}</script>\n<script>{module}</script>\n<script>{script}</script>"))
+                          + f"\n<script>{shell}</script>\n<script>{module}</script>\n<script>{script}</script>"
+                          + f"\n<script>{index}</script>"))
     output = pathlib.Path(output_path)
     temporary = output.with_suffix(".tmp")
     temporary.write_text(page, encoding="utf-8")
