@@ -2,6 +2,7 @@
 
 #include "BatchOutput.h"
 #include "IndexValves.h"
+#include "ValveCsv.h"
 #include "WorkbookOutput.h"
 
 #include <QIODevice>
@@ -35,15 +36,7 @@ bool writeCsv(QIODevice& device, const IndexValves& valves, const std::vector<st
               QString& error)
 {
     DeviceSink sink(device);
-    const auto output = instrumentindex::BatchOutput::create(
-        instrumentindex::BatchOutput::Format::Csv, sink, false);
-    bool written = output->begin();
-    for (std::size_t i = 0; written && i < rows.size(); ++i) {
-        const std::size_t valve = rows[i];
-        const instrumentindex::ValveResult result = valves.result(valve);
-        written = output->add({valves.line(valve), valves.tag(valve), &result});
-    }
-    written = written && output->flush();
+    const bool written = writeValvesCsv(sink, valves, rows);
     if (!written)
         error = device.errorString();
     return written;

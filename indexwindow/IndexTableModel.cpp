@@ -4,29 +4,6 @@
 #include <bit>
 #include <unordered_map>
 
-namespace {
-
-QString fromUtf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-char lowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool holds(std::string_view text, std::string_view lowerNeedle)
-{
-    if (lowerNeedle.empty())
-        return true;
-    const auto found = std::search(text.begin(), text.end(), lowerNeedle.begin(), lowerNeedle.end(),
-                                   [](char a, char b) { return lowerAscii(a) == b; });
-    return found != text.end();
-}
-
-} // namespace
-
 IndexTableModel::IndexTableModel(const IndexValves& valves, QObject* parent)
     : QAbstractTableModel(parent)
     , m_valves(valves)
@@ -45,26 +22,18 @@ int IndexTableModel::columnCount(const QModelIndex& parent) const
 
 QStringList IndexTableModel::headers()
 {
-    return {QStringLiteral("Line"), QStringLiteral("Tag"), QStringLiteral("Outcome"),
-            QStringLiteral("Message"), QStringLiteral("Suitable configurations")};
+    QStringList captions;
+    for (std::string_view caption : ValveTable::ColumnCaptions)
+        captions.append(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+    return captions;
 }
 
 QString IndexTableModel::cellText(std::size_t valve, int column) const
 {
-    switch (column) {
-    case LineColumn:
-        return QString::number(m_valves.line(valve));
-    case TagColumn:
-        return fromUtf8(m_valves.tag(valve));
-    case OutcomeColumn:
-        return fromUtf8(instrumentindex::outcomeName(m_valves.outcome(valve)));
-    case MessageColumn:
-        return fromUtf8(m_valves.message(valve));
-    case ConfigurationsColumn:
-        return fromUtf8(IndexValves::configurationNames(m_valves.configurations(valve)));
-    default:
+    if (column < 0 || column >= ColumnCount)
         return {};
-    }
+    return QString::fromStdString(
+        ValveTable::cellText(m_valves, valve, static_cast<ValveTable::Column>(column)));
 }
 
 QVariant IndexTableModel::data(const QModelIndex& index, int role) const
@@ -85,27 +54,6 @@ QVariant IndexTableModel::headerData(int section, Qt::Orientation orientation, i
         section < ColumnCount)
         return headers().at(section);
     return QAbstractTableModel::headerData(section, orientation, role);
-}
-
-bool IndexTableModel::passes(std::size_t valve) const
-{
-    switch (m_filter) {
-    case Filter::All:
-        break;
-    case Filter::Suitable:
-        if (m_valves.verdict(valve) != IndexValves::Verdict::Suitable)
-            return false;
-        break;
-    case Filter::NoneFound:
-        if (m_valves.verdict(valve) != IndexValves::Verdict::None)
-            return false;
-        break;
-    case Filter::Errors:
-        if (m_valves.verdict(valve) != IndexValves::Verdict::Error)
-            return false;
-        break;
-    }
-    return holds(m_valves.tag(valve), m_search);
 }
 
 void IndexTableModel::prepareRanks()
@@ -242,12 +190,11 @@ void IndexTableModel::setFilter(Filter filter)
 
 void IndexTableModel::setTagSearch(const QString& text)
 {
-    std::string lower = text.toStdString();
-    std::transform(lower.begin(), lower.end(), lower.begin(), lowerAscii);
-    if (lower == m_search)
+    std::string key = ValveTable::searchKey(text.toStdString());
+    if (key == m_search)
         return;
     beginResetModel();
-    m_search = std::move(lower);
+    m_search = std::move(key);
     rebuild();
     endResetModel();
 }

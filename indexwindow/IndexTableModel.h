@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IndexValves.h"
+#include "ValveTable.h"
 
 #include <QAbstractTableModel>
 
@@ -16,9 +17,10 @@ class IndexTableModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    enum Column { LineColumn, TagColumn, OutcomeColumn, MessageColumn, ConfigurationsColumn };
-    static constexpr int ColumnCount = 5;
-    enum class Filter { All, Suitable, NoneFound, Errors };
+    // The columns and filters are the table's wherever it is shown (ValveTable).
+    using enum ValveTable::Column;
+    static constexpr int ColumnCount = static_cast<int>(ValveTable::ColumnCount);
+    using Filter = ValveTable::Filter;
 
     explicit IndexTableModel(const IndexValves& valves, QObject* parent = nullptr);
 
@@ -53,7 +55,10 @@ public:
     [[nodiscard]] QString tabSeparated(const QList<int>& rows) const;
 
 private:
-    [[nodiscard]] bool passes(std::size_t valve) const;
+    [[nodiscard]] bool passes(std::size_t valve) const
+    {
+        return ValveTable::shows(m_valves, valve, m_filter, m_search);
+    }
     // A valve and the start of what it is sorted by, as two numbers.
     struct SortEntry {
         std::uint64_t key;     // the first eight bytes of its text, or its rank
@@ -73,7 +78,7 @@ private:
     const IndexValves& m_valves;
     std::vector<std::uint32_t> m_shown; // the valves shown, in their order
     Filter m_filter = Filter::All;
-    std::string m_search; // lower case
+    std::string m_search; // a ValveTable::searchKey
     int m_sortColumn = LineColumn;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     // Each set of configurations seen, ranked by its text.

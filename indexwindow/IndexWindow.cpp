@@ -39,9 +39,6 @@ constexpr int SliceMilliseconds = 40;
 constexpr std::size_t FirstSliceValves = 500;
 constexpr std::size_t ValvesBetweenClockReads = 1024;
 
-// The filter's entries, in the order of IndexTableModel::Filter.
-constexpr const char* FilterNames[] = {"All", "Suitable", "None found", "Errors"};
-
 QString fromUtf8(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -78,8 +75,8 @@ IndexWindow::IndexWindow(Messages& messages, QWidget* parent)
 
     m_filter->setObjectName(QStringLiteral("IndexFilter"));
     m_filter->setAccessibleName(fromUtf8(indexwindow::FilterName));
-    for (const char* name : FilterNames)
-        m_filter->addItem(QLatin1String(name));
+    for (std::string_view name : ValveTable::FilterCaptions)
+        m_filter->addItem(fromUtf8(name));
     auto* filterLabel = new QLabel(fromUtf8(indexwindow::FilterLabel), this);
     filterLabel->setBuddy(m_filter);
     m_search->setObjectName(QStringLiteral("IndexTagSearch"));
@@ -357,7 +354,8 @@ void IndexWindow::updateCounts()
     const std::size_t counts[] = {m_valves.size(), m_valves.count(Verdict::Suitable),
                                   m_valves.count(Verdict::None), m_valves.count(Verdict::Error)};
     for (int i = 0; i < m_filter->count(); ++i)
-        m_filter->setItemText(i, QLatin1String(FilterNames[i]) + fromUtf8(indexwindow::CountOpen) +
+        m_filter->setItemText(i, fromUtf8(ValveTable::FilterCaptions[static_cast<std::size_t>(i)]) +
+                                     fromUtf8(indexwindow::CountOpen) +
                                      QLocale().toString(qulonglong(counts[i])) +
                                      fromUtf8(indexwindow::CountClose));
     const QString summary = summaryText();

@@ -2,9 +2,8 @@
 
 #include "BatchOutput.h"
 #include "IndexValves.h"
+#include "TextRows.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <unistd.h>
 
 using namespace instrumentindex;
@@ -137,43 +136,37 @@ private:
     const SliceRows& m_rows;
 };
 
-IndexReading::IndexReading(const std::string& path)
+IndexReading::IndexReading(std::unique_ptr<ByteSource> text, Encoding encoding)
+    : m_source(std::move(text))
+    , m_rows(std::make_unique<TextRows>(*m_source, encoding, DefaultRecordLimit))
 {
-    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (m_fd < 0) {
-        m_failure = errorText(errno);
-        m_finished = true;
-        return;
-    }
-    m_source = std::make_unique<FileSource>(m_fd);
-    open(*m_source, path);
-}
-
-IndexReading::IndexReading(std::unique_ptr<ByteSource> source)
-    : m_source(std::move(source))
-{
-    open(*m_source, {});
+    start();
 }
 
 IndexReading::~IndexReading()
 {
     m_slices.reset();
-    m_index = {};
+    m_rows.reset();
+    m_start.reset();
     m_source.reset();
     if (m_fd >= 0)
         ::close(m_fd);
 }
 
-void IndexReading::open(ByteSource& input, const std::string& path)
+void IndexReading::SliceRowsDeleter::operator()(SliceRows* slices) const
 {
-    auto opened = openIndex(input, path, {}, BatchOptions{});
-    if (auto* failure = std::get_if<BatchFailure>(&opened)) {
-        m_failure = failure->message;
-        m_finished = true;
-        return;
-    }
-    m_index = std::move(std::get<OpenedIndex>(opened));
-    m_slices = std::make_unique<SliceRows>(*m_index.rows);
+    delete slices;
+}
+
+void IndexReading::start()
+{
+    m_slices.reset(new SliceRows(*m_rows));
+}
+
+void IndexReading::fail(std::string why)
+{
+    m_failure = std::move(why);
+    m_finished = true;
 }
 
 std::size_t IndexReading::headerLine() const
