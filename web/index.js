@@ -41,6 +41,7 @@
       state.usable = false;
       state.readEnd = words.cannotBeChecked + (event.message || "");
       showCounts();
+      setReading("failed");
     });
     return true;
   }
@@ -93,6 +94,11 @@
     if (typeof message.reading === "string") state.note = message.reading;
   }
 
+  // Where reading is, for the style and for whoever waits on it: reading, done or failed.
+  function setReading(at) {
+    $("IndexWindow").dataset.reading = at;
+  }
+
   function endReading(readEnd) {
     state.reading = false;
     state.readEnd = readEnd;
@@ -125,6 +131,7 @@
           : message.readError ? words.readingStopped + message.readError + words.valvesAboveRead : "");
         showCounts();
         $("IndexStatus").textContent = summaryText(); // heard once the index is read
+        setReading("done");
         wantRows();
         break;
       case "failed":
@@ -132,6 +139,7 @@
         endReading(words.cannotBeChecked + message.message);
         showCounts();
         say(words.indexCannotBeChecked + state.file + words.cannotBeCheckedBecause + message.message);
+        setReading("failed");
         view.total = 0;
         view.rows = [];
         drawRows();
@@ -166,6 +174,7 @@
     $("IndexFile").textContent = words.filePrefix + file.name;
     $("IndexProgress").value = 0;
     $("IndexProgressLine").hidden = false;
+    setReading("reading");
     showPanel();
     $("IndexTable").scrollTop = 0;
     showCounts();
