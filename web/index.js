@@ -164,6 +164,7 @@
     if (!file) return;
     if (!startWorker()) {
       showPanel();
+      setReading("failed");
       return;
     }
     Object.assign(state, { file: file.name, usable: false, reading: true, readEnd: "",
@@ -326,6 +327,7 @@
 
   // The valve into the Digital Output page, shown; that page checks the values and searches.
   function enterValve(values) {
+    if (values.every((value) => value === "")) return; // a row that could not be read: nothing to enter
     $("Tab3").click();
     $("TabSheet3").dispatchEvent(new CustomEvent("entervalues", { detail: values }));
   }
