@@ -1,11 +1,11 @@
 #include "TextDecoder.h"
 
+#include "TextConversion.h"
+
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <iconv.h>
 
 namespace instrumentindex {
 
@@ -13,18 +13,17 @@ namespace {
 
 struct EncodingNames {
     Encoding encoding;
-    std::string_view given;   // as a user names it
-    std::string_view shown;   // as a summary says it
-    std::string_view iconvAs; // as glibc's iconv knows it
-    std::size_t unit;         // the bytes skipped over an undecodable one
-    bool asciiCompatible;     // ASCII bytes are themselves, and never part of a sequence
+    std::string_view given; // as a user names it
+    std::string_view shown; // as a summary says it
+    std::size_t unit;       // the bytes skipped over an undecodable one
+    bool asciiCompatible;   // ASCII bytes are themselves, and never part of a sequence
 };
 constexpr std::array<EncodingNames, 5> Encodings = {{
-    {Encoding::Utf8, "utf-8", "UTF-8", "UTF-8", 1, true},
-    {Encoding::Utf16Le, "utf-16le", "UTF-16LE", "UTF-16LE", 2, false},
-    {Encoding::Utf16Be, "utf-16be", "UTF-16BE", "UTF-16BE", 2, false},
-    {Encoding::Windows1252, "windows-1252", "Windows-1252", "WINDOWS-1252", 1, true},
-    {Encoding::Iso8859_1, "iso-8859-1", "ISO-8859-1", "ISO-8859-1", 1, true},
+    {Encoding::Utf8, "utf-8", "UTF-8", 1, true},
+    {Encoding::Utf16Le, "utf-16le", "UTF-16LE", 2, false},
+    {Encoding::Utf16Be, "utf-16be", "UTF-16BE", 2, false},
+    {Encoding::Windows1252, "windows-1252", "Windows-1252", 1, true},
+    {Encoding::Iso8859_1, "iso-8859-1", "ISO-8859-1", 1, true},
 }};
 
 const EncodingNames& namesOf(Encoding encoding)
@@ -152,11 +151,7 @@ TextDecoder::TextDecoder(Encoding encoding)
 {
 }
 
-TextDecoder::~TextDecoder()
-{
-    if (m_iconv)
-        iconv_close(static_cast<iconv_t>(m_iconv));
-}
+TextDecoder::~TextDecoder() = default;
 
 Encoding TextDecoder::detect(std::string_view start, bool complete, bool& guessed)
 {
@@ -192,26 +187,18 @@ void TextDecoder::choose(std::string_view start, bool last)
 
 void TextDecoder::open()
 {
-    const std::string from(namesOf(m_encoding).iconvAs);
-    const iconv_t handle = iconv_open("UTF-8", from.c_str());
-    if (handle == reinterpret_cast<iconv_t>(-1)) {
-        m_failure = "the system cannot convert from " + std::string(encodingName(m_encoding)) +
-                    " (iconv has no " + from + ")";
+    m_conversion = openTextConversion(m_encoding, m_failure);
+    if (!m_conversion)
         return;
-    }
-    m_iconv = handle;
     if (namesOf(m_encoding).unit == 1 && m_encoding != Encoding::Utf8) {
-        // A single-byte encoding: iconv's answer for each byte above ASCII, asked once.
+        // A single-byte encoding: the conversion's answer for each byte above ASCII, asked once.
         m_singleBytes.resize(0x80);
         for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
-            char in = static_cast<char>(byte);
-            char converted[8];
-            char* inAt = &in;
-            char* outAt = converted;
-            std::size_t inLeft = 1, outLeft = sizeof converted;
-            if (iconv(handle, &inAt, &inLeft, &outAt, &outLeft) != static_cast<std::size_t>(-1))
-                m_singleBytes[byte - 0x80].assign(converted, outAt);
-            iconv(handle, nullptr, nullptr, nullptr, nullptr);
+            const char in = static_cast<char>(byte);
+            std::string converted;
+            if (m_conversion->convert(std::string_view(&in, 1), converted).stop ==
+                TextConversion::Stop::Done)
+                m_singleBytes[byte - 0x80] = std::move(converted);
         }
     }
 }
@@ -221,7 +208,7 @@ void TextDecoder::decode(std::string_view block, std::string& out, bool last)
     if (!m_failure.empty())
         return;
     const std::size_t outStart = out.size();
-    if (!m_iconv) {
+    if (!m_conversion) {
         // The encoding is decided on the first block.
         m_pending.append(block);
         if (m_pending.size() < FirstBlock && !last && m_encoding == Encoding::Detect)
@@ -281,7 +268,7 @@ void TextDecoder::convert(std::string_view bytes, std::string& out, bool last)
     if (namesOf(m_encoding).asciiCompatible) {
         // ASCII stands for itself in these encodings, and a sequence never holds an ASCII byte:
         // runs of it are copied. Well-formed UTF-8 is copied too; the bytes of a single-byte
-        // encoding take what iconv gave for them when it was opened.
+        // encoding take what the conversion gave for them when it was opened.
         while (done < bytes.size()) {
             const std::size_t asciiEnd = asciiRunEnd(bytes, done);
             out.append(bytes.data() + done, asciiEnd - done);
@@ -315,41 +302,31 @@ void TextDecoder::convert(std::string_view bytes, std::string& out, bool last)
         done = convertRun(bytes, base, out, last);
     }
     m_offset = base + done;
-    if (last)
-        iconv(static_cast<iconv_t>(m_iconv), nullptr, nullptr, nullptr, nullptr);
 }
 
 std::size_t TextDecoder::convertRun(std::string_view bytes, std::size_t base, std::string& out,
                                     bool complete)
 {
-    const auto handle = static_cast<iconv_t>(m_iconv);
     const std::size_t unit = namesOf(m_encoding).unit;
-    char* in = const_cast<char*>(bytes.data()); // iconv's signature; it does not write there
-    std::size_t inLeft = bytes.size();
-    while (inLeft > 0) {
-        const std::size_t used = out.size();
-        out.resize(used + inLeft * 3 + 8); // no encoding here takes more than 3 bytes per byte
-        char* outAt = out.data() + used;
-        std::size_t outLeft = out.size() - used;
-        const std::size_t converted = iconv(handle, &in, &inLeft, &outAt, &outLeft);
-        const int error = errno;
-        out.resize(static_cast<std::size_t>(outAt - out.data()));
-        if (converted != static_cast<std::size_t>(-1))
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const auto [stop, taken] = m_conversion->convert(bytes.substr(done), out);
+        done += taken;
+        if (stop == TextConversion::Stop::Done)
             break;
-        const std::size_t offset = base + static_cast<std::size_t>(in - bytes.data());
-        if (error == E2BIG)
-            continue;
-        if (error == EINVAL && !complete) { // cut off by the end of the block: wait for the rest
-            m_pending.assign(in, inLeft);
+        const std::size_t left = bytes.size() - done;
+        if (stop == TextConversion::Stop::Incomplete && !complete) {
+            // Cut off by the end of the block: wait for the rest.
+            m_pending.assign(bytes.substr(done));
             return bytes.size();
         }
-        // Not this encoding (EILSEQ), or cut off for good.
-        const std::size_t skipped = std::min(error == EINVAL ? inLeft : unit, inLeft);
-        markUndecodable(out, offset, static_cast<unsigned char>(*in));
-        in += skipped;
-        inLeft -= skipped;
+        // Not this encoding, or cut off for good.
+        const std::size_t skipped =
+            std::min(stop == TextConversion::Stop::Incomplete ? left : unit, left);
+        markUndecodable(out, base + done, static_cast<unsigned char>(bytes[done]));
+        done += skipped;
     }
-    return static_cast<std::size_t>(in - bytes.data());
+    return done;
 }
 
 std::string TextDecoder::undecodableText() const

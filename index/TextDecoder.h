@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace instrumentindex {
+
+class TextConversion;
 
 // The encodings an index may be written in.
 enum class Encoding {
@@ -38,7 +41,8 @@ inline constexpr char UndecodableMark = '\xFF';
 // The bytes end inside a sequence at `at` that is well-formed so far.
 [[nodiscard]] bool utf8SequenceCutOff(std::string_view bytes, std::size_t at);
 
-// Turns an index's bytes, block by block, into UTF-8 with the system's iconv. A byte order
+// Turns an index's bytes, block by block, into UTF-8 (TextConversion: the
+// system's iconv, or the browser's decoder). A byte order
 // mark decides the encoding and is dropped; without one (and nothing forced) the first block
 // (64 KiB, or the whole input if shorter) decides: UTF-8 when it is well-formed UTF-8,
 // Windows-1252 otherwise. A later byte the
@@ -53,7 +57,7 @@ public:
 
     // Appends the UTF-8 of the next block of the input to `out`; `last` with the final block
     // (a sequence cut off at the end of the input is undecodable then). An encoding the
-    // system's iconv lacks ends decoding: failure() says so.
+    // system cannot convert ends decoding: failure() says so.
     void decode(std::string_view block, std::string& out, bool last = false);
 
     // The encoding Detect reads an input in that starts with `start` (`complete`: nothing
@@ -90,7 +94,7 @@ private:
 
     Encoding m_encoding;
     bool m_guessed = false;
-    void* m_iconv = nullptr;                // iconv_t
+    std::unique_ptr<TextConversion> m_conversion;
     std::string m_pending;                  // the start of a sequence the last block cut off
     std::vector<std::string> m_singleBytes; // a single-byte encoding: the UTF-8 of 0x80-0xFF
     std::size_t m_offset = 0;               // of the next input byte not yet converted

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Puts the browser page together as one HTML file: the page, its style, the rule's module
-and the page's scripts, inline, with the window's other pages and their pictures as data,
+"""Puts the browser page together as one HTML file: the page, its style, the module's loader
+and the page's scripts, inline, the module's WebAssembly deflated (raw deflate, base64) for the
+page to inflate and compile, the index worker's script as text for the worker the page makes, with the window's other pages and their pictures as data,
 under a Content-Security-Policy that admits exactly these (by their hashes) and WebAssembly,
 the update check's one origin as a frame, the web app's manifest and service worker from the
 site itself, and nothing from anywhere else.
 
-usage: assemble.py WEB_SOURCE_DIR MODULE_JS WINDOW_PAGES_JSON OUTPUT_HTML
+usage: assemble.py WEB_SOURCE_DIR MODULE_JS MODULE_WASM WINDOW_PAGES_JSON OUTPUT_HTML
 """
 import base64
 import hashlib
@@ -13,6 +14,7 @@ import json
 import pathlib
 import sys
 import urllib.parse
+import zlib
 
 
 def digest(text):
@@ -26,12 +28,20 @@ def data_block(id, value):
     return f'<script type="application/json" id="{id}">{text}</script>'
 
 
-def main(source_dir, module_path, pages_path, output_path):
+def deflated_base64(data):
+    """Raw deflate (no zlib header), as the browser's DecompressionStream("deflate-raw") reads."""
+    packer = zlib.compressobj(9, zlib.DEFLATED, -15, 9)
+    return base64.b64encode(packer.compress(data) + packer.flush()).decode("ascii")
+
+
+def main(source_dir, module_path, wasm_path, pages_path, output_path):
     source = pathlib.Path(source_dir)
     page = (source / "page.html").read_text(encoding="utf-8")
     style = (source / "page.css").read_text(encoding="utf-8") + (source / "pages.css").read_text(encoding="utf-8")
     module = pathlib.Path(module_path).read_text(encoding="utf-8")
     script = (source / "page.js").read_text(encoding="utf-8")
+    wasm = deflated_base64(pathlib.Path(wasm_path).read_bytes())
+    worker = (source / "index-worker.js").read_text(encoding="utf-8")
     shell = (source / "pages.js").read_text(encoding="utf-8")
     index = (source / "index.js").read_text(encoding="utf-8")
     window = json.loads(pathlib.Path(pages_path).read_text(encoding="utf-8"))
@@ -40,23 +50,24 @@ def main(source_dir, module_path, pages_path, output_path):
     update_origin = urllib.parse.urlsplit(window["start"]["updateAddress"])
     # This build, by what it is made of: the page and its service worker compare it.
     made_of = hashlib.sha256()
-    for part in (page, style, module, shell, script, index, json.dumps(window), json.dumps(pictures)):
+    for part in (page, style, module, wasm, worker, shell, script, index, json.dumps(window), json.dumps(pictures)):
         made_of.update(part.encode("utf-8") + b"\0")
     window["build"] = made_of.hexdigest()[:16]
     for name, text in (("the module", module), ("the page's script", script), ("the pages' script", shell),
-                       ("the index's script", index)):
+                       ("the index's script", index), ("the index worker's script", worker)):
         if "</script" in text.lower():
             sys.exit(f"assemble.py: {name} holds '</script', which would end its element early")
 
     policy = "; ".join([
         "default-src 'none'",
-        # WebAssembly compiles the rule; no other code is evaluated.
+        # WebAssembly compiles the module; no other code is evaluated.
         f"script-src {digest(shell)} {digest(module)} {digest(script)} {digest(index)} 'wasm-unsafe-eval'",
         f"style-src {digest(style)}",
         "img-src data: 'self'",  # the pictures, carried in the page; the app icon
         f"frame-src {update_origin.scheme}://{update_origin.netloc}",  # the update check, sandboxed
         "manifest-src 'self'",
-        "worker-src 'self'",  # the service worker, when served
+        # The service worker, when served; the index worker, made from the page's own scripts.
+        "worker-src 'self' blob:",
         "base-uri 'none'",
         "form-action 'none'",
     ])
@@ -66,8 +77,11 @@ def main(source_dir, module_path, pages_path, output_path):
     page = (page.replace("@CONTENT_SECURITY_POLICY@", policy)
                 .replace("@STYLE@", f"<style>{style}</style>")
                 .replace("@SCRIPTS@", data_block("WindowPages", window) + "\n" + data_block("Pictures", pictures)
-                          + f"\n<script>{shell}</script>\n<script>{module}</script>\n<script>{script}</script>"
-                          + f"\n<script>{index}</script>"))
+                          # Data, never run: the module's WebAssembly and the index worker's script.
+                          + f'\n<script type="text/plain" id="ModuleWasm">{wasm}</script>'
+                          + f'\n<script type="text/plain" id="IndexWorkerScript">{worker}</script>'
+                          + f'\n<script>{shell}</script>\n<script id="ModuleLoader">{module}</script>'
+                          + f"\n<script>{script}</script>\n<script>{index}</script>"))
     output = pathlib.Path(output_path)
     temporary = output.with_suffix(".tmp")
     temporary.write_text(page, encoding="utf-8")
@@ -75,6 +89,6 @@ def main(source_dir, module_path, pages_path, output_path):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 5:
+    if len(sys.argv) != 6:
         sys.exit(__doc__)
     main(*sys.argv[1:])

@@ -324,21 +324,81 @@
     showPage();
   }
 
+  // --- the module ----------------------------------------------------------------------
+  // The page's one WebAssembly module (the rule and the index library), carried in the page
+  // deflated and in base64: inflated by the browser and compiled once, then instantiated here
+  // and in each index worker.
+  function compileModule() {
+    const bytes = Uint8Array.from(atob($("ModuleWasm").textContent), (c) => c.charCodeAt(0));
+    const inflated = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("deflate-raw"));
+    return new Response(inflated).arrayBuffer().then((wasm) => WebAssembly.compile(wasm));
+  }
+
+  // The module's loader over a compiled module: nothing fetched, nothing compiled again. It
+  // settles with the module once that runs.
+  function instantiate(compiled) {
+    return createSelector({
+      instantiateWasm(imports, receive) {
+        WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled));
+        return {};
+      },
+    });
+  }
+
+  // Runs first in an index worker, before the worker's own code: takes the compiled module
+  // from the page's first message and instantiates it there as indexModule (indexModuleReady
+  // settles with it); the worker's code never sees that message.
+  function indexWorkerPrologue() {
+    self.indexModuleReady = new Promise((resolve, reject) => {
+      self.addEventListener("message", function takeModule(event) {
+        event.stopImmediatePropagation();
+        self.removeEventListener("message", takeModule);
+        const compiled = event.data;
+        createSelector({
+          instantiateWasm(imports, receive) {
+            WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled), reject);
+            return {};
+          },
+        }).then((module) => {
+          self.indexModule = module;
+          resolve(module);
+        }, reject);
+      });
+    });
+  }
+
+  let compiledModule = null;
+  // A worker for reading instrument indexes: the module's loader, the prologue above and the
+  // index worker's script, as one script made from the page's own; the module goes to it
+  // compiled. It posts {type: "ready"} once its module is up.
+  function startIndexWorker() {
+    const source = [
+      $("ModuleLoader").textContent,
+      "(" + indexWorkerPrologue.toString() + ")();",
+      $("IndexWorkerScript").textContent,
+    ].join("\n");
+    const address = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
+    const worker = new Worker(address);
+    worker.addEventListener("message", () => URL.revokeObjectURL(address), { once: true });
+    worker.postMessage(compiledModule);
+    return worker;
+  }
+  window.startIndexWorker = startIndexWorker;
+
   // Where the module cannot run, the page keeps its one line saying what it needs.
   function cannotRun() {
     $("TabSheet3").setAttribute("aria-busy", "false");
     document.documentElement.dataset.ready = "false";
   }
-  if (typeof WebAssembly !== "object") {
+  if (typeof WebAssembly !== "object" || typeof DecompressionStream !== "function") {
     cannotRun();
     return;
   }
-  let module;
-  try {
-    module = createSelector(); // compiled at once; throws where a policy refuses WebAssembly
-  } catch (_) {
-    cannotRun();
-    return;
-  }
-  module.ready.then(start, cannotRun);
+  // A policy that refuses WebAssembly makes the compilation fail.
+  compileModule()
+    .then((compiled) => {
+      compiledModule = compiled;
+      return instantiate(compiled);
+    })
+    .then(start, cannotRun);
 })();

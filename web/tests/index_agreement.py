@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
 """Holds the WebAssembly build of the index library's text road to the command line: the
 index runner (web/tests/IndexRunner.cpp) run under node and `orvane-select batch` check the
-same indexes (the index fixtures, the same re-encoded by iconv and a generated index), and
-their CSV and JSON, summary and exit status must be the same, byte for byte.
+same indexes (the index fixtures, the same re-encoded by iconv, indexes longer than the 64 KiB
+blocks they are read in with sequences cut by those blocks, and a generated index), and their
+CSV and JSON, summary and exit status must be the same, byte for byte. The edge fixtures hold
+what the desktop's iconv and the browser's decoder could read apart: Windows-1252's undefined
+bytes, ISO-8859-1's C1 controls, lone UTF-16 surrogates and a trailing odd byte, ill-formed
+UTF-8.
 
 usage: index_agreement.py ORVANE_SELECT WASM_RUNNER_JS MAKE_INDEX FIXTURE...
 """
@@ -13,6 +17,16 @@ import tempfile
 
 GENERATED_VALVES = 20000
 GENERATED_SEED = 26
+BLOCK = 64 * 1024  # as the library reads text
+
+# The forced encodings each fixture is read in besides its own detection.
+FORCED = {
+    "index-windows-1252.csv": ["iso-8859-1", "windows-1252"],
+    "edge-windows-1252-undefined.csv": ["iso-8859-1", "windows-1252"],
+    "edge-utf8-ill-formed.csv": ["utf-8"],
+    "edge-utf16le-surrogates.txt": ["utf-16le"],
+    "edge-utf16be-surrogates.txt": ["utf-16be"],
+}
 
 
 def run(command):
@@ -45,6 +59,65 @@ def compare(native_select, wasm, index, encoding, format_):
     return len(native.stdout.splitlines())
 
 
+def iconv(text, encoding, path):
+    with open(path, "wb") as out:
+        subprocess.run(["iconv", "-f", "UTF-8", "-t", encoding], input=text.encode("utf-8"),
+                       stdout=out, check=True)
+    return pathlib.Path(path).read_bytes()
+
+
+def block_cut_indexes(utf8_fixture, work):
+    """The UTF-8 fixture's valves repeated past three blocks, in UTF-8, UTF-16 (both orders)
+    and Windows-1252 by iconv, padded so that the first block ends inside a character: after
+    each of its bytes in turn. The UTF-8 ones end with bytes it cannot take, one of them cut
+    off by the end of the input, so that the later blocks' marks are placed too."""
+    lines = pathlib.Path(utf8_fixture).read_text(encoding="utf-8").splitlines(keepends=True)
+    head, valves = lines[:4], lines[4:]
+    body = []
+    while sum(len(v.encode("utf-8")) for v in body) < 3 * BLOCK:
+        for valve in valves:
+            number = len(body)
+            body.append(valve.replace("XV-", f"XV-{number:05d}-", 1)
+                        .replace("Zulauf", "Zulauf \U0001F6B0 \u201e\u00dc\u201c"))
+    indexes = []
+    for encoding, forced, cuts_wanted in (("UTF-8", "utf-8", {0, 1, 2, 3}),
+                                          ("UTF-16LE", None, {0, 2}), ("UTF-16BE", None, {0, 2}),
+                                          ("WINDOWS-1252", "windows-1252", {0})):
+        cuts = set()
+        for pad in range(400):
+            text = head[0].rstrip("\r\n") + " " * pad + "\r\n" + "".join(head[1:] + body)
+            if encoding == "WINDOWS-1252":
+                text = text.replace("\U0001F6B0", "\u00e4")
+            if encoding.startswith("UTF-16"):
+                text = "\ufeff" + text
+            path = work / f"blocks-{encoding.lower()}-{pad}.csv"
+            data = iconv(text, encoding, path)
+            # How far into its character the first block ends: 0 between two.
+            start = BLOCK
+            if encoding == "UTF-8":
+                while (data[start] & 0xC0) == 0x80:
+                    start -= 1
+            elif encoding.startswith("UTF-16"):
+                high = data[BLOCK] if encoding.endswith("BE") else data[BLOCK + 1]
+                start = BLOCK - 2 if 0xDC <= high <= 0xDF else BLOCK
+            if BLOCK - start in cuts:
+                path.unlink()
+                continue
+            cuts.add(BLOCK - start)
+            if encoding == "UTF-8":
+                path.write_bytes(data + "XV-99999;Zulauf \u00fc".encode("utf-8")
+                                 + b"\xED\xA0\x80;30;200;1500;100;20;20\r\n\xE2\x82")
+            indexes.append((str(path), None))
+            if forced:
+                indexes.append((str(path), forced))
+            if cuts == cuts_wanted:
+                break
+        if cuts != cuts_wanted:
+            sys.exit(f"no {encoding} index has its first block end {sorted(cuts_wanted - cuts)} "
+                     "bytes into a character")
+    return indexes
+
+
 def main(native_select, wasm, make_index, fixtures):
     if not pathlib.Path(wasm).is_file():
         sys.exit(f"no WebAssembly index runner at {wasm}: build it with `make web`")
@@ -61,9 +134,11 @@ def main(native_select, wasm, make_index, fixtures):
                     subprocess.run(["iconv", "-f", "UTF-8", "-t", "UTF-16BE", fixture],
                                    stdout=out, check=True)
                 indexes.append((str(utf16be), "utf-16be"))
-            if name == "index-windows-1252.csv":
-                indexes.append((fixture, "iso-8859-1"))
-                indexes.append((fixture, "windows-1252"))
+            if name == "index-utf8.csv":
+                indexes += block_cut_indexes(fixture, work)
+            indexes += [(fixture, encoding) for encoding in FORCED.get(name, [])]
+        if not all(any(pathlib.Path(f).name == name for f in fixtures) for name in FORCED):
+            sys.exit(f"the fixtures given lack some of {sorted(FORCED)}")
         generated = work / "generated.csv"
         with open(generated, "wb") as out:
             subprocess.run([make_index, str(GENERATED_VALVES), str(GENERATED_SEED)], stdout=out,
