@@ -108,7 +108,7 @@
   function answer(message) {
     switch (message.type) {
       case "ready":
-        tableTexts = message.texts;
+        tableTexts = Object.assign({ headers: [], filters: [] }, message.texts);
         fillTableTexts();
         for (const waited of waiting.splice(0)) worker.postMessage(waited);
         break;
