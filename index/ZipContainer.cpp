@@ -1,5 +1,6 @@
 // The container seam filled by libzip.
 #include "Container.h"
+#include "ZipDirectory.h"
 
 #include <zip.h>
 
@@ -14,11 +15,6 @@ std::string zipErrorText(int code)
     std::string text = zip_error_strerror(&error);
     zip_error_fini(&error);
     return text;
-}
-
-std::string sizeText(std::uint64_t bytes)
-{
-    return std::to_string(bytes >> 20) + " MiB";
 }
 
 class ZipEntry final : public EntryStream {
@@ -45,8 +41,7 @@ public:
         m_inflated += static_cast<std::uint64_t>(got);
         // The sizes the directory states may lie: what inflates is counted as well.
         if (m_inflated > m_allowed) {
-            m_error = m_name + ": inflates beyond its stated size or " + sizeText(m_allowed) +
-                      " (a zip bomb, not a workbook)";
+            m_error = overgrownText(m_name, m_allowed);
             return -1;
         }
         return static_cast<std::ptrdiff_t>(got);
@@ -86,14 +81,12 @@ public:
             return "the workbook has no part " + entry;
         if ((stat.valid & ZIP_STAT_SIZE) == 0 || (stat.valid & ZIP_STAT_COMP_SIZE) == 0)
             return entry + ": the zip directory does not state its size";
-        if (stat.size > m_limits.maxEntryBytes)
-            return entry + ": inflates to " + sizeText(stat.size) + ", over the " +
-                   sizeText(m_limits.maxEntryBytes) + " a workbook's part may have";
-        if (stat.size >= m_limits.ratioFrom &&
-            stat.size / std::max<zip_uint64_t>(stat.comp_size, 1) > m_limits.maxRatio)
-            return entry + ": inflates " +
-                   std::to_string(stat.size / std::max<zip_uint64_t>(stat.comp_size, 1)) +
-                   " times its stored size (a zip bomb, not a workbook)";
+        ZipPart part;
+        part.name = entry;
+        part.storedSize = stat.comp_size;
+        part.size = stat.size;
+        if (std::string refusal = inflateRefusal(part, m_limits); !refusal.empty())
+            return refusal;
         zip_file_t* file = zip_fopen_index(m_archive, stat.index, 0);
         if (!file)
             return entry + ": " + zip_strerror(m_archive);
@@ -122,11 +115,6 @@ std::variant<std::unique_ptr<Container>, std::string> openSource(zip_source_t* s
 }
 
 } // namespace
-
-bool looksLikeZip(std::string_view start)
-{
-    return start.substr(0, 4) == std::string_view("PK\x03\x04", 4);
-}
 
 std::variant<std::unique_ptr<Container>, std::string> openZipFile(const std::string& path,
                                                                   const InflateLimits& limits)

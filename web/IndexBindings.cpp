@@ -1,0 +1,482 @@
+// The instrument index for the browser page's worker: plain C functions over one index at a
+// time, read from the File the user chose (FileReaderSync, a slice at a time: memory stays
+// flat however long the index) and, for a workbook, from the parts the worker inflated with
+// the browser's DecompressionStream. Answers are JSON, valid until the next call.
+#include "IndexReading.h"
+#include "IndexValves.h"
+#include "Json.h"
+#include "ValveCsv.h"
+#include "ValveTable.h"
+#include "ZipDirectory.h"
+
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using namespace instrumentindex;
+using web::jsonArray;
+using web::JsonObject;
+using web::jsonString;
+
+// The worker keeps the File as Module.indexInput.file and each inflated part as a Blob in
+// Module.indexInput.parts; these read them synchronously into the module's memory.
+// clang-format off
+EM_JS(int, orvane_index_read_file, (double offset, char* buffer, int size), {
+    try {
+        const file = Module.indexInput.file;
+        const bytes = new FileReaderSync().readAsArrayBuffer(file.slice(offset, offset + size));
+        HEAPU8.set(new Uint8Array(bytes), buffer);
+        return bytes.byteLength;
+    } catch (error) {
+        return -1;
+    }
+});
+EM_JS(int, orvane_index_has_part, (const char* name), {
+    return Module.indexInput.parts.has(UTF8ToString(name)) ? 1 : 0;
+});
+EM_JS(int, orvane_index_read_part, (const char* name, double offset, char* buffer, int size), {
+    try {
+        const part = Module.indexInput.parts.get(UTF8ToString(name));
+        const bytes = new FileReaderSync().readAsArrayBuffer(part.slice(offset, offset + size));
+        HEAPU8.set(new Uint8Array(bytes), buffer);
+        return bytes.byteLength;
+    } catch (error) {
+        return -1;
+    }
+});
+// clang-format on
+
+namespace {
+
+constexpr std::size_t FileBlock = std::size_t{1} << 20; // read from the File at a time
+
+// The chosen File, read in blocks.
+class FileInput final : public ByteSource {
+public:
+    explicit FileInput(std::uint64_t size)
+        : m_size(size)
+    {
+    }
+
+    std::size_t read(char* buffer, std::size_t size) override
+    {
+        if (m_error != 0)
+            return 0;
+        if (m_at == m_block.size()) {
+            m_block.resize(static_cast<std::size_t>(
+                std::min<std::uint64_t>(FileBlock, m_size - std::min(m_size, m_offset))));
+            m_at = 0;
+            if (m_block.empty())
+                return 0;
+            const int got = readAt(m_offset, m_block.data(), m_block.size());
+            if (got < 0) {
+                m_error = EIO;
+                m_block.clear();
+                return 0;
+            }
+            m_block.resize(static_cast<std::size_t>(got));
+            m_offset += static_cast<std::uint64_t>(got);
+            if (got == 0)
+                return 0;
+        }
+        const std::size_t given = std::min(size, m_block.size() - m_at);
+        std::copy_n(m_block.data() + m_at, given, buffer);
+        m_at += given;
+        return given;
+    }
+    std::size_t size() const override { return static_cast<std::size_t>(m_size); }
+
+    static int readAt(std::uint64_t offset, char* buffer, std::size_t size)
+    {
+        return orvane_index_read_file(static_cast<double>(offset), buffer, static_cast<int>(size));
+    }
+
+private:
+    std::uint64_t m_size;
+    std::uint64_t m_offset = 0;
+    std::string m_block;
+    std::size_t m_at = 0;
+};
+
+// An inflated part, as the worker holds it.
+class PartStream final : public EntryStream {
+public:
+    explicit PartStream(std::string name)
+        : m_name(std::move(name))
+    {
+    }
+    std::ptrdiff_t read(char* buffer, std::size_t size) override
+    {
+        const int got = orvane_index_read_part(m_name.c_str(), static_cast<double>(m_offset),
+                                               buffer, static_cast<int>(size));
+        if (got < 0) {
+            m_error = m_name + ": the inflated part cannot be read";
+            return -1;
+        }
+        m_offset += static_cast<std::uint64_t>(got);
+        return got;
+    }
+    const std::string& error() const override { return m_error; }
+
+private:
+    std::string m_name;
+    std::uint64_t m_offset = 0;
+    std::string m_error;
+};
+
+// The workbook's parts: those the worker has inflated are read; asking for one it has not
+// names it as wanted (the worker inflates it, then the workbook is opened again).
+class WorkerContainer final : public Container {
+public:
+    WorkerContainer(std::vector<ZipPart> parts, std::shared_ptr<std::optional<ZipPart>> wanted)
+        : m_parts(std::move(parts))
+        , m_wanted(std::move(wanted))
+    {
+    }
+    bool has(std::string_view name) const override { return find(name) != nullptr; }
+    std::variant<std::unique_ptr<EntryStream>, std::string> open(std::string_view name) override
+    {
+        const ZipPart* part = find(name);
+        if (!part)
+            return "the workbook has no part " + std::string(name);
+        if (std::string refusal = inflateRefusal(*part, InflateLimits{}); !refusal.empty())
+            return refusal;
+        if (part->method != 0 && part->method != 8)
+            return part->name + ": Compression method not supported";
+        if (orvane_index_has_part(part->name.c_str()) == 0) {
+            *m_wanted = *part;
+            return part->name + ": not inflated yet";
+        }
+        return std::unique_ptr<EntryStream>(std::make_unique<PartStream>(part->name));
+    }
+
+private:
+    const ZipPart* find(std::string_view name) const
+    {
+        const auto found = std::find_if(m_parts.begin(), m_parts.end(),
+                                        [&](const ZipPart& p) { return p.name == name; });
+        return found == m_parts.end() ? nullptr : &*found;
+    }
+    std::vector<ZipPart> m_parts;
+    std::shared_ptr<std::optional<ZipPart>> m_wanted;
+};
+
+// What a CSV export writes, taken by the worker a part at a time.
+class ChunkSink final : public ByteSink {
+public:
+    std::string bytes;
+
+private:
+    int writeAll(std::string_view more) override
+    {
+        bytes.append(more);
+        return 0;
+    }
+};
+
+// The index being read, and what the page last asked to be shown of it.
+struct Session {
+    std::unique_ptr<IndexReading> reading;
+    IndexValves valves;
+
+    // The valves shown under `filter` and `key`, of the first `scanned` valves.
+    ValveTable::Filter filter = ValveTable::Filter::All;
+    std::string key;
+    std::vector<std::uint32_t> shown;
+    std::size_t scanned = 0;
+
+    // An export under way.
+    ChunkSink sink;
+    std::unique_ptr<ValveCsv> csv;
+    std::vector<std::uint32_t> exported;
+    std::size_t exportAt = 0;
+};
+
+Session& session()
+{
+    static Session s;
+    return s;
+}
+
+const char* answer(std::string text)
+{
+    static std::string last;
+    last = std::move(text);
+    return last.c_str();
+}
+
+std::string number(std::uint64_t value)
+{
+    return std::to_string(value);
+}
+
+std::string failed(std::string_view message)
+{
+    return JsonObject().string("failed", message).text();
+}
+
+// The page's names for the filters, in the order of ValveTable::Filter.
+constexpr std::array<std::string_view, ValveTable::FilterCount> FilterNames = {"all", "suitable",
+                                                                               "none", "errors"};
+
+ValveTable::Filter filterNamed(std::string_view name)
+{
+    const auto found = std::find(FilterNames.begin(), FilterNames.end(), name);
+    return found == FilterNames.end()
+               ? ValveTable::Filter::All
+               : static_cast<ValveTable::Filter>(found - FilterNames.begin());
+}
+
+// The valves shown under a filter and a tag search, kept up to date as valves are read.
+const std::vector<std::uint32_t>& shownValves(std::string_view filter, std::string_view search)
+{
+    Session& s = session();
+    const ValveTable::Filter wanted = filterNamed(filter);
+    std::string key = ValveTable::searchKey(search);
+    if (wanted != s.filter || key != s.key) {
+        s.filter = wanted;
+        s.key = std::move(key);
+        s.shown.clear();
+        s.scanned = 0;
+    }
+    for (; s.scanned < s.valves.size(); ++s.scanned)
+        if (ValveTable::shows(s.valves, s.scanned, s.filter, s.key))
+            s.shown.push_back(static_cast<std::uint32_t>(s.scanned));
+    return s.shown;
+}
+
+void newIndex(std::unique_ptr<IndexReading> reading)
+{
+    Session& s = session();
+    s.csv.reset();
+    s.exported.clear();
+    s.filter = ValveTable::Filter::All;
+    s.key.clear();
+    s.sink.bytes.clear();
+    s.reading.reset();
+    s.valves.clear();
+    s.shown.clear();
+    s.scanned = 0;
+    s.reading = std::move(reading);
+}
+
+} // namespace
+
+extern "C" {
+
+// The table's words, as the window shows them.
+EMSCRIPTEN_KEEPALIVE const char* index_texts()
+{
+    const auto strings = [](const auto& texts) {
+        return jsonArray(texts, [](std::string_view text) { return jsonString(text); });
+    };
+    return answer(JsonObject()
+                      .raw("headers", strings(ValveTable::ColumnCaptions))
+                      .raw("filters", strings(ValveTable::FilterCaptions))
+                      .raw("filterNames", strings(FilterNames))
+                      .text());
+}
+
+// Whether the File of `size` bytes is a workbook, by its first bytes: 1, 0, or -1 when it
+// cannot be read.
+EMSCRIPTEN_KEEPALIVE int index_is_workbook(double size)
+{
+    char start[4] = {};
+    const int got = FileInput::readAt(0, start, std::min<double>(size, sizeof start));
+    if (got < 0)
+        return -1;
+    return looksLikeZip(std::string_view(start, static_cast<std::size_t>(got))) ? 1 : 0;
+}
+
+// Starts reading the File as text in `encoding` ("detect" or a name the command line takes):
+// {"ok": true} or {"failed": why}.
+EMSCRIPTEN_KEEPALIVE const char* index_open_text(double size, const char* encoding)
+{
+    const std::string name = encoding;
+    const std::optional<Encoding> chosen =
+        name == "detect" ? std::optional<Encoding>(Encoding::Detect) : encodingFromName(name);
+    if (!chosen)
+        return answer(failed("no such encoding: " + name));
+    newIndex(std::make_unique<IndexReading>(
+        std::make_unique<FileInput>(static_cast<std::uint64_t>(size)), *chosen));
+    return answer(JsonObject().boolean("ok", true).text());
+}
+
+// Opens the File as a workbook, its sheet `sheet` (or its first). {"ok": true},
+// {"failed": why}, or {"need": part}: the part (where its stored bytes are, their sizes, CRC-32
+// and method, and what to say when it inflates beyond its size) must be inflated first, then
+// this asked again.
+EMSCRIPTEN_KEEPALIVE const char* index_open_workbook(double size, const char* sheet)
+{
+    const ReadAt read = [](std::uint64_t offset, char* buffer, std::size_t size) -> std::ptrdiff_t {
+        return FileInput::readAt(offset, buffer, size);
+    };
+    auto directory = readZipDirectory(read, static_cast<std::uint64_t>(size));
+    if (auto* problem = std::get_if<std::string>(&directory)) {
+        newIndex(nullptr);
+        return answer(failed(*problem));
+    }
+    const auto wantedPart = std::make_shared<std::optional<ZipPart>>();
+    auto reading = std::make_unique<IndexReading>(
+        std::make_unique<WorkerContainer>(std::move(std::get<std::vector<ZipPart>>(directory)),
+                                          wantedPart),
+        sheet);
+    if (const std::optional<ZipPart>& wanted = *wantedPart) {
+        const auto data = zipPartData(read, *wanted);
+        if (auto* problem = std::get_if<std::string>(&data)) {
+            newIndex(nullptr);
+            return answer(failed(*problem));
+        }
+        return answer(
+            JsonObject()
+                .raw("need", JsonObject()
+                                 .string("name", wanted->name)
+                                 .raw("data", number(std::get<std::uint64_t>(data)))
+                                 .raw("stored", number(wanted->storedSize))
+                                 .raw("size", number(wanted->size))
+                                 .raw("crc", number(wanted->crc))
+                                 .raw("method", number(wanted->method))
+                                 .string("overgrown", overgrownText(wanted->name, wanted->size))
+                                 .string("broken", wanted->name + ": not a valid deflated part")
+                                 .string("badCrc", wanted->name + ": CRC error")
+                                 .text())
+                .text());
+    }
+    if (!reading->usable()) {
+        newIndex(nullptr);
+        return answer(failed(reading->failure()));
+    }
+    newIndex(std::move(reading));
+    return answer(JsonObject().boolean("ok", true).text());
+}
+
+// Reads and judges up to `count` more valves (none: only says how the reading stands); the
+// counts and how the reading stands.
+EMSCRIPTEN_KEEPALIVE const char* index_read(int count)
+{
+    Session& s = session();
+    if (!s.reading)
+        return answer(failed("no index is open"));
+    IndexReading& r = *s.reading;
+    if (!r.finished() && count > 0)
+        r.readSlice(s.valves, static_cast<std::size_t>(count));
+    if (!r.usable())
+        return answer(failed(r.failure()));
+    using Verdict = IndexValves::Verdict;
+    return answer(JsonObject()
+                      .raw("valves", number(s.valves.size()))
+                      .raw("suitable", number(s.valves.count(Verdict::Suitable)))
+                      .raw("none", number(s.valves.count(Verdict::None)))
+                      .raw("errors", number(s.valves.count(Verdict::Error)))
+                      .raw("bytesRead", number(r.bytesRead()))
+                      .raw("size", number(r.size()))
+                      .string("reading", r.readingNotes())
+                      .string("rowWord", r.rowWord())
+                      .raw("headerLine", number(r.headerLine()))
+                      .boolean("finished", r.finished())
+                      .string("readError", r.readError())
+                      .raw("lastLine", number(r.lastLine()))
+                      .text());
+}
+
+// The shown rows first..first+count-1 under a filter and a tag search, cells as the table
+// shows them.
+EMSCRIPTEN_KEEPALIVE const char* index_view(const char* filter, const char* search,
+                                            int searchLength, double first, int count)
+{
+    const auto& shown =
+        shownValves(filter, std::string_view(search, static_cast<std::size_t>(searchLength)));
+    const std::size_t from = std::min(static_cast<std::size_t>(first), shown.size());
+    const std::size_t to = std::min(shown.size(), from + static_cast<std::size_t>(count));
+    const IndexValves& valves = session().valves;
+    std::string rows = "[";
+    for (std::size_t r = from; r < to; ++r) {
+        rows += r == from ? "[" : ",[";
+        for (std::size_t c = 0; c < ValveTable::ColumnCount; ++c)
+            rows += (c ? "," : "") + jsonString(ValveTable::cellText(
+                                         valves, shown[r], static_cast<ValveTable::Column>(c)));
+        rows += ']';
+    }
+    rows += ']';
+    return answer(JsonObject()
+                      .raw("total", number(shown.size()))
+                      .raw("first", number(from))
+                      .raw("rows", rows)
+                      .text());
+}
+
+// Shown row `row`'s line and six values as the index holds them, or null.
+EMSCRIPTEN_KEEPALIVE const char* index_valve(const char* filter, const char* search,
+                                             int searchLength, double row)
+{
+    const auto& shown =
+        shownValves(filter, std::string_view(search, static_cast<std::size_t>(searchLength)));
+    if (row < 0 || static_cast<std::size_t>(row) >= shown.size())
+        return answer("null");
+    const IndexValves& valves = session().valves;
+    const std::uint32_t valve = shown[static_cast<std::size_t>(row)];
+    std::array<std::string_view, 6> values;
+    for (std::size_t v = 0; v < values.size(); ++v)
+        values[v] = valves.value(valve, v);
+    return answer(
+        JsonObject()
+            .raw("line", number(valves.line(valve)))
+            .raw("values",
+                 jsonArray(values, [](std::string_view value) { return jsonString(value); }))
+            .text());
+}
+
+// Starts a CSV export of the shown valves; their count.
+EMSCRIPTEN_KEEPALIVE double index_export_begin(const char* filter, const char* search,
+                                               int searchLength)
+{
+    Session& s = session();
+    s.exported =
+        shownValves(filter, std::string_view(search, static_cast<std::size_t>(searchLength)));
+    s.exportAt = 0;
+    s.sink.bytes.clear();
+    s.csv = std::make_unique<ValveCsv>(s.sink);
+    if (!s.csv->begin())
+        return -1;
+    return static_cast<double>(s.exported.size());
+}
+
+// The next part of the export, up to `count` valves (the rest once all are in): its bytes,
+// index_export_size() of them (maybe none while the writer buffers).
+EMSCRIPTEN_KEEPALIVE const char* index_export_next(int count)
+{
+    Session& s = session();
+    s.sink.bytes.clear();
+    if (!s.csv)
+        return s.sink.bytes.c_str();
+    bool written = true;
+    const std::size_t end =
+        std::min(s.exported.size(), s.exportAt + static_cast<std::size_t>(std::max(count, 1)));
+    for (; written && s.exportAt < end; ++s.exportAt)
+        written = s.csv->add(s.valves, s.exported[s.exportAt]);
+    if (written && s.exportAt == s.exported.size()) {
+        written = s.csv->finish();
+        s.csv.reset();
+        s.exported.clear();
+    }
+    return s.sink.bytes.c_str();
+}
+
+// 1 while the export has more to give.
+EMSCRIPTEN_KEEPALIVE int index_export_pending()
+{
+    return session().csv ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE double index_export_size()
+{
+    return static_cast<double>(session().sink.bytes.size());
+}
+
+} // extern "C"

@@ -1,0 +1,209 @@
+#!/usr/bin/python3
+"""Drives the page's index worker (web/index-worker.js over the page's WebAssembly module) in
+headless Chromium with the files a user brings: every index fixture is opened as a File the
+user chose, read to its end, and its CSV export must be what `orvane-select batch --format csv`
+writes for it, byte for byte, with the same counts, reading notes and exit status (or the same
+message when the file cannot be checked). A filter and tag search view must show the rows the
+window's rule shows; a truncated workbook fails clearly; cancel keeps the rows read.
+
+usage: index_worker_test.py ORVANE_SELECT MAKE_INDEX PATH/TO/index.html FIXTURE_DIR
+"""
+import base64
+import csv
+import http.server
+import io
+import pathlib
+import subprocess
+import sys
+import tempfile
+import threading
+import unittest
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+from browser_test import start_browser  # noqa: E402  (the suite's one way to start Chromium)
+from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
+
+SELECT = MAKE_INDEX = PAGE = FIXTURES = None
+CANCEL_VALVES = 300000  # a generated index long enough to be cancelled half-way
+
+# Put into the served page: a file box the user chooses with, the page's own index worker, and
+# helpers to ask it and wait for its answer.
+HARNESS = """
+const box = document.createElement("input");
+box.type = "file"; box.id = "IndexTestFile"; document.body.append(box);
+window.worker = startIndexWorker();
+window.ready = new Promise((resolve) => {
+  worker.addEventListener("message", (event) => { if (event.data.type === "ready") resolve(event.data); });
+});
+window.ask = (message, until) => new Promise((resolve) => {
+  const seen = [];
+  const listener = (event) => { seen.push(event.data); if (until(event.data)) { worker.removeEventListener("message", listener); resolve(seen); } };
+  worker.addEventListener("message", listener);
+  worker.postMessage(message);
+});
+window.blobBase64 = async (blob) => {
+  const bytes = new Uint8Array(await blob.arrayBuffer());
+  let text = ""; for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  return btoa(text);
+};
+"""
+
+ASCII_LOWER = str.maketrans("ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz")
+VERDICTS = {"suitable": "suitable", "none": "none", "ui-too-low": "none"}  # the rest: errors
+
+
+def native(path):
+    run = subprocess.run([SELECT, "batch", "--format", "csv", str(path)], capture_output=True)
+    return run.returncode, run.stdout, run.stderr.decode()
+
+
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+class IndexWorker(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        site = pathlib.Path(PAGE).parent
+        handler = lambda *a, **k: Quiet(*a, directory=str(site), **k)  # noqa: E731
+        cls.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        threading.Thread(target=cls.server.serve_forever, daemon=True).start()
+        cls.profile = tempfile.TemporaryDirectory()
+        cls.driver = start_browser(cls.profile.name)
+        cls.driver.set_script_timeout(60)
+        cls.driver.get(f"http://127.0.0.1:{cls.server.server_port}/{pathlib.Path(PAGE).name}")
+        WebDriverWait(cls.driver, 60).until(
+            lambda d: d.execute_script("return document.documentElement.dataset.ready") == "true")
+        cls.driver.execute_script(HARNESS)
+        cls.texts = cls.driver.execute_async_script("ready.then(arguments[0])")["texts"]
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+        cls.server.shutdown()
+        cls.profile.cleanup()
+
+    def choose(self, path):
+        """The user picks `path`; the worker reads it to its end (or fails)."""
+        box = self.driver.find_element("id", "IndexTestFile")
+        self.driver.execute_script("arguments[0].value = ''", box)
+        box.send_keys(str(path))
+        return self.driver.execute_async_script(
+            "ask({type: 'open', file: document.getElementById('IndexTestFile').files[0], "
+            "encoding: 'detect', sheet: ''}, (m) => m.type === 'done' || m.type === 'failed')"
+            ".then(arguments[0])")
+
+    def ask(self, message, answer):
+        return self.driver.execute_async_script(
+            "const [message, done] = arguments;"
+            "ask(message, (m) => (m.id === message.id && m.type !== 'progress') || m.type === 'failed')"
+            ".then((seen) => done(seen[seen.length - 1]))", message)
+
+    def export_csv(self, filter_="all", search=""):
+        return self.driver.execute_async_script(
+            "const [filter, search, done] = arguments;"
+            "ask({type: 'export', format: 'csv', filter, search, id: 7},"
+            " (m) => m.id === 7 || m.type === 'failed').then(async (seen) => { const m = seen[seen.length - 1];"
+            " done(m.type === 'export' ? {name: m.name, bytes: await blobBase64(m.blob)} : m); })",
+            filter_, search)
+
+    def view(self, filter_, search, first=0, count=1000):
+        return self.driver.execute_async_script(
+            "const [filter, search, first, count, done] = arguments;"
+            "ask({type: 'view', filter, search, first, count, id: 3},"
+            " (m) => m.id === 3 || m.type === 'failed').then((seen) => done(seen[seen.length - 1]))",
+            filter_, search, first, count)
+
+    def test_texts_are_the_windows(self):
+        self.assertEqual(self.texts["headers"],
+                         ["Line", "Tag", "Outcome", "Message", "Suitable configurations"])
+        self.assertEqual(self.texts["filters"], ["All", "Suitable", "None found", "Errors"])
+
+    def test_every_fixture_as_the_command_line_checks_it(self):
+        fixtures = sorted(p for p in pathlib.Path(FIXTURES).iterdir() if p.is_file())
+        if not fixtures:
+            self.fail(f"no fixtures in {FIXTURES}: nothing would be checked")
+        checked = 0
+        for fixture in fixtures:
+            with self.subTest(fixture=fixture.name):
+                status, expected, summary = native(fixture)
+                seen = self.choose(fixture)
+                end = seen[-1]
+                if not expected:  # the command line refuses the file: the worker says why
+                    self.assertEqual(end["type"], "failed", end)
+                    self.assertEqual(f"orvane-select: {fixture}: {end['message']}\n", summary)
+                    continue
+                self.assertEqual(end["type"], "done", end)
+                counts = (f"valves: {end['valves']}, suitable: {end['suitable']}, "
+                          f"none: {end['none']}, errors: {end['errors']}\n")
+                notes = f"{fixture}: {end['reading']}\n" if end["reading"] else ""
+                self.assertEqual(notes + counts, summary)
+                self.assertEqual(2 if end["errors"] else 0, status)
+                exported = self.export_csv()
+                self.assertEqual(exported["name"], "index-results.csv")
+                self.assertEqual(base64.b64decode(exported["bytes"]), expected)
+                self.check_views(expected)
+                checked += 1
+        self.assertGreater(checked, 3, "too few fixtures could be read")
+
+    def check_views(self, expected):
+        """Filter and tag search as the window's rule has them, from the command line's rows."""
+        rows = list(csv.reader(io.StringIO(expected.decode())))[1:]
+        for filter_, search in (("all", ""), ("suitable", "xv-300"), ("errors", ""),
+                                ("none", "XV-3002"), ("all", "3003")):
+            shown = [r for r in rows
+                     if (filter_ == "all" or VERDICTS.get(r[2], "errors") == filter_)
+                     and search.translate(ASCII_LOWER) in r[1].translate(ASCII_LOWER)]
+            answer = self.view(filter_, search)
+            self.assertEqual(answer["total"], len(shown), (filter_, search))
+            self.assertEqual(answer["rows"], shown, (filter_, search))
+            if filter_ == "suitable" and shown:
+                csv_shown = self.export_csv(filter_, search)
+                self.assertEqual(len(base64.b64decode(csv_shown["bytes"]).splitlines()),
+                                 len(shown) + 1)
+
+    def test_a_broken_workbook_fails_clearly(self):
+        whole = (pathlib.Path(FIXTURES) / "index-openpyxl.xlsx").read_bytes()
+        with tempfile.TemporaryDirectory() as folder:
+            truncated = pathlib.Path(folder) / "truncated.xlsx"
+            truncated.write_bytes(whole[: len(whole) // 2])
+            end = self.choose(truncated)[-1]
+            self.assertEqual(end["type"], "failed")
+            self.assertEqual(f"orvane-select: {truncated}: {end['message']}\n",
+                             native(truncated)[2])
+
+    def test_cancel_keeps_the_rows_read(self):
+        with tempfile.TemporaryDirectory() as folder:
+            generated = pathlib.Path(folder) / "long.csv"
+            with open(generated, "wb") as out:
+                subprocess.run([MAKE_INDEX, str(CANCEL_VALVES), "3"], stdout=out, check=True)
+            box = self.driver.find_element("id", "IndexTestFile")
+            box.send_keys(str(generated))
+            seen = self.driver.execute_async_script(
+                "const file = document.getElementById('IndexTestFile').files[0];"
+                "let progress = 0;"
+                "ask({type: 'open', file, encoding: 'detect', sheet: ''}, (m) => {"
+                "  if (m.type === 'progress' && ++progress === 3) worker.postMessage({type: 'cancel'});"
+                "  return m.type === 'done' || m.type === 'failed'; }).then(arguments[0])")
+            end = seen[-1]
+            self.assertEqual(end["type"], "done", end)
+            self.assertTrue(end["cancelled"])
+            self.assertGreater(end["valves"], 0)
+            self.assertLess(end["valves"], CANCEL_VALVES)
+            answer = self.view("all", "", end["valves"] - 1, 10)
+            self.assertEqual(answer["total"], end["valves"])
+            self.assertEqual(len(answer["rows"]), 1)
+            self.assertEqual(int(answer["rows"][0][0]), end["lastLine"])
+            valve = self.ask({"type": "valve", "filter": "all", "search": "", "row": 0, "id": 9},
+                             None)
+            self.assertEqual(len(valve["values"]), 6)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 5:
+        sys.exit(__doc__)
+    SELECT, MAKE_INDEX, PAGE, FIXTURES = sys.argv[1:5]
+    if not pathlib.Path(PAGE).is_file():
+        sys.exit(f"no page at {PAGE}: build it with `make web`")
+    unittest.main(argv=sys.argv[:1] + sys.argv[5:], verbosity=2)  # then unittest's own  # then unittest's own
