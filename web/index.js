@@ -289,15 +289,27 @@
     if (!rowHeight) return;
     const at = geometry();
     body.style.height = at.body + "px";
+    // The rows drawn already stay the same elements (a double click's two clicks land on one);
+    // the others come and go.
+    const drawn = new Map(Array.from(body.children, (element) => [element.dataset.key, element]));
     const shown = [];
     for (let row = at.first; row < Math.min(view.total, at.first + at.count); ++row) {
       const cells = view.rows[row - view.first];
       if (!cells) continue;
-      const element = rowElement(row, cells);
+      const key = row + "\t" + cells.join("\t");
+      const element = drawn.get(key) || rowElement(row, cells);
+      drawn.delete(key);
+      element.dataset.key = key;
       element.style.top = at.offset + (row - at.first) * rowHeight + "px";
+      element.setAttribute("aria-selected", String(row === view.active));
       shown.push(element);
     }
-    body.replaceChildren(...shown);
+    for (const gone of drawn.values()) gone.remove();
+    let next = body.firstElementChild;
+    for (const element of shown) {
+      if (element === next) next = next.nextElementSibling;
+      else body.insertBefore(element, next);
+    }
     const active = view.active >= 0 && $("IndexRow" + view.active);
     if (active) table.setAttribute("aria-activedescendant", active.id);
     else table.removeAttribute("aria-activedescendant");
@@ -327,7 +339,7 @@
 
   // The valve into the Digital Output page, shown; that page checks the values and searches.
   function enterValve(values) {
-    if (values.every((value) => value === "")) return; // a row that could not be read: nothing to enter
+    if (!values || values.every((value) => value === "")) return; // a row that could not be read: nothing to enter
     $("Tab3").click();
     $("TabSheet3").dispatchEvent(new CustomEvent("entervalues", { detail: values }));
   }

@@ -47,7 +47,9 @@ class Batch:
         counts = re.search(r"^valves: (\d+), suitable: (\d+), none: (\d+), errors: (\d+)$", said, re.M)
         if counts:
             self.counts = [int(c) for c in counts.groups()]
-            self.reader = re.search(r"^.*?: (.*)$", said.splitlines()[0]).group(1)  # after "FILE: "
+            # What the reader said ("header on line 4; …"), when it said more than the counts.
+            reader = re.search("^" + re.escape(str(path)) + r": (.*)$", said, re.M)
+            self.reader = reader.group(1) if reader else None
             self.failure = None
         else:
             self.counts = None
@@ -69,11 +71,12 @@ def sheet_cells(path):
 
 
 def summary(batch):
-    """The summary the window gives for a file read whole."""
+    """The summary the window gives for a file read whole (its counts alone where the command
+    line said nothing of how it read the file)."""
     valves, suitable, none, errors = batch.counts
-    reader = batch.reader[0].upper() + batch.reader[1:]
-    return (f"{valves:,} {'valve' if valves == 1 else 'valves'}: {suitable:,} suitable, {none:,} none found, "
-            f"{errors:,} errors. {reader}.")
+    counts = (f"{valves:,} {'valve' if valves == 1 else 'valves'}: {suitable:,} suitable, {none:,} none found, "
+              f"{errors:,} errors.")
+    return counts + (f" {batch.reader[0].upper()}{batch.reader[1:]}." if batch.reader else "")
 
 
 class IndexPage(unittest.TestCase):
@@ -190,8 +193,12 @@ class IndexPage(unittest.TestCase):
             "behavior": "allow", "downloadPath": str(folder), "eventsEnabled": False})
 
     def downloaded(self, folder, name):
+        """The file downloaded, once whole; a failure the page said, said here."""
         path = pathlib.Path(folder) / name
-        WebDriverWait(self.driver, 30).until(lambda d: path.is_file() and not list(pathlib.Path(folder).glob("*.crdownload")))
+        said = lambda: self.js("return document.getElementById('IndexMessage').textContent")
+        WebDriverWait(self.driver, 30).until(lambda d: said() or (
+            path.is_file() and not list(pathlib.Path(folder).glob("*.crdownload"))))
+        self.assertEqual(said(), "")
         return path
 
     def digital_output(self):
@@ -371,7 +378,7 @@ class IndexPage(unittest.TestCase):
         WebDriverWait(self.driver, 60).until(lambda d: len(self.shown_rows()) > 0)
         self.wait_read(timeout=240)
         self.assertEqual(self.row_count(), valves)
-        self.assertEqual(self.by_id("IndexSummary").text, summary(batch))
+        self.assertEqual(self.by_id("IndexSummary").text, summary(batch) + " Header on line 1.")
         in_dom = self.js("return document.querySelectorAll('#IndexBody [role=row]').length")
         self.assertLess(in_dom, 60)
         self.wait_rows(batch.rows[:in_dom])
@@ -385,8 +392,9 @@ class IndexPage(unittest.TestCase):
         self.driver.switch_to.active_element.send_keys(Keys.PAGE_UP)
         WebDriverWait(self.driver, 10).until(lambda d: active() is not None and int(active()) < valves + 1)
         # Halfway down by the scroll bar: the rows there, in order, none missing.
+        near_the_end = self.shown_rows()[0]
         self.js("const t = document.getElementById('IndexTable'); t.scrollTop = (t.scrollHeight - t.clientHeight) / 2")
-        WebDriverWait(self.driver, 10).until(lambda d: len(self.shown_rows()) > 5)
+        WebDriverWait(self.driver, 10).until(lambda d: len(self.shown_rows()) > 5 and self.shown_rows()[0] != near_the_end)
         middle = self.shown_rows()
         at = int(middle[0][0]) - int(batch.rows[0][0])
         self.assertLess(abs(at - valves / 2), valves / 50)
@@ -395,17 +403,19 @@ class IndexPage(unittest.TestCase):
 
     def test_cancel_keeps_what_was_read(self):
         self.open()
-        path = self.generated(300000)
+        valves = 1000000  # long enough to be read for a few seconds
+        path = self.generated(valves)
         self.choose(path, wait=False)
         WebDriverWait(self.driver, 60).until(lambda d: len(self.shown_rows()) > 0)
+        self.assertEqual(self.reading(), "reading")
         self.by_id("IndexCancel").click()
         self.wait_read()
         said = self.by_id("IndexSummary").text
         match = re.search(r"Cancelled after line (\d+): the rest of the file was not read\.$", said)
         self.assertIsNotNone(match, said)
         read = int(re.match(r"([\d,]+) valves", said).group(1).replace(",", ""))
-        self.assertLess(read, 300000)
-        self.assertEqual(self.row_count(), read)
+        self.assertLess(read, valves)
+        WebDriverWait(self.driver, 10).until(lambda d: self.row_count() == read)
         self.assertFalse(self.by_id("IndexProgressLine").is_displayed())
 
     def test_no_request_but_the_sites_own_files(self):
@@ -418,8 +428,8 @@ class IndexPage(unittest.TestCase):
                 self.downloads(folder)
                 self.requests()  # the page's own load, held by the page's own test
                 self.choose(FIXTURES / "index-libreoffice.xlsx")
-                self.by_id("IndexExportXlsx").click()
-                self.downloaded(folder, "index-libreoffice-drivers.xlsx").unlink()
+                self.by_id("IndexExportCsv").click()
+                self.downloaded(folder, "index-libreoffice-drivers.csv").unlink()
                 asked = [u for u in self.requests() if not u.startswith("data:")]
                 origin = "null" if url == disk else self.root.rstrip("/")
                 foreign = [u for u in asked if not (u.startswith(own) or u.startswith(f"blob:{origin}/"))]
