@@ -12,7 +12,9 @@ import base64
 import hashlib
 import json
 import pathlib
+import subprocess
 import sys
+import tempfile
 import urllib.parse
 import zlib
 
@@ -29,9 +31,21 @@ def data_block(id, value):
 
 
 def deflated_base64(data):
-    """Raw deflate (no zlib header), as the browser's DecompressionStream("deflate-raw") reads."""
-    packer = zlib.compressobj(9, zlib.DEFLATED, -15, 9)
-    return base64.b64encode(packer.compress(data) + packer.flush()).decode("ascii")
+    """Raw deflate (no zlib header), as the browser's DecompressionStream("deflate-raw") reads,
+    by zopfli (5 % smaller than zlib's best), checked by inflating it again."""
+    with tempfile.TemporaryDirectory() as folder:
+        path = pathlib.Path(folder) / "module.wasm"
+        path.write_bytes(data)
+        try:
+            deflated = subprocess.run(["zopfli", "--deflate", "-c", str(path)],
+                                      capture_output=True, check=True).stdout
+        except FileNotFoundError:
+            sys.exit("assemble.py: zopfli is not installed (scripts/install-deps --tests)")
+        except subprocess.CalledProcessError as failure:
+            sys.exit(f"assemble.py: zopfli failed: {failure.stderr.decode(errors='replace')}")
+    if zlib.decompress(deflated, -15) != data:
+        sys.exit("assemble.py: zopfli's deflate of the module does not inflate to it")
+    return base64.b64encode(deflated).decode("ascii")
 
 
 def main(source_dir, module_path, wasm_path, pages_path, output_path):

@@ -395,7 +395,8 @@
     return;
   }
   // A policy that refuses WebAssembly makes the compilation fail.
-  compileModule()
+  Promise.resolve()
+    .then(compileModule)
     .then((compiled) => {
       compiledModule = compiled;
       return instantiate(compiled);

@@ -37,6 +37,11 @@ QString hex(const std::string& bytes)
 // Compares the two conversions' text, stop and place for each input; the first disagreement
 // is kept.
 struct Agreement {
+    Agreement(TextConversion& browserConversion, TextConversion& systemConversion)
+        : browser(browserConversion)
+        , system(systemConversion)
+    {
+    }
     TextConversion& browser;
     TextConversion& system;
     int compared = 0;
@@ -78,7 +83,7 @@ void TestTextConversion::utf8AsIconvReadsIt()
     std::string failure;
     const auto system = openTextConversion(Encoding::Utf8, failure);
     QVERIFY2(system, failure.c_str());
-    Agreement agreement{*browser, *system};
+    Agreement agreement(*browser, *system);
     everySequence(bytes, 5, [&](const std::string& input) {
         agreement.check(input);
         agreement.check(input + "A");
@@ -108,7 +113,7 @@ void TestTextConversion::utf16AsIconvReadsIt()
     std::string failure;
     const auto system = openTextConversion(Encoding(encoding), failure);
     QVERIFY2(system, failure.c_str());
-    Agreement agreement{*browser, *system};
+    Agreement agreement(*browser, *system);
     everySequence(units, 3, [&](const std::string& input) {
         agreement.check(input);
         agreement.check(input + "\xD8"); // a unit cut off

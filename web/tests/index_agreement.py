@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Holds the WebAssembly build of the index library's text road to the command line: the
+"""Holds the WebAssembly build of the index library's reading roads to the command line: the
 index runner (web/tests/IndexRunner.cpp) run under node and `orvane-select batch` check the
-same indexes (the index fixtures, the same re-encoded by iconv, indexes longer than the 64 KiB
+same indexes (the index fixtures, text and workbooks, the same re-encoded by iconv, indexes longer than the 64 KiB
 blocks they are read in with sequences cut by those blocks, and a generated index), and their
 CSV and JSON, summary and exit status must be the same, byte for byte. The edge fixtures hold
 what the desktop's iconv and the browser's decoder could read apart: Windows-1252's undefined
