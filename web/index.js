@@ -355,7 +355,29 @@
     } else if (event.key === "Enter") {
       event.preventDefault();
       chooseRow(view.active);
+    } else if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "c" && view.active >= 0) {
+      event.preventDefault();
+      copyActiveRow();
     }
+  }
+
+  // The active row under the header row, tab-separated as the window copies rows (a tab or a
+  // line break inside a cell becomes a blank), so that it pastes into a spreadsheet.
+  function copyActiveRow() {
+    const cells = view.rows[view.active - view.first];
+    if (!cells || !tableTexts) return;
+    const line = (row) => row.map((cell) => cell.replace(/[\t\r\n]/g, " ")).join("\t") + "\n";
+    const text = line(tableTexts.headers) + line(cells);
+    navigator.clipboard.writeText(text).catch(() => {
+      // Where the page may not write the clipboard itself (opened from disk, say).
+      const area = document.createElement("textarea");
+      area.value = text;
+      document.body.append(area);
+      area.select();
+      document.execCommand("copy");
+      area.remove();
+      $("IndexTable").focus();
+    });
   }
 
   function rowAt(event) {

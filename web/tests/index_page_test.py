@@ -273,6 +273,22 @@ class IndexPage(unittest.TestCase):
         finally:
             self.driver.execute_cdp_cmd("Page.setInterceptFileChooserDialog", {"enabled": False})
 
+    def test_ctrl_c_copies_the_active_row(self):
+        self.open()
+        self.driver.execute_cdp_cmd("Browser.grantPermissions", {
+            "origin": self.root.rstrip("/"), "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+        path = FIXTURES / "index-utf8.csv"
+        batch = self.batch(path)
+        self.choose(path)
+        self.wait_rows(batch.rows)
+        self.js("document.getElementById('IndexTable').focus()")
+        self.driver.switch_to.active_element.send_keys(Keys.END)
+        ActionChains(self.driver).key_down(Keys.CONTROL).send_keys("c").key_up(Keys.CONTROL).perform()
+        text = self.driver.execute_async_script(
+            "const done = arguments[0]; navigator.clipboard.readText().then(done, (e) => done('failed: ' + e))")
+        self.assertEqual(text, "\t".join(["Line", "Tag", "Outcome", "Message", "Suitable configurations"])
+                         + "\n" + "\t".join(batch.rows[-1]) + "\n")
+
     def test_filter_and_tag_search(self):
         self.open()
         path = FIXTURES / "index-openpyxl.xlsx"
