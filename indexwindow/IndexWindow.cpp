@@ -5,6 +5,7 @@
 #include "IndexReading.h"
 #include "IndexReportPdf.h"
 #include "IndexTableModel.h"
+#include "IndexWindowTexts.h"
 #include "Messages.h"
 #include "NameOnlyIconProvider.h"
 #include "SearchRecordPdf.h"
@@ -38,9 +39,9 @@ constexpr int SliceMilliseconds = 40;
 constexpr std::size_t FirstSliceValves = 500;
 constexpr std::size_t ValvesBetweenClockReads = 1024;
 
-QString fromUtf8(const std::string& text)
+QString fromUtf8(std::string_view text)
 {
-    return QString::fromStdString(text);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 } // namespace
@@ -55,12 +56,12 @@ IndexWindow::IndexWindow(Messages& messages, QWidget* parent)
     , m_search(new QLineEdit(this))
     , m_table(new QTableView(this))
     , m_progress(new QProgressBar(this))
-    , m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
-    , m_copy(new QAction(QStringLiteral("Copy"), this))
-    , m_copyAll(new QAction(QStringLiteral("Copy all rows"), this))
+    , m_cancel(new QPushButton(fromUtf8(indexwindow::CancelCaption), this))
+    , m_copy(new QAction(fromUtf8(indexwindow::CopyCaption), this))
+    , m_copyAll(new QAction(fromUtf8(indexwindow::CopyAllCaption), this))
 {
     setObjectName(QStringLiteral("IndexWindow"));
-    setWindowTitle(QStringLiteral("Instrument Index"));
+    setWindowTitle(fromUtf8(indexwindow::WindowTitle));
     setModal(false);
     resize(InitialSize);
 
@@ -73,20 +74,20 @@ IndexWindow::IndexWindow(Messages& messages, QWidget* parent)
     m_summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     m_filter->setObjectName(QStringLiteral("IndexFilter"));
-    m_filter->setAccessibleName(QStringLiteral("Show valves"));
+    m_filter->setAccessibleName(fromUtf8(indexwindow::FilterName));
     for (std::string_view name : ValveTable::FilterCaptions)
-        m_filter->addItem(fromUtf8(std::string(name)));
-    auto* filterLabel = new QLabel(QStringLiteral("&Show:"), this);
+        m_filter->addItem(fromUtf8(name));
+    auto* filterLabel = new QLabel(fromUtf8(indexwindow::FilterLabel), this);
     filterLabel->setBuddy(m_filter);
     m_search->setObjectName(QStringLiteral("IndexTagSearch"));
-    m_search->setAccessibleName(QStringLiteral("Search tags"));
-    m_search->setPlaceholderText(QStringLiteral("Search tags"));
+    m_search->setAccessibleName(fromUtf8(indexwindow::SearchName));
+    m_search->setPlaceholderText(fromUtf8(indexwindow::SearchPlaceholder));
     m_search->setClearButtonEnabled(true);
-    auto* searchLabel = new QLabel(QStringLiteral("&Tag:"), this);
+    auto* searchLabel = new QLabel(fromUtf8(indexwindow::SearchLabel), this);
     searchLabel->setBuddy(m_search);
 
     m_table->setObjectName(QStringLiteral("IndexTable"));
-    m_table->setAccessibleName(QStringLiteral("Valves of the index"));
+    m_table->setAccessibleName(fromUtf8(indexwindow::TableName));
     m_table->setModel(m_model);
     m_table->setSortingEnabled(true);
     m_table->sortByColumn(IndexTableModel::LineColumn, Qt::AscendingOrder);
@@ -113,26 +114,27 @@ IndexWindow::IndexWindow(Messages& messages, QWidget* parent)
     m_table->addAction(m_copyAll);
 
     m_progress->setObjectName(QStringLiteral("IndexProgress"));
-    m_progress->setAccessibleName(QStringLiteral("Reading the index"));
+    m_progress->setAccessibleName(fromUtf8(indexwindow::ProgressName));
     m_progress->setRange(0, 1000);
     m_cancel->setObjectName(QStringLiteral("IndexCancel"));
-    m_cancel->setAccessibleName(QStringLiteral("Cancel reading"));
+    m_cancel->setAccessibleName(fromUtf8(indexwindow::CancelName));
     m_progress->hide();
     m_cancel->hide();
 
     auto* buttons = new QDialogButtonBox(this);
-    const auto addButton = [&](const QString& text, const char* name) {
-        QPushButton* button = buttons->addButton(text, QDialogButtonBox::ActionRole);
+    const auto addButton = [&](std::string_view text, const char* name) {
+        QPushButton* button = buttons->addButton(fromUtf8(text), QDialogButtonBox::ActionRole);
         button->setObjectName(QLatin1String(name));
         button->setAutoDefault(false); // Enter in the table chooses a valve, not a button
         return button;
     };
-    QPushButton* open = addButton(QStringLiteral("&Open\u2026"), "IndexOpen");
-    QPushButton* csv = addButton(QStringLiteral("Export &CSV\u2026"), "IndexExportCsv");
-    QPushButton* xlsx = addButton(QStringLiteral("Export &.xlsx\u2026"), "IndexExportXlsx");
-    QPushButton* pdf = addButton(QStringLiteral("&PDF report\u2026"), "IndexExportPdf");
+    QPushButton* open = addButton(indexwindow::OpenCaption, "IndexOpen");
+    QPushButton* csv = addButton(indexwindow::ExportCsvCaption, "IndexExportCsv");
+    QPushButton* xlsx = addButton(indexwindow::ExportXlsxCaption, "IndexExportXlsx");
+    QPushButton* pdf = addButton(indexwindow::PdfCaption, "IndexExportPdf");
     QPushButton* close = buttons->addButton(QDialogButtonBox::Close);
     close->setObjectName(QStringLiteral("IndexClose"));
+    close->setText(fromUtf8(indexwindow::CloseCaption));
     close->setAutoDefault(false);
 
     auto* filters = new QHBoxLayout;
@@ -200,8 +202,8 @@ QString IndexWindow::chooseIndexFile(QWidget* parent)
 {
     // Qt's own dialog, whose file types come from the names alone (see NameOnlyIconProvider).
     NameOnlyIconProvider icons;
-    QFileDialog dialog(parent, QStringLiteral("Check an Instrument Index"), QDir::homePath(),
-                       QStringLiteral("Instrument indexes (*.csv *.txt *.xlsx);;All files (*)"));
+    QFileDialog dialog(parent, fromUtf8(indexwindow::OpenDialogTitle), QDir::homePath(),
+                       fromUtf8(indexwindow::OpenDialogFilter));
     dialog.setObjectName(QStringLiteral("IndexOpenDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setIconProvider(&icons);
@@ -238,18 +240,18 @@ void IndexWindow::openReading(const QString& path, std::unique_ptr<IndexReading>
     m_readEnd.clear();
     m_cancelled = false;
     m_started.start();
-    m_file->setText(QStringLiteral("File: ") + QDir::toNativeSeparators(path));
+    m_file->setText(fromUtf8(indexwindow::FilePrefix) + QDir::toNativeSeparators(path));
     // The first rows now (the header is found with them), the rest from the event loop.
     const std::size_t first = m_valves.size();
     m_reading->readSlice(m_valves, FirstSliceValves);
     m_model->valvesAdded(first);
     if (!m_reading->usable()) {
         const QString why = fromUtf8(m_reading->failure());
-        m_readEnd = QStringLiteral("This file cannot be checked: ") + why;
+        m_readEnd = fromUtf8(indexwindow::CannotBeChecked) + why;
         updateCounts();
-        m_messages.warning(QStringLiteral("The instrument index ") +
-                           QDir::toNativeSeparators(path) + QStringLiteral(" cannot be checked: ") +
-                           why);
+        m_messages.warning(fromUtf8(indexwindow::IndexCannotBeChecked) +
+                           QDir::toNativeSeparators(path) +
+                           fromUtf8(indexwindow::CannotBeCheckedBecause) + why);
         emit readingEnded();
         return;
     }
@@ -292,8 +294,8 @@ void IndexWindow::cancelReading()
         return;
     m_sliceTimer.stop();
     m_cancelled = true;
-    m_readEnd = QStringLiteral("Cancelled after line ") + QString::number(m_reading->lastLine()) +
-                QStringLiteral(": the rest of the file was not read.");
+    m_readEnd = fromUtf8(indexwindow::CancelledAfterLine) + QString::number(m_reading->lastLine()) +
+                fromUtf8(indexwindow::RestNotRead);
     finishReading();
 }
 
@@ -302,8 +304,8 @@ void IndexWindow::finishReading()
     m_progress->hide();
     m_cancel->hide();
     if (m_readEnd.isEmpty() && !m_reading->readError().empty())
-        m_readEnd = QStringLiteral("Reading stopped: ") + fromUtf8(m_reading->readError()) +
-                    QStringLiteral(". The valves above were read.");
+        m_readEnd = fromUtf8(indexwindow::ReadingStopped) + fromUtf8(m_reading->readError()) +
+                    fromUtf8(indexwindow::ValvesAboveRead);
     updateCounts();
     // A screen reader hears the counts once the index is read.
     QAccessibleEvent announce(m_summary, QAccessible::NameChanged);
@@ -319,20 +321,21 @@ QString IndexWindow::summaryText() const
         const QLocale locale;
         QString counts =
             locale.toString(qulonglong(m_valves.size())) +
-            (m_valves.size() == 1 ? QStringLiteral(" valve") : QStringLiteral(" valves"));
-        counts +=
-            QStringLiteral(": ") + locale.toString(qulonglong(m_valves.count(Verdict::Suitable))) +
-            QStringLiteral(" suitable, ") +
-            locale.toString(qulonglong(m_valves.count(Verdict::None))) +
-            QStringLiteral(" none found, ") +
-            locale.toString(qulonglong(m_valves.count(Verdict::Error))) + QStringLiteral(" errors");
+            fromUtf8(m_valves.size() == 1 ? indexwindow::ValveWord : indexwindow::ValvesWord);
+        counts += fromUtf8(indexwindow::AfterValves) +
+                  locale.toString(qulonglong(m_valves.count(Verdict::Suitable))) +
+                  fromUtf8(indexwindow::AfterSuitable) +
+                  locale.toString(qulonglong(m_valves.count(Verdict::None))) +
+                  fromUtf8(indexwindow::AfterNoneFound) +
+                  locale.toString(qulonglong(m_valves.count(Verdict::Error))) +
+                  fromUtf8(indexwindow::AfterErrors);
         if (isReading())
-            counts += QStringLiteral(" so far");
+            counts += fromUtf8(indexwindow::SoFar);
         parts << counts + QLatin1Char('.');
         // What the reader said, as the command line's summary says it.
         QString reader = fromUtf8(m_reading->readingNotes());
         if (reader.isEmpty())
-            reader = QStringLiteral("header on ") + fromUtf8(m_reading->rowWord()) +
+            reader = fromUtf8(indexwindow::HeaderOn) + fromUtf8(m_reading->rowWord()) +
                      QLatin1Char(' ') + QString::number(m_reading->headerLine());
         reader[0] = reader[0].toUpper();
         reader += QLatin1Char('.');
@@ -341,7 +344,7 @@ QString IndexWindow::summaryText() const
     if (!m_readEnd.isEmpty())
         parts << m_readEnd;
     if (!m_reading)
-        parts << QStringLiteral("No index read yet: open one, or drop it on the main window.");
+        parts << fromUtf8(indexwindow::NoIndexYet);
     return parts.join(QLatin1Char(' '));
 }
 
@@ -351,10 +354,10 @@ void IndexWindow::updateCounts()
     const std::size_t counts[] = {m_valves.size(), m_valves.count(Verdict::Suitable),
                                   m_valves.count(Verdict::None), m_valves.count(Verdict::Error)};
     for (int i = 0; i < m_filter->count(); ++i)
-        m_filter->setItemText(
-            i, fromUtf8(std::string(ValveTable::FilterCaptions[static_cast<std::size_t>(i)])) +
-                   QStringLiteral(" (") + QLocale().toString(qulonglong(counts[i])) +
-                   QLatin1Char(')'));
+        m_filter->setItemText(i, fromUtf8(ValveTable::FilterCaptions[static_cast<std::size_t>(i)]) +
+                                     fromUtf8(indexwindow::CountOpen) +
+                                     QLocale().toString(qulonglong(counts[i])) +
+                                     fromUtf8(indexwindow::CountClose));
     const QString summary = summaryText();
     m_summary->setText(summary);
     m_summary->setAccessibleName(summary);
@@ -397,27 +400,18 @@ void IndexWindow::copyRows(const QList<int>& rows) const
 
 void IndexWindow::chooseAndExport(ExportKind kind)
 {
-    struct Kind {
-        const char* title;
-        const char* filter;
-        const char* suffix;
-    };
-    static constexpr Kind Kinds[] = {
-        {"Export as CSV", "CSV files (*.csv)", "-drivers.csv"},
-        {"Export as Workbook", "Excel workbooks (*.xlsx)", "-drivers.xlsx"},
-        {"Save PDF Report", "PDF documents (*.pdf)", "-drivers.pdf"},
-    };
-    const Kind& chosen = Kinds[static_cast<int>(kind)];
+    static constexpr indexwindow::ExportKindTexts Kinds[] = {
+        indexwindow::CsvExport, indexwindow::XlsxExport, indexwindow::PdfExport};
+    const indexwindow::ExportKindTexts& chosen = Kinds[static_cast<int>(kind)];
     NameOnlyIconProvider icons; // outlives the dialog that uses it
-    QFileDialog dialog(this, QLatin1String(chosen.title), QDir::homePath(),
-                       QLatin1String(chosen.filter));
+    QFileDialog dialog(this, fromUtf8(chosen.title), QDir::homePath(), fromUtf8(chosen.filter));
     dialog.setObjectName(QStringLiteral("IndexSaveDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setIconProvider(&icons);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    const QString base =
-        m_path.isEmpty() ? QStringLiteral("index") : QFileInfo(m_path).completeBaseName();
-    dialog.selectFile(base + QLatin1String(chosen.suffix));
+    const QString base = m_path.isEmpty() ? fromUtf8(indexwindow::ExportBaseWithoutFile)
+                                          : QFileInfo(m_path).completeBaseName();
+    dialog.selectFile(base + fromUtf8(chosen.suffix));
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         exportTo(kind, dialog.selectedFiles().constFirst());
 }
@@ -429,8 +423,8 @@ bool IndexWindow::exportTo(ExportKind kind, const QString& path)
         rows[r] = m_model->valveAt(static_cast<int>(r));
     QString error;
     const auto failed = [&] {
-        m_messages.error(QStringLiteral("The valves could not be exported to ") +
-                         QDir::toNativeSeparators(path) + QStringLiteral(": ") + error);
+        m_messages.error(fromUtf8(indexwindow::ExportFailed) + QDir::toNativeSeparators(path) +
+                         fromUtf8(indexwindow::ExportFailedBecause) + error);
         return false;
     };
     if (kind == ExportKind::Xlsx) {

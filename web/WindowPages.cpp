@@ -1,9 +1,10 @@
 // The window's pages besides Digital Output, for the browser page: the tab captions, the Start
-// page, the four catalogue trees, the two comparison grids and the sensor list, from the same
-// data the window is built from. Run under node when the page is put together, it writes them
-// as JSON, which the page carries as data.
+// page, the four catalogue trees, the two comparison grids and the sensor list, and the
+// Instrument Index window's words, from the same data the window is built from. Run under node when
+// the page is put together, it writes them as JSON, which the page carries as data.
 #include "CatalogueTrees.h"
 #include "ComparisonGrids.h"
+#include "IndexWindowTexts.h"
 #include "Json.h"
 #include "ProgramVersion.h"
 #include "WindowTexts.h"
@@ -90,6 +91,52 @@ std::string pages()
             .raw("sensors", strings(catalogue::TemperatureSensors))
             .string("programmingNote", catalogue::ProgrammingNote)
             .text();
+    namespace iw = indexwindow;
+    const auto exportKind = [](const iw::ExportKindTexts& kind) {
+        return JsonObject().string("title", kind.title).string("suffix", kind.suffix).text();
+    };
+    const std::string index = JsonObject()
+                                  .string("checkIndex", iw::CheckIndexAction)
+                                  .string("title", iw::WindowTitle)
+                                  .string("openDialogTitle", iw::OpenDialogTitle)
+                                  .string("filePrefix", iw::FilePrefix)
+                                  .string("filterLabel", iw::FilterLabel)
+                                  .string("filterName", iw::FilterName)
+                                  .string("searchLabel", iw::SearchLabel)
+                                  .string("searchName", iw::SearchName)
+                                  .string("searchPlaceholder", iw::SearchPlaceholder)
+                                  .string("tableName", iw::TableName)
+                                  .string("progressName", iw::ProgressName)
+                                  .string("cancel", iw::CancelCaption)
+                                  .string("cancelName", iw::CancelName)
+                                  .string("open", iw::OpenCaption)
+                                  .string("exportCsv", iw::ExportCsvCaption)
+                                  .string("exportXlsx", iw::ExportXlsxCaption)
+                                  .string("close", iw::CloseCaption)
+                                  .string("countOpen", iw::CountOpen)
+                                  .string("countClose", iw::CountClose)
+                                  .string("valve", iw::ValveWord)
+                                  .string("valves", iw::ValvesWord)
+                                  .string("afterValves", iw::AfterValves)
+                                  .string("afterSuitable", iw::AfterSuitable)
+                                  .string("afterNoneFound", iw::AfterNoneFound)
+                                  .string("afterErrors", iw::AfterErrors)
+                                  .string("soFar", iw::SoFar)
+                                  .string("headerOn", iw::HeaderOn)
+                                  .string("noIndexYet", iw::NoIndexYet)
+                                  .string("cannotBeChecked", iw::CannotBeChecked)
+                                  .string("cancelledAfterLine", iw::CancelledAfterLine)
+                                  .string("restNotRead", iw::RestNotRead)
+                                  .string("readingStopped", iw::ReadingStopped)
+                                  .string("valvesAboveRead", iw::ValvesAboveRead)
+                                  .string("indexCannotBeChecked", iw::IndexCannotBeChecked)
+                                  .string("cannotBeCheckedBecause", iw::CannotBeCheckedBecause)
+                                  .string("exportFailed", iw::ExportFailed)
+                                  .string("exportFailedBecause", iw::ExportFailedBecause)
+                                  .raw("csv", exportKind(iw::CsvExport))
+                                  .raw("xlsx", exportKind(iw::XlsxExport))
+                                  .string("exportBase", iw::ExportBaseWithoutFile)
+                                  .text();
     return JsonObject()
         .string("program", ApplicationTitle)
         .string("windowCaption", MainWindowCaption)
@@ -98,6 +145,7 @@ std::string pages()
         .raw("trees", trees)
         .raw("tripAmplifiers", tripAmplifiers)
         .raw("temperature", temperature)
+        .raw("index", index)
         .text();
 }
 

@@ -273,6 +273,16 @@
     search(true);
   }
 
+  // A valve chosen in the instrument index: its six values entered, each checked as a field
+  // left is checked, then searched, as the window's page takes a valve.
+  function enterValues(event) {
+    fields.forEach((field, i) => {
+      field.value = event.detail[i];
+      DO_UiChange(field);
+    });
+    search(false);
+  }
+
   function CopyAllRowsClick() {
     copyText(tabSeparated(texts.resultHeaders, listed.map((row) => row.cells)), listed.length);
   }
@@ -292,6 +302,7 @@
     $("Button2").addEventListener("click", Button2Click);
     $("CopyAllRows").addEventListener("click", CopyAllRowsClick);
     $("ExplanationCopyAll").addEventListener("click", ExplanationCopyAllClick);
+    $("TabSheet3").addEventListener("entervalues", enterValues);
   }
 
   function showPage() {
