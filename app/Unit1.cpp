@@ -94,7 +94,7 @@ TForm1::TForm1(Messages* messages, QWidget* parent, IndexWindowFactory* indexWin
         PageControl1->addPage(pages[i], PageParts::text(shell::PageCaptions[i]));
 
     // Ctrl+O from any page; the index window's code waits for its first use.
-    auto* openIndex = new QAction(QStringLiteral("Check an instrument index\u2026"), this);
+    auto* openIndex = new QAction(QString::fromUtf8(shell::CheckIndexAction), this);
     openIndex->setObjectName(QStringLiteral("OpenIndex"));
     openIndex->setShortcut(QKeySequence::Open);
     openIndex->setShortcutContext(Qt::WindowShortcut);

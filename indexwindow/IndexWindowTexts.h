@@ -8,7 +8,6 @@
 // (The table's column headers and the filter's captions belong to the index's table itself.)
 namespace indexwindow {
 
-inline constexpr std::string_view CheckIndexAction = "Check an instrument index\u2026";
 inline constexpr std::string_view WindowTitle = "Instrument Index";
 inline constexpr std::string_view OpenDialogTitle = "Check an Instrument Index";
 inline constexpr std::string_view OpenDialogFilter =

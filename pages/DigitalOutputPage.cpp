@@ -12,6 +12,7 @@
 #include "SelectGrid.h"
 #include "TableCopy.h"
 #include "WindowPlacement.h"
+#include "WindowTexts.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -121,7 +122,7 @@ void DigitalOutputPage::buildResultActions()
     StringGrid1->addAction(separator);
     StringGrid1->addAction(explain);
     connect(explain, &QAction::triggered, this, ErrorNet::guarded([this] { showExplanation(); }));
-    auto* checkIndex = new QAction(QStringLiteral("Check an instrument index\u2026"), this);
+    auto* checkIndex = new QAction(QString::fromUtf8(shell::CheckIndexAction), this);
     checkIndex->setObjectName(QStringLiteral("CheckIndex"));
     StringGrid1->addAction(checkIndex);
     connect(checkIndex, &QAction::triggered, this, &DigitalOutputPage::indexRequested);

@@ -17,6 +17,10 @@ inline constexpr std::array<std::string_view, 8> PageCaptions = {
     "Digital Output",  "Signal Conditioners", "Temperature input",
     "Trip amplifiers", "Power supply"};
 
+// The action that opens an instrument index: the window's Ctrl+O, the Digital Output
+// results' context menu and the browser page's button.
+inline constexpr std::string_view CheckIndexAction = "Check an instrument index\u2026";
+
 inline constexpr std::string_view StartTitle = "Orvane quick DIN Rail Isolator Selection";
 
 [[nodiscard]] inline std::string versionLine()

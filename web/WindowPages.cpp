@@ -96,7 +96,7 @@ std::string pages()
         return JsonObject().string("title", kind.title).string("suffix", kind.suffix).text();
     };
     const std::string index = JsonObject()
-                                  .string("checkIndex", iw::CheckIndexAction)
+                                  .string("checkIndex", shell::CheckIndexAction)
                                   .string("title", iw::WindowTitle)
                                   .string("openDialogTitle", iw::OpenDialogTitle)
                                   .string("filePrefix", iw::FilePrefix)
