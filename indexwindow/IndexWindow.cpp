@@ -299,6 +299,12 @@ void IndexWindow::cancelReading()
     finishReading();
 }
 
+void IndexWindow::done(int result)
+{
+    cancelReading();
+    QDialog::done(result);
+}
+
 void IndexWindow::finishReading()
 {
     m_progress->hide();

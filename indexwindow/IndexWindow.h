@@ -43,6 +43,9 @@ public:
     void openReading(const QString& name, std::unique_ptr<IndexReading> reading);
     // Stops reading; the valves read so far stay.
     void cancelReading();
+    // Closing the window (its button, Escape, the title bar) stops a reading too: nobody
+    // sees the rest arrive, and it would go on taking the processor.
+    void done(int result) override;
     [[nodiscard]] bool isReading() const;
 
     // Writes the valves shown to `path`, whole or not at all; a failure is said in a box.

@@ -126,6 +126,7 @@ private slots:
     void failedExportIsSaidAndLeavesNoFile();
     void copiesSelectedRowsWithTheHeader();
     void longFileShowsFirstRowsAndCancels();
+    void closingTheWindowStopsReading();
     void readErrorKeepsWhatWasRead();
     void unusableFileIsSaid();
     void keyboardAndScreenReader();
@@ -622,6 +623,25 @@ void TestIndexWindow::longFileShowsFirstRowsAndCancels()
                                 QStringLiteral(": the rest of the file was not read.")),
              qPrintable(summary()));
     QVERIFY(!cancel->isVisible());
+}
+
+void TestIndexWindow::closingTheWindowStopsReading()
+{
+    QTemporaryDir folder;
+    const QString index = writeLongIndex(folder, 400000);
+    QVERIFY(!index.isEmpty());
+    m_form->checkIndex(index);
+    IndexWindow* window = shownWindow();
+    QTRY_VERIFY(window->valves().size() > 20000);
+    QVERIFY(window->isReading());
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("IndexClose")),
+                      Qt::LeftButton);
+    QVERIFY(!window->isVisible());
+    QVERIFY(!window->isReading());
+    const std::size_t kept = window->valves().size();
+    QTest::qWait(50);
+    QCOMPARE(window->valves().size(), kept); // nothing more is read
+    QVERIFY(kept < 400000);
 }
 
 void TestIndexWindow::readErrorKeepsWhatWasRead()
