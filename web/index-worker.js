@@ -79,8 +79,13 @@
     return { valves: state.valves, suitable: state.suitable, none: state.none, errors: state.errors };
   }
 
+  // Every answer about a file carries the id its "open" came with, so that the page can tell
+  // a late answer about an earlier file from one about the file it shows.
+  let openedId;
+
   async function open(message) {
     const mine = reading;
+    const opened = message.id;
     cancelled = false;
     let failure;
     try {
@@ -90,24 +95,24 @@
     }
     if (mine !== reading) return; // a later file was chosen meanwhile
     if (failure) {
-      postMessage({ type: "failed", message: failure });
+      postMessage({ type: "failed", opened, message: failure });
       return;
     }
     for (;;) {
       const state = json("index_read", ["number"], [cancelled ? 0 : SLICE_VALVES]);
       if (state.failed) {
-        postMessage({ type: "failed", message: state.failed });
+        postMessage({ type: "failed", opened, message: state.failed });
         return;
       }
       if (state.finished || cancelled) {
         postMessage({
-          type: "done", ...counts(state), reading: state.reading, readError: state.readError,
+          type: "done", opened, ...counts(state), reading: state.reading, readError: state.readError,
           lastLine: state.lastLine, cancelled: !state.finished,
         });
         return;
       }
       postMessage({
-        type: "progress", ...counts(state), bytesRead: state.bytesRead, size: state.size,
+        type: "progress", opened, ...counts(state), bytesRead: state.bytesRead, size: state.size,
         reading: state.reading, rowWord: state.rowWord, headerLine: state.headerLine,
       });
       await turn(); // "cancel", "view" and the rest get in here
@@ -192,11 +197,15 @@
     const message = event.data || {};
     // "cancel" and a new "open" act at once; the rest wait for the module.
     if (message.type === "cancel") { cancelled = true; return; }
-    if (message.type === "open") reading++; // the reading under way stops at its next turn
+    if (message.type === "open") {
+      reading++; // the reading under way stops at its next turn
+      openedId = message.id;
+    }
     queue = queue.then(() => {
       const result = handle(message);
       // A reading runs on by itself: the next message need not wait for it.
       return message.type === "open" ? undefined : result;
-    }).catch((error) => postMessage({ type: "failed", message: String(error && error.message || error) }));
+    }).catch((error) =>
+      postMessage({ type: "failed", opened: openedId, message: String(error && error.message || error) }));
   };
 })();

@@ -49,6 +49,7 @@
   // --- what is shown -------------------------------------------------------------------
   const state = {
     file: null, usable: false, reading: false, readEnd: "",
+    opened: 0, // the id of the last "open": answers about earlier files are let go
     valves: 0, suitable: 0, none: 0, errors: 0, note: "", rowWord: "", headerLine: 0,
   };
   const view = {
@@ -113,7 +114,7 @@
         for (const waited of waiting.splice(0)) worker.postMessage(waited);
         break;
       case "progress":
-        if (!state.reading) break; // a slice posted before a cancel or a new file
+        if (!state.reading || message.opened !== state.opened) break; // before a cancel or a new file
         state.usable = true;
         takeCounts(message);
         state.rowWord = message.rowWord || state.rowWord;
@@ -124,6 +125,7 @@
         wantRows();
         break;
       case "done":
+        if (message.opened !== state.opened) break; // about a file chosen before this one
         state.usable = true;
         takeCounts(message);
         endReading(message.cancelled
@@ -135,6 +137,7 @@
         wantRows();
         break;
       case "failed":
+        if (message.opened !== state.opened) break;
         state.usable = false;
         endReading(words.cannotBeChecked + message.message);
         showCounts();
@@ -180,7 +183,8 @@
     $("IndexTable").scrollTop = 0;
     showCounts();
     drawRows();
-    send({ type: "open", file, encoding: "detect", sheet: "" });
+    state.opened += 1;
+    send({ type: "open", id: state.opened, file, encoding: "detect", sheet: "" });
   }
 
   function chooseFile() {

@@ -434,6 +434,30 @@ class IndexPage(unittest.TestCase):
         WebDriverWait(self.driver, 10).until(lambda d: self.row_count() == read)
         self.assertFalse(self.by_id("IndexProgressLine").is_displayed())
 
+    def test_a_new_file_shows_none_of_the_last_ones_counts(self):
+        """Slices of a long file still on their way when another file is chosen are let go:
+        from the moment of the choice the summary counts only the new file's valves."""
+        self.open()
+        self.choose(self.generated(1000000), wait=False)
+        WebDriverWait(self.driver, 60).until(lambda d: len(self.shown_rows()) > 0)
+        self.assertEqual(self.reading(), "reading")
+        # Listening after the page's own handler: what the summary says once the choice is made.
+        self.js("""window.saidAfterChoice = [];
+            document.getElementById('IndexFileInput').addEventListener('change', () => {
+              const summary = document.getElementById('IndexSummary');
+              saidAfterChoice.push(summary.textContent);
+              new MutationObserver(() => saidAfterChoice.push(summary.textContent))
+                .observe(summary, {childList: true, characterData: true, subtree: true});
+            }, {once: true});""")
+        small = pathlib.Path(FIXTURES) / "index-utf8.csv"
+        self.choose(small)
+        said = self.js("return saidAfterChoice")
+        counted = [int(m.group(1).replace(",", "")) for m in
+                   (re.match(r"([\d,]+) valves?:", text) for text in said) if m]
+        self.assertTrue(counted, said)
+        expected = self.batch(small).counts[0]
+        self.assertEqual(max(counted), expected, said)
+
     def test_no_request_but_the_sites_own_files(self):
         folder = self.scratch / "watched"
         folder.mkdir(exist_ok=True)
