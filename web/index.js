@@ -370,18 +370,7 @@
   function copyActiveRow() {
     const cells = view.rows[view.active - view.first];
     if (!cells || !tableTexts) return;
-    const line = (row) => row.map((cell) => cell.replace(/[\t\r\n]/g, " ")).join("\t") + "\n";
-    const text = line(tableTexts.headers) + line(cells);
-    navigator.clipboard.writeText(text).catch(() => {
-      // Where the page may not write the clipboard itself (opened from disk, say).
-      const area = document.createElement("textarea");
-      area.value = text;
-      document.body.append(area);
-      area.select();
-      document.execCommand("copy");
-      area.remove();
-      $("IndexTable").focus();
-    });
+    writeClipboard(tabSeparated(tableTexts.headers, [cells]));
   }
 
   function rowAt(event) {

@@ -44,17 +44,25 @@
     $("Status").textContent = text;
   }
 
-  async function copyText(text, rows) {
+  // Puts the text on the clipboard; where the page may not write it itself (opened from disk,
+  // say), through a selected text area, the focus given back where it was.
+  async function writeClipboard(text) {
     try {
       await navigator.clipboard.writeText(text);
     } catch (_) {
+      const before = document.activeElement;
       const area = document.createElement("textarea");
       area.value = text;
       document.body.append(area);
       area.select();
       document.execCommand("copy");
       area.remove();
+      if (before && before.isConnected && typeof before.focus === "function") before.focus();
     }
+  }
+
+  async function copyText(text, rows) {
+    await writeClipboard(text);
     say(rows === 1 ? "Copied 1 row." : "Copied " + rows + " rows.");
   }
 
@@ -384,6 +392,9 @@
     return worker;
   }
   window.startIndexWorker = startIndexWorker;
+  // The index's table copies its rows as the results do.
+  window.writeClipboard = writeClipboard;
+  window.tabSeparated = tabSeparated;
 
   // Where the module cannot run, the page keeps its one line saying what it needs.
   function cannotRun() {
