@@ -19,23 +19,13 @@
 
   // The bytes of a part, checked as they inflate: never more than its stated size (a zip
   // bomb stops there), and the stated size and CRC-32 exactly at its end.
-  const CRC_TABLE = (() => {
-    const table = new Uint32Array(256);
-    for (let n = 0; n < 256; n++) {
-      let c = n;
-      for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-      table[n] = c >>> 0;
-    }
-    return table;
-  })();
-
   async function inflatePart(file, need) {
     let bytes = file.slice(need.data, need.data + need.stored).stream();
     if (need.method === 8) bytes = bytes.pipeThrough(new DecompressionStream("deflate-raw"));
     const reader = bytes.getReader();
     const chunks = [];
     let size = 0;
-    let crc = 0xffffffff;
+    let crc = 0; // XlsxZip.crc32 (xlsx-zip.js, ahead of this script in the worker)
     try {
       for (;;) {
         const { done, value } = await reader.read();
@@ -45,7 +35,7 @@
           reader.cancel().catch(() => {});
           throw new Error(need.overgrown);
         }
-        for (let i = 0; i < value.length; i++) crc = CRC_TABLE[(crc ^ value[i]) & 0xff] ^ (crc >>> 8);
+        crc = XlsxZip.crc32(crc, value);
         chunks.push(value);
       }
     } catch (error) {
@@ -53,7 +43,7 @@
       throw new Error(need.broken);
     }
     if (size !== need.size) throw new Error(need.overgrown.replace(/inflates beyond.*/, "inflates to less than its stated size"));
-    if (((crc ^ 0xffffffff) >>> 0) !== need.crc) throw new Error(need.badCrc);
+    if (crc !== need.crc) throw new Error(need.badCrc);
     return new Blob(chunks);
   }
 

@@ -191,5 +191,8 @@
         }
     }
 
+    // The zip's CRC-32, running over chunks from 0: the index worker checks the parts it
+    // inflates by it too.
+    XlsxZip.crc32 = crc32;
     global.XlsxZip = XlsxZip;
 })(typeof globalThis !== "undefined" ? globalThis : self);

@@ -201,6 +201,21 @@ class IndexWorker(unittest.TestCase):
             self.assertEqual(f"orvane-select: {truncated}: {end['message']}\n",
                              native(truncated)[2])
 
+    def test_a_part_that_fails_its_crc_fails_clearly(self):
+        whole = bytearray((pathlib.Path(FIXTURES) / "index-openpyxl.xlsx").read_bytes())
+        # The sheet's CRC-32 as the central directory states it, one bit off.
+        name = b"xl/worksheets/sheet1.xml"
+        entry = whole.rindex(b"PK\x01\x02", 0, whole.rindex(name))
+        while whole[entry + 46: entry + 46 + len(name)] != name:
+            entry = whole.rindex(b"PK\x01\x02", 0, entry)
+        whole[entry + 16] ^= 1
+        with tempfile.TemporaryDirectory() as folder:
+            damaged = pathlib.Path(folder) / "damaged.xlsx"
+            damaged.write_bytes(bytes(whole))
+            end = self.choose(damaged)[-1]
+            self.assertEqual(end["type"], "failed", end)
+            self.assertIn("xl/worksheets/sheet1.xml: CRC error", end["message"])
+
     def test_cancel_keeps_the_rows_read(self):
         with tempfile.TemporaryDirectory() as folder:
             generated = pathlib.Path(folder) / "long.csv"
