@@ -257,10 +257,28 @@ const std::vector<std::uint32_t>& shownValves(std::string_view filter, std::stri
     return s.shown;
 }
 
+// The valves shown under this filter and tag search become those an export writes, from its
+// first.
+void startExport(const char* filter, const char* search, int searchLength)
+{
+    Session& s = session();
+    s.exported =
+        shownValves(filter, std::string_view(search, static_cast<std::size_t>(searchLength)));
+    s.exportAt = 0;
+}
+
+// Where the export's next slice of up to `count` valves ends.
+std::size_t exportSliceEnd(int count)
+{
+    const Session& s = session();
+    return std::min(s.exported.size(), s.exportAt + static_cast<std::size_t>(std::max(count, 1)));
+}
+
 void newIndex(std::unique_ptr<IndexReading> reading)
 {
     Session& s = session();
     s.csv.reset();
+    s.workbook.reset();
     s.exported.clear();
     s.filter = ValveTable::Filter::All;
     s.key.clear();
@@ -442,10 +460,8 @@ EMSCRIPTEN_KEEPALIVE const char* index_valve(const char* filter, const char* sea
 EMSCRIPTEN_KEEPALIVE double index_export_begin(const char* filter, const char* search,
                                                int searchLength)
 {
+    startExport(filter, search, searchLength);
     Session& s = session();
-    s.exported =
-        shownValves(filter, std::string_view(search, static_cast<std::size_t>(searchLength)));
-    s.exportAt = 0;
     s.sink.bytes.clear();
     s.csv = std::make_unique<ValveCsv>(s.sink);
     if (!s.csv->begin())
@@ -462,8 +478,7 @@ EMSCRIPTEN_KEEPALIVE const char* index_export_next(int count)
     if (!s.csv)
         return s.sink.bytes.c_str();
     bool written = true;
-    const std::size_t end =
-        std::min(s.exported.size(), s.exportAt + static_cast<std::size_t>(std::max(count, 1)));
+    const std::size_t end = exportSliceEnd(count);
     for (; written && s.exportAt < end; ++s.exportAt)
         written = s.csv->add(s.valves, s.exported[s.exportAt]);
     if (written && s.exportAt == s.exported.size()) {
@@ -491,10 +506,8 @@ EMSCRIPTEN_KEEPALIVE double index_export_size()
 EMSCRIPTEN_KEEPALIVE double index_workbook_begin(const char* filter, const char* search,
                                                  int searchLength)
 {
+    startExport(filter, search, searchLength);
     Session& s = session();
-    s.exported =
-        shownValves(filter, std::string_view(search, static_cast<std::size_t>(searchLength)));
-    s.exportAt = 0;
     s.workbookProblem.clear();
     s.workbook = std::make_unique<ResultsPartsWriter>(s.zip, false);
     for (const std::uint32_t valve : s.exported) {
@@ -516,8 +529,7 @@ EMSCRIPTEN_KEEPALIVE int index_workbook_next(int count)
     Session& s = session();
     if (!s.workbook)
         return -1;
-    const std::size_t end =
-        std::min(s.exported.size(), s.exportAt + static_cast<std::size_t>(std::max(count, 1)));
+    const std::size_t end = exportSliceEnd(count);
     bool written = true;
     for (; written && s.exportAt < end; ++s.exportAt) {
         const std::uint32_t valve = s.exported[s.exportAt];
