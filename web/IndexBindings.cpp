@@ -359,17 +359,19 @@ EMSCRIPTEN_KEEPALIVE const char* index_open_workbook(double size, const char* sh
         }
         return answer(
             JsonObject()
-                .raw("need", JsonObject()
-                                 .string("name", wanted->name)
-                                 .raw("data", number(std::get<std::uint64_t>(data)))
-                                 .raw("stored", number(wanted->storedSize))
-                                 .raw("size", number(wanted->size))
-                                 .raw("crc", number(wanted->crc))
-                                 .raw("method", number(wanted->method))
-                                 .string("overgrown", overgrownText(wanted->name, wanted->size))
-                                 .string("broken", wanted->name + ": not a valid deflated part")
-                                 .string("badCrc", wanted->name + ": CRC error")
-                                 .text())
+                .raw("need",
+                     JsonObject()
+                         .string("name", wanted->name)
+                         .raw("data", number(std::get<std::uint64_t>(data)))
+                         .raw("stored", number(wanted->storedSize))
+                         .raw("size", number(wanted->size))
+                         .raw("crc", number(wanted->crc))
+                         .raw("method", number(wanted->method))
+                         .string("overgrown", overgrownText(wanted->name, wanted->size))
+                         .string("broken", wanted->name + ": not a valid deflated part")
+                         .string("short", wanted->name + ": inflates to less than its stated size")
+                         .string("badCrc", wanted->name + ": CRC error")
+                         .text())
                 .text());
     }
     if (!reading->usable()) {

@@ -42,7 +42,7 @@
       if (error.message === need.overgrown) throw error;
       throw new Error(need.broken);
     }
-    if (size !== need.size) throw new Error(need.overgrown.replace(/inflates beyond.*/, "inflates to less than its stated size"));
+    if (size !== need.size) throw new Error(need.short);
     if (crc !== need.crc) throw new Error(need.badCrc);
     return new Blob(chunks);
   }

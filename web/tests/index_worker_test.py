@@ -201,20 +201,25 @@ class IndexWorker(unittest.TestCase):
             self.assertEqual(f"orvane-select: {truncated}: {end['message']}\n",
                              native(truncated)[2])
 
-    def test_a_part_that_fails_its_crc_fails_clearly(self):
-        whole = bytearray((pathlib.Path(FIXTURES) / "index-openpyxl.xlsx").read_bytes())
-        # The sheet's CRC-32 as the central directory states it, one bit off.
+    def test_a_part_unlike_its_directory_entry_fails_clearly(self):
+        """The sheet's directory entry altered: its CRC-32 one bit off, or its size one byte
+        more than the part inflates to."""
         name = b"xl/worksheets/sheet1.xml"
-        entry = whole.rindex(b"PK\x01\x02", 0, whole.rindex(name))
-        while whole[entry + 46: entry + 46 + len(name)] != name:
-            entry = whole.rindex(b"PK\x01\x02", 0, entry)
-        whole[entry + 16] ^= 1
-        with tempfile.TemporaryDirectory() as folder:
-            damaged = pathlib.Path(folder) / "damaged.xlsx"
-            damaged.write_bytes(bytes(whole))
-            end = self.choose(damaged)[-1]
-            self.assertEqual(end["type"], "failed", end)
-            self.assertIn("xl/worksheets/sheet1.xml: CRC error", end["message"])
+        for field, change, said in ((16, lambda v: v ^ 1, "CRC error"),
+                                    (24, lambda v: v + 1, "inflates to less than its stated size")):
+            with self.subTest(said=said):
+                whole = bytearray((pathlib.Path(FIXTURES) / "index-openpyxl.xlsx").read_bytes())
+                entry = whole.rindex(b"PK\x01\x02", 0, whole.rindex(name))
+                while whole[entry + 46: entry + 46 + len(name)] != name:
+                    entry = whole.rindex(b"PK\x01\x02", 0, entry)
+                value = int.from_bytes(whole[entry + field: entry + field + 4], "little")
+                whole[entry + field: entry + field + 4] = change(value).to_bytes(4, "little")
+                with tempfile.TemporaryDirectory() as folder:
+                    damaged = pathlib.Path(folder) / "damaged.xlsx"
+                    damaged.write_bytes(bytes(whole))
+                    end = self.choose(damaged)[-1]
+                    self.assertEqual(end["type"], "failed", end)
+                    self.assertIn(f"xl/worksheets/sheet1.xml: {said}", end["message"])
 
     def test_cancel_keeps_the_rows_read(self):
         with tempfile.TemporaryDirectory() as folder:
