@@ -60,8 +60,7 @@ int finished(const instrumentindex::ByteSink& out, int status)
 // An option whose value is one of a few names, matched without regard to case. CLI11's own
 // transformers list their maps in the help ("{csv->0,...} OR {0,1,...}") and take the numbers
 // behind the names too; this takes the names only and lists them as a person writes them.
-template <typename Value>
-CLI::Validator namedChoice(const std::map<std::string, Value>& names)
+template <typename Value> CLI::Validator namedChoice(const std::map<std::string, Value>& names)
 {
     std::string listed;
     std::size_t n = 0;
