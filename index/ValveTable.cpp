@@ -1,5 +1,7 @@
 #include "ValveTable.h"
 
+#include "EntryCheck.h"
+
 #include <algorithm>
 
 namespace ValveTable {
@@ -49,6 +51,44 @@ bool shows(const IndexValves& valves, std::size_t valve, Filter filter, std::str
     return passesFilter(valves.verdict(valve), filter) && holds(valves.tag(valve), key);
 }
 
+std::string_view outcomeWords(instrumentindex::Outcome outcome)
+{
+    using instrumentindex::Outcome;
+    switch (outcome) {
+    case Outcome::Suitable:
+        return "Suitable";
+    case Outcome::None:
+        return "None suitable";
+    case Outcome::UiTooLow:
+        return "Ui too low";
+    case Outcome::ValueMissing:
+        return "Value missing";
+    case Outcome::BadValue:
+        return "Bad value";
+    case Outcome::NotANumber:
+        return "Not a number";
+    case Outcome::DivisionByZero:
+        return "Division by zero";
+    case Outcome::BadRow:
+        break;
+    }
+    return "Bad row";
+}
+
+std::string valueText(const IndexValves& valves, std::size_t valve, std::size_t v,
+                      std::string_view decimalSeparator)
+{
+    const std::string_view held = valves.value(valve, v);
+    if (held.empty())
+        return {};
+    selection::EntryCheckResult checked = selection::CheckEntry(held);
+    if (checked.warn)
+        return std::string(held);
+    if (const std::size_t comma = checked.text.find(','); comma != std::string::npos)
+        checked.text.replace(comma, 1, decimalSeparator);
+    return std::move(checked.text);
+}
+
 std::string cellText(const IndexValves& valves, std::size_t valve, Column column)
 {
     switch (column) {
@@ -57,7 +97,7 @@ std::string cellText(const IndexValves& valves, std::size_t valve, Column column
     case TagColumn:
         return std::string(valves.tag(valve));
     case OutcomeColumn:
-        return std::string(instrumentindex::outcomeName(valves.outcome(valve)));
+        return std::string(outcomeWords(valves.outcome(valve)));
     case MessageColumn:
         return std::string(valves.message(valve));
     case ConfigurationsColumn:

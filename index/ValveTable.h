@@ -32,6 +32,19 @@ constexpr std::array<std::string_view, FilterCount> FilterCaptions = {"All", "Su
 [[nodiscard]] bool shows(const IndexValves& valves, std::size_t valve, Filter filter,
                          std::string_view key);
 
+// The outcome as a person reads it, in the table ("Ui too low"); the outputs that programs
+// read keep the codes (instrumentindex::outcomeName).
+[[nodiscard]] std::string_view outcomeWords(instrumentindex::Outcome outcome);
+
+// The six values as read, for a table that shows them beside the others: their captions in
+// the rule's order, and value `v` of a valve as the entry check leaves it ("24.5" becomes
+// "24,5"; "," is the decimal separator), or as the index holds it when the check refuses it
+// or it is empty.
+constexpr std::array<std::string_view, 6> ValueCaptions = {
+    "Ui [V]", "Ii [mA]", "Pi [mW]", "Coil [Ohm]", "Cable [Ohm]", "Min. current [mA]"};
+[[nodiscard]] std::string valueText(const IndexValves& valves, std::size_t valve, std::size_t v,
+                                    std::string_view decimalSeparator = ",");
+
 // A cell's text (UTF-8) as the table shows it.
 [[nodiscard]] std::string cellText(const IndexValves& valves, std::size_t valve, Column column);
 

@@ -1,5 +1,11 @@
 #include "IndexTableModel.h"
 
+#include "EntryCheck.h"
+#include "IndexWindowTexts.h"
+#include "NumberText.h"
+
+#include <QLocale>
+
 #include <algorithm>
 #include <bit>
 #include <unordered_map>
@@ -7,6 +13,7 @@
 IndexTableModel::IndexTableModel(const IndexValves& valves, QObject* parent)
     : QAbstractTableModel(parent)
     , m_valves(valves)
+    , m_decimalSeparator(QString(QLocale().decimalPoint()).toStdString())
 {
 }
 
@@ -20,11 +27,30 @@ int IndexTableModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
+namespace {
+
+QString fromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The index's table's column shown in `column` (not a value's).
+ValveTable::Column tableColumn(int column)
+{
+    return column < IndexTableModel::FirstValueColumn ? static_cast<ValveTable::Column>(column)
+                                                      : static_cast<ValveTable::Column>(column - 6);
+}
+
+} // namespace
+
 QStringList IndexTableModel::headers()
 {
     QStringList captions;
-    for (std::string_view caption : ValveTable::ColumnCaptions)
-        captions.append(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+    for (int c = 0; c < ColumnCount; ++c)
+        captions.append(
+            fromUtf8(isValueColumn(c)
+                         ? ValveTable::ValueCaptions[static_cast<std::size_t>(c - FirstValueColumn)]
+                         : ValveTable::ColumnCaptions[tableColumn(c)]));
     return captions;
 }
 
@@ -32,8 +58,17 @@ QString IndexTableModel::cellText(std::size_t valve, int column) const
 {
     if (column < 0 || column >= ColumnCount)
         return {};
-    return QString::fromStdString(
-        ValveTable::cellText(m_valves, valve, static_cast<ValveTable::Column>(column)));
+    if (isValueColumn(column))
+        return QString::fromStdString(ValveTable::valueText(
+            m_valves, valve, static_cast<std::size_t>(column - FirstValueColumn),
+            m_decimalSeparator));
+    return QString::fromStdString(ValveTable::cellText(m_valves, valve, tableColumn(column)));
+}
+
+void IndexTableModel::setColumnNames(const QStringList& names)
+{
+    m_columnNames = names;
+    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
 }
 
 QVariant IndexTableModel::data(const QModelIndex& index, int role) const
@@ -43,16 +78,27 @@ QVariant IndexTableModel::data(const QModelIndex& index, int role) const
     const std::size_t valve = valveAt(index.row());
     if (role == Qt::DisplayRole || (role == Qt::ToolTipRole && index.column() == MessageColumn))
         return cellText(valve, index.column());
-    if (role == Qt::TextAlignmentRole && index.column() == LineColumn)
+    if (role == Qt::TextAlignmentRole &&
+        (index.column() == LineColumn || isValueColumn(index.column())))
         return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
     return {};
 }
 
 QVariant IndexTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
-        section < ColumnCount)
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole)
         return headers().at(section);
+    // Which of the index's columns each was read from, as its header names it.
+    const int read = section == TagColumn     ? 0
+                     : isValueColumn(section) ? section - FirstValueColumn + 1
+                                              : -1;
+    if (role == Qt::ToolTipRole && read >= 0 && read < m_columnNames.size() &&
+        !m_columnNames[read].isEmpty())
+        return QString(fromUtf8(indexwindow::ReadFromColumn) + m_columnNames[read] +
+                       fromUtf8(indexwindow::ReadFromColumnEnd));
+    return QAbstractTableModel::headerData(section, orientation, role);
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
@@ -89,12 +135,22 @@ std::string_view sortText(const IndexValves& valves, int column, std::uint32_t v
     case IndexTableModel::TagColumn:
         return valves.tag(valve);
     case IndexTableModel::OutcomeColumn:
-        return instrumentindex::outcomeName(valves.outcome(valve));
+        return ValveTable::outcomeWords(valves.outcome(valve));
     case IndexTableModel::MessageColumn:
         return valves.message(valve);
     default:
+        if (IndexTableModel::isValueColumn(column))
+            return valves.value(
+                valve, static_cast<std::size_t>(column - IndexTableModel::FirstValueColumn));
         return {};
     }
+}
+
+// A number as eight bytes that order as the numbers do.
+std::uint64_t numberKey(double number)
+{
+    const auto bits = std::bit_cast<std::uint64_t>(number);
+    return bits >> 63 ? ~bits : bits | std::uint64_t(1) << 63;
 }
 
 } // namespace
@@ -114,6 +170,17 @@ IndexTableModel::SortEntry IndexTableModel::sortEntry(std::uint32_t valve) const
         entry.key = m_configurationRank.at(m_valves.configurations(valve));
         break;
     default:
+        if (isValueColumn(m_sortColumn)) {
+            // By the number the rule reads; what it cannot read comes after, by its text.
+            const std::string_view held = sortText(m_valves, m_sortColumn, valve);
+            const selection::EntryCheckResult checked = selection::CheckEntry(held);
+            const std::optional<double> number =
+                held.empty() || checked.warn ? std::nullopt : selection::ReadNumber(checked.text);
+            if (number)
+                entry.key = numberKey(*number);
+            else
+                entry = {~std::uint64_t(0), prefixKey(held), valve, held.size() > 8};
+        }
         break;
     }
     // Descending, the keys are turned over, so that one comparison serves both orders.
@@ -202,6 +269,7 @@ void IndexTableModel::setTagSearch(const QString& text)
 void IndexTableModel::beginNewIndex()
 {
     beginResetModel();
+    m_decimalSeparator = QString(QLocale().decimalPoint()).toStdString();
     m_shown.clear();
 }
 

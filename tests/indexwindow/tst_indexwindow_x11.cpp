@@ -158,8 +158,10 @@ void TestIndexWindowX11::copyAndEnterInTheTable()
     QApplication::clipboard()->clear();
     QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
     QTRY_COMPARE(QApplication::clipboard()->text(),
-                 QStringLiteral("Line\tTag\tOutcome\tMessage\tSuitable configurations\n"
-                                "3\tXV-3002\tsuitable\t\tKV506C/2 KV528C/2 KV537C/2 KV537C/3\n"));
+                 QStringLiteral("Line\tTag\tUi [V]\tIi [mA]\tPi [mW]\tCoil [Ohm]\tCable [Ohm]\t"
+                                "Min. current [mA]\tOutcome\tMessage\tSuitable configurations\n"
+                                "3\tXV-3002\t30\t200\t1500\t100\t20\t25\tSuitable\t\t"
+                                "KV506C/2 KV528C/2 KV537C/2 KV537C/3\n"));
     QTest::keyClick(table, Qt::Key_Return);
     auto* page = m_form->findChild<DigitalOutputPage*>(QStringLiteral("TabSheet3"));
     QCOMPARE(page->findChild<QLineEdit*>(QStringLiteral("DO_Minimum_Current"))->text(),
