@@ -36,6 +36,8 @@ namespace {
 // gives the client size before the real frame is known.
 constexpr QSize OuterSize(638, 501);
 constexpr QMargins TypicalFrame(4, 23, 4, 4);
+// The smallest index window that still shows a useful part of its table.
+constexpr QSize SmallestIndexWindow(560, 300);
 
 // The page control, with the font of everything on the pages that sets none of its own. It is
 // set up before the pages are built, so that they are built in their final font.
@@ -132,7 +134,9 @@ void TForm1::checkIndex(const QString& path)
             return;
         m_indexView = factory->createWindow(*m_messages, this);
         m_indexWindow = m_indexView->widget();
-        WindowPlacement::placeBeside(*m_indexWindow, *this);
+        // Apart from this window, so that the fields and the results stay in view beside the
+        // index: on a small screen this window moves to an edge to make the room.
+        WindowPlacement::placeApart(*m_indexWindow, *this, SmallestIndexWindow);
         m_indexView->setValveChosenHandler(
             [this](const std::array<QString, 6>& values) { enterValve(values); });
     }

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,6 +58,7 @@ private slots:
     void copyAndEnterInTheTable();
     void dropOnAField();
     void dropOnTheIndexWindow();
+    void neitherWindowHidesTheOther();
     void sortFromTheKeyboard();
     void keysDuringAnExportGoToIt();
 
@@ -251,6 +253,39 @@ void TestIndexWindowX11::dropOnTheIndexWindow()
     }
     QCOMPARE(search->text(), QString());
     QVERIFY(m_messages->shown.isEmpty());
+}
+
+void TestIndexWindowX11::neitherWindowHidesTheOther()
+{
+    const QRect screen = m_form->screen()->availableGeometry();
+    QCOMPARE(screen.size(), QSize(1280, 1024));
+    QWidget* window = openFixture();
+    QVERIFY(window);
+    const QRect main = m_form->frameGeometry();
+    const QRect index = window->frameGeometry();
+    QVERIFY2(!main.intersects(index), qPrintable(QStringLiteral("%1,%2 %3x%4 and %5,%6 %7x%8")
+                                                     .arg(main.x())
+                                                     .arg(main.y())
+                                                     .arg(main.width())
+                                                     .arg(main.height())
+                                                     .arg(index.x())
+                                                     .arg(index.y())
+                                                     .arg(index.width())
+                                                     .arg(index.height())));
+    QVERIFY(screen.contains(main));
+    QVERIFY(screen.contains(index));
+    // Large enough for its table to be of use.
+    QVERIFY(index.width() >= 560 && index.height() >= 300);
+    // A valve chosen there shows its drivers on the page in full view.
+    auto* table = window->findChild<QTableView*>(QStringLiteral("IndexTable"));
+    table->setFocus();
+    table->setCurrentIndex(table->model()->index(1, 0));
+    QTest::keyClick(table, Qt::Key_Return);
+    auto* page = m_form->findChild<DigitalOutputPage*>(QStringLiteral("TabSheet3"));
+    auto* grid = page->findChild<SelectGrid*>(QStringLiteral("StringGrid1"));
+    QTRY_VERIFY(grid->isVisible());
+    const QRect gridOnScreen(grid->mapToGlobal(QPoint()), grid->size());
+    QVERIFY(!gridOnScreen.intersects(index));
 }
 
 void TestIndexWindowX11::sortFromTheKeyboard()
