@@ -24,7 +24,7 @@ void IndexValves::add(std::size_t line, std::string_view tag,
                       const instrumentindex::ValveResult& result)
 {
     Valve valve{};
-    valve.line = line;
+    valve.line = static_cast<std::uint32_t>(line);
     valve.textAt = m_texts.size();
     const auto append = [&](std::size_t which, std::string_view text) {
         m_texts.append(text);
@@ -34,14 +34,22 @@ void IndexValves::add(std::size_t line, std::string_view tag,
     for (std::size_t v = 0; v < 6; ++v)
         append(FirstValueText + v, v < values.size() ? values[v] : std::string_view());
     // The window's own messages are constants: kept as a view, not copied a million times.
-    if (result.ownMessage.empty())
-        valve.fixedMessage = result.fixedMessage;
+    if (result.ownMessage.empty() && !result.fixedMessage.empty()) {
+        valve.fixedMessage = result.fixedMessage.data();
+        valve.fixedMessageSize = static_cast<std::uint16_t>(result.fixedMessage.size());
+    }
     append(MessageText, result.ownMessage);
     valve.configurations = result.rows;
-    valve.outcome = result.outcome;
+    valve.outcome = static_cast<std::uint8_t>(result.outcome);
     valve.verdict = verdictOf(result.verdict);
     m_valves.push_back(valve);
     ++m_counts[static_cast<std::size_t>(valve.verdict)];
+}
+
+void IndexValves::reserve(std::size_t valves, std::size_t textBytes)
+{
+    m_valves.reserve(valves);
+    m_texts.reserve(textBytes);
 }
 
 void IndexValves::clear()
@@ -61,7 +69,9 @@ std::string_view IndexValves::text(std::size_t valve, std::size_t which) const
 std::string_view IndexValves::message(std::size_t valve) const
 {
     const std::string_view own = text(valve, MessageText);
-    return own.empty() ? m_valves[valve].fixedMessage : own;
+    const Valve& v = m_valves[valve];
+    return own.empty() && v.fixedMessage ? std::string_view(v.fixedMessage, v.fixedMessageSize)
+                                         : own;
 }
 
 instrumentindex::ValveResult IndexValves::result(std::size_t valve) const
@@ -79,8 +89,9 @@ instrumentindex::ValveResult IndexValves::result(std::size_t valve) const
         result.verdict = instrumentindex::ValveResult::Verdict::Error;
         break;
     }
-    result.outcome = v.outcome;
-    result.fixedMessage = v.fixedMessage;
+    result.outcome = static_cast<instrumentindex::Outcome>(v.outcome);
+    if (v.fixedMessage)
+        result.fixedMessage = std::string_view(v.fixedMessage, v.fixedMessageSize);
     result.ownMessage = std::string(text(valve, MessageText));
     result.rows = v.configurations;
     return result;

@@ -4,7 +4,7 @@
 #include "NumberText.h"
 
 #include <algorithm>
-#include <bit>
+#include <cstring>
 #include <optional>
 #include <unordered_map>
 
@@ -84,7 +84,9 @@ std::unordered_map<std::uint32_t, std::uint32_t> configurationRanks(const IndexV
 // A number as eight bytes that order as the numbers do.
 std::uint64_t numberKey(double number)
 {
-    const auto bits = std::bit_cast<std::uint64_t>(number);
+    std::uint64_t bits; // (the browser build's library has no std::bit_cast)
+    static_assert(sizeof bits == sizeof number);
+    std::memcpy(&bits, &number, sizeof bits);
     return bits >> 63 ? ~bits : bits | std::uint64_t(1) << 63;
 }
 

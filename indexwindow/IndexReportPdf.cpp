@@ -8,6 +8,8 @@
 #include <QPdfWriter>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace IndexReportPdf {
 
@@ -72,22 +74,28 @@ void Writer::cells(const QStringList& texts, const QFont& font)
     const double lineHeight = metrics.height() * LineSpacing;
     const int columns = std::min(int(texts.size()), int(std::size(ColumnShares)));
     // How many lines each cell takes at its column's width; the row is as tall as its tallest.
-    QList<QRectF> boxes;
+    // Most cells fit on one line and are drawn as one; the others wrap.
+    struct Cell {
+        QRectF box;
+        bool wraps = false;
+    };
+    std::array<Cell, std::size(ColumnShares)> laid{};
     double rowHeight = lineHeight;
     double x = 0;
     for (int c = 0; c < columns; ++c) {
         const double columnWidth = m_width * ColumnShares[c];
         const double inner = columnWidth - metrics.averageCharWidth();
-        QRectF box(x, 0, inner, lineHeight);
+        Cell& cell = laid[std::size_t(c)];
+        cell.box = QRectF(x, 0, inner, lineHeight);
         if (metrics.horizontalAdvance(texts[c]) > inner) {
+            cell.wraps = true;
             const QRectF wrapped =
                 metrics.boundingRect(QRectF(0, 0, inner, m_height), CellFlags, texts[c]);
             const int lines =
                 std::max(1, int(std::ceil(wrapped.height() / metrics.height() - 0.01)));
-            box.setHeight(lines * lineHeight);
+            cell.box.setHeight(lines * lineHeight);
         }
-        rowHeight = std::max(rowHeight, box.height());
-        boxes.append(box);
+        rowHeight = std::max(rowHeight, cell.box.height());
         x += columnWidth;
     }
     if (m_y + rowHeight > m_height && &font != &m_headerFont) {
@@ -96,13 +104,17 @@ void Writer::cells(const QStringList& texts, const QFont& font)
         headerRow();
         m_painter->setFont(font);
     }
+    const double top = m_y + (lineHeight - metrics.height()) / 2;
     for (int c = 0; c < columns; ++c) {
-        QRectF box = boxes[c];
-        box.moveTop(m_y + (lineHeight - metrics.height()) / 2);
+        const Cell& cell = laid[std::size_t(c)];
+        if (!cell.wraps) {
+            m_painter->drawText(QPointF(cell.box.left(), top + metrics.ascent()), texts[c]);
+            continue;
+        }
         // A word wider than its column is cut at the column's edge, never drawn over the next.
         m_painter->save();
-        m_painter->setClipRect(QRectF(box.left(), m_y, box.width(), rowHeight));
-        m_painter->drawText(QRectF(box.topLeft(), QSizeF(box.width(), rowHeight)), CellFlags,
+        m_painter->setClipRect(QRectF(cell.box.left(), m_y, cell.box.width(), rowHeight));
+        m_painter->drawText(QRectF(cell.box.left(), top, cell.box.width(), rowHeight), CellFlags,
                             texts[c]);
         m_painter->restore();
     }

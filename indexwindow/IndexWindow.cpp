@@ -315,6 +315,7 @@ void IndexWindow::openReading(const QString& path, std::unique_ptr<IndexReading>
     m_path = path;
     m_readEnd.clear();
     m_cancelled = false;
+    m_reserved = false;
     m_started.start();
     m_file->setText(fromUtf8(indexwindow::FilePrefix) + QDir::toNativeSeparators(path));
     if (m_reading->finished()) {
@@ -338,6 +339,7 @@ void IndexWindow::readSlice()
            clock.elapsed() < SliceMilliseconds) {
     }
     m_model->valvesAdded(first);
+    reserveForTheRest();
     if (const std::size_t size = m_reading->size())
         m_progress->setValue(
             static_cast<int>(1000.0 * double(m_reading->bytesRead()) / double(size)));
@@ -347,6 +349,20 @@ void IndexWindow::readSlice()
         updateCounts();
         m_sliceTimer.start();
     }
+}
+
+void IndexWindow::reserveForTheRest()
+{
+    // Once a fifth of a long file is read, the share read tells how many valves the whole
+    // holds: room for them all is taken at once.
+    const std::size_t size = m_reading->size();
+    const std::size_t read = m_reading->bytesRead();
+    if (m_reserved || size == 0 || read < size / 5 || read >= size || m_valves.size() < 10000)
+        return;
+    m_reserved = true;
+    const double whole = 1.02 * double(size) / double(read); // with a little to spare
+    m_valves.reserve(static_cast<std::size_t>(whole * double(m_valves.size())),
+                     static_cast<std::size_t>(whole * double(m_valves.textBytes())));
 }
 
 void IndexWindow::cancelReading()

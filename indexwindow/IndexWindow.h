@@ -82,6 +82,7 @@ protected:
 
 private:
     void readSlice();
+    void reserveForTheRest();
     void exportSlice();
     void endExport();
     void showProgress(bool exporting);
@@ -107,6 +108,7 @@ private:
     QTimer m_exportTimer;
     QElapsedTimer m_started;
     bool m_cancelled = false;
+    bool m_reserved = false; // room for the whole file's valves was taken
 
     QLabel* m_file;
     QLabel* m_summary;

@@ -20,7 +20,7 @@ import threading
 import unittest
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-from browser_test import start_browser  # noqa: E402  (the suite's one way to start Chromium)
+from browser_test import shown_row, start_browser  # noqa: E402  (the suite's one way to start Chromium)
 from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
 
 SELECT = MAKE_INDEX = PAGE = FIXTURES = None
@@ -157,7 +157,8 @@ class IndexWorker(unittest.TestCase):
                      and search.translate(ASCII_LOWER) in r[1].translate(ASCII_LOWER)]
             answer = self.view(filter_, search)
             self.assertEqual(answer["total"], len(shown), (filter_, search))
-            self.assertEqual(answer["rows"], shown, (filter_, search))
+            # The outcome in words, as the table shows it.
+            self.assertEqual(answer["rows"], [shown_row(r) for r in shown], (filter_, search))
             if filter_ == "suitable" and shown:
                 csv_shown = self.export_csv(filter_, search)
                 self.assertEqual(len(base64.b64decode(csv_shown["bytes"]).splitlines()),
