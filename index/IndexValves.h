@@ -64,7 +64,7 @@ public:
 private:
     [[nodiscard]] std::string_view text(std::size_t valve, std::size_t which) const;
 
-    // 64 bytes: a million valves take 64 MB besides their texts.
+    // 64 bytes (on 64 bits): a million valves take 64 MB besides their texts.
     struct Valve {
         std::size_t textAt;                        // where its texts start in m_texts
         const char* fixedMessage;                  // one of the window's own messages, or null
@@ -75,7 +75,7 @@ private:
         std::uint8_t outcome; // an instrumentindex::Outcome
         Verdict verdict;
     };
-    static_assert(sizeof(Valve) == 64);
+    static_assert(sizeof(Valve) <= 64);
     std::vector<Valve> m_valves;
     std::string m_texts;
     std::array<std::size_t, 3> m_counts{};

@@ -44,7 +44,7 @@ constexpr int SliceMilliseconds = 40;
 constexpr std::size_t FirstSliceValves = 500;
 constexpr std::size_t ValvesBetweenClockReads = 1024;
 // An export's slice: short enough that a repaint or a key between two never waits long.
-constexpr int ExportSliceMilliseconds = 30;
+constexpr int ExportSliceMilliseconds = 20;
 // The PDF report's columns, of the table's: line, tag, outcome, message, configurations.
 constexpr int ReportColumns[] = {IndexTableModel::LineColumn, IndexTableModel::TagColumn,
                                  IndexTableModel::OutcomeColumn, IndexTableModel::MessageColumn,
