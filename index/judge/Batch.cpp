@@ -132,31 +132,6 @@ void judgeRecord(const CsvRecord& record, const IndexLayout& layout, const RowSo
     }
 }
 
-} // namespace
-
-char findDelimiter(std::string_view line)
-{
-    std::size_t commas = 0;
-    std::size_t semicolons = 0;
-    std::size_t tabs = 0;
-    bool quoted = false;
-    for (char c : line) {
-        if (c == '"')
-            quoted = !quoted;
-        else if (!quoted && c == ',')
-            ++commas;
-        else if (!quoted && c == ';')
-            ++semicolons;
-        else if (!quoted && c == '\t')
-            ++tabs;
-    }
-    if (tabs > commas && tabs > semicolons)
-        return '\t';
-    return semicolons > commas ? ';' : ',';
-}
-
-namespace {
-
 // "header on line 4; 3 lines above it skipped", or nothing for a header on the first line.
 std::string headerNote(const RowSource& rows, std::size_t headerLine)
 {

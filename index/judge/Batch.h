@@ -58,10 +58,6 @@ struct BatchOptions {
     std::vector<ColumnChoice> columns;    // columns named for roles (ROLE=NAME)
 };
 
-// The delimiter of a line of an index: the one of ",", ";" and tab it uses most outside
-// quotes ("," when none).
-[[nodiscard]] char findDelimiter(std::string_view line);
-
 // Checks every valve of an instrument index, streaming. The header is the first row that
 // names every needed column (tag, ui, ii, pi, coil, cable, min_current, by the names Header
 // knows, or as options.columns name them; any order, others ignored); the rows above it are

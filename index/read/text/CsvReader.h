@@ -104,4 +104,8 @@ private:
 // True when the bytes are well-formed UTF-8.
 [[nodiscard]] bool isValidUtf8(std::string_view bytes);
 
+// The delimiter of a line of an index: the one of ",", ";" and tab it uses most outside
+// quotes ("," when none).
+[[nodiscard]] char findDelimiter(std::string_view line);
+
 } // namespace instrumentindex
