@@ -4,6 +4,7 @@
 #include "SheetRows.h"
 #include "TextRows.h"
 #include "WorkbookReader.h"
+#include "ZipContainer.h"
 
 namespace instrumentindex {
 

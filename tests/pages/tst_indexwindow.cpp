@@ -15,6 +15,7 @@
 #include "SelectGrid.h"
 #include "Unit1.h"
 #include "WorkbookReader.h"
+#include "ZipContainer.h"
 
 #include <QAccessible>
 #include <QApplication>

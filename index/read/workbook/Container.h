@@ -44,10 +44,4 @@ public:
 // True when the bytes start as a zip file does ("PK\3\4"): how a workbook is told from text.
 [[nodiscard]] bool looksLikeZip(std::string_view start);
 
-// A zip file read with libzip, from disk or from bytes in memory.
-[[nodiscard]] std::variant<std::unique_ptr<Container>, std::string>
-openZipFile(const std::string& path, const InflateLimits& limits = {});
-[[nodiscard]] std::variant<std::unique_ptr<Container>, std::string>
-openZipBytes(std::string bytes, const InflateLimits& limits = {});
-
 } // namespace instrumentindex

@@ -1,5 +1,5 @@
-// The container seam filled by libzip.
-#include "Container.h"
+#include "ZipContainer.h"
+
 #include "ZipDirectory.h"
 
 #include <zip.h>
