@@ -13,6 +13,8 @@
 
 namespace instrumentindex {
 
+class XmlPart;
+
 // One cell of a sheet, typed as the workbook stores it.
 struct Cell {
     enum class Type {
@@ -75,6 +77,7 @@ public:
     class SheetParser; // the sheet's XML, pushed through expat
 private:
     WorkbookReader() = default;
+    [[nodiscard]] std::unique_ptr<XmlPart> makeSheetParser(std::string partName); // SheetParser.cpp
 
     std::unique_ptr<Container> m_container;
     WorkbookLimits m_limits;
@@ -83,7 +86,7 @@ private:
     std::vector<std::string> m_sharedStrings;
     std::vector<bool> m_dateStyles; // per cell style: a date format
     std::unique_ptr<EntryStream> m_sheet;
-    std::unique_ptr<SheetParser> m_parser;
+    std::unique_ptr<XmlPart> m_parser; // a SheetParser
     // The rows parsed from the last block: those from m_nextRow to m_rowCount not read yet;
     // the rest are kept for their memory.
     std::vector<SheetRow> m_rows;
