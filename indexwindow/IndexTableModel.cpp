@@ -4,6 +4,9 @@
 #include <bit>
 #include <unordered_map>
 
+using indexview::IndexValves;
+namespace ValveTable = indexview::ValveTable;
+
 IndexTableModel::IndexTableModel(const IndexValves& valves, QObject* parent)
     : QAbstractTableModel(parent)
     , m_valves(valves)

@@ -8,6 +8,8 @@
 
 using namespace instrumentindex;
 
+namespace indexview {
+
 // The rows of the index, served a slice at a time: each slice is a batch run of its own, so
 // the header found in the first is given again at the start of each later one.
 class IndexReading::SliceRows final : public RowSource {
@@ -214,3 +216,5 @@ bool IndexReading::readSlice(IndexValves& valves, std::size_t count)
     }
     return !m_finished;
 }
+
+} // namespace indexview

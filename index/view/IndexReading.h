@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+namespace indexview {
+
 class IndexValves;
 
 // Turns an instrument index file into judged valves a slice at a time, so that a window or a
@@ -76,3 +78,5 @@ private:
     std::size_t m_lastLine = 0;
     bool m_finished = false;
 };
+
+} // namespace indexview

@@ -9,6 +9,8 @@
 
 using namespace instrumentindex;
 
+namespace indexview {
+
 IndexReading::IndexReading(const std::string& path)
 {
     m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -38,3 +40,5 @@ void IndexReading::open(ByteSource& input, const std::string& path)
     m_rows = std::move(index.rows);
     start();
 }
+
+} // namespace indexview

@@ -7,6 +7,8 @@
 
 using namespace instrumentindex;
 
+namespace indexview {
+
 IndexReading::IndexReading(std::unique_ptr<Container> workbook, const std::string& sheet)
 {
     auto reader = WorkbookReader::open(std::move(workbook), sheet);
@@ -18,3 +20,5 @@ IndexReading::IndexReading(std::unique_ptr<Container> workbook, const std::strin
         std::make_unique<SheetRows>(std::move(std::get<std::unique_ptr<WorkbookReader>>(reader)));
     start();
 }
+
+} // namespace indexview

@@ -2,6 +2,8 @@
 
 #include "Explanation.h"
 
+namespace indexview {
+
 namespace {
 
 IndexValves::Verdict verdictOf(instrumentindex::ValveResult::Verdict verdict)
@@ -98,3 +100,5 @@ std::string IndexValves::configurationNames(std::uint32_t configurations)
     }
     return names;
 }
+
+} // namespace indexview

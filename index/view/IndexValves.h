@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace indexview {
+
 // The judged valves of an instrument index as the window keeps them: a few numbers a valve and
 // its texts in one block, so that a million valves fit in a modest amount of memory.
 class IndexValves {
@@ -73,3 +75,5 @@ private:
     std::string m_texts;
     std::array<std::size_t, 3> m_counts{};
 };
+
+} // namespace indexview

@@ -1,5 +1,7 @@
 #include "ValveCsv.h"
 
+namespace indexview {
+
 ValveCsv::ValveCsv(instrumentindex::ByteSink& sink)
     : m_output(instrumentindex::BatchOutput::create(instrumentindex::BatchOutput::Format::Csv, sink,
                                                     false))
@@ -33,3 +35,5 @@ bool writeValvesCsv(instrumentindex::ByteSink& sink, const IndexValves& valves,
         written = csv.add(valves, rows[i]);
     return written && csv.finish();
 }
+
+} // namespace indexview

@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 
+namespace indexview {
+
 // Judged valves written as the command line's CSV, byte for byte, into a sink: the one writer
 // of the window's CSV export and the page's. Valves go in one at a time, so that a long list
 // can be written in parts.
@@ -31,3 +33,5 @@ private:
 // The valves `rows` names, in that order, under the header; false when a write failed.
 [[nodiscard]] bool writeValvesCsv(instrumentindex::ByteSink& sink, const IndexValves& valves,
                                   std::span<const std::size_t> rows);
+
+} // namespace indexview

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace ValveTable {
+namespace indexview::ValveTable {
 
 namespace {
 
@@ -66,4 +66,4 @@ std::string cellText(const IndexValves& valves, std::size_t valve, Column column
     return {};
 }
 
-} // namespace ValveTable
+} // namespace indexview::ValveTable

@@ -10,7 +10,7 @@
 // The judged valves of an index as a table shows them, wherever it is shown (the desktop's
 // window, the browser page): its columns, its filters by verdict, the tag search and each
 // cell's text.
-namespace ValveTable {
+namespace indexview::ValveTable {
 
 enum Column { LineColumn, TagColumn, OutcomeColumn, MessageColumn, ConfigurationsColumn };
 constexpr std::size_t ColumnCount = 5;
@@ -35,4 +35,4 @@ constexpr std::array<std::string_view, FilterCount> FilterCaptions = {"All", "Su
 // A cell's text (UTF-8) as the table shows it.
 [[nodiscard]] std::string cellText(const IndexValves& valves, std::size_t valve, Column column);
 
-} // namespace ValveTable
+} // namespace indexview::ValveTable

@@ -33,6 +33,8 @@
 #include <QTest>
 #include <QTimer>
 
+using indexview::IndexReading;
+
 namespace {
 
 const QString Fixture = QStringLiteral(FIXTURES "/index-window.csv");
