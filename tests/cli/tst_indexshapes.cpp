@@ -5,8 +5,8 @@
 #include "ProgramRun.h"
 #include "SheetRows.h"
 #include "SheetXml.h"
-#include "WorkbookReader.h"
 #include "WorkbookReadBack.h"
+#include "WorkbookReader.h"
 #include "WorkbookWriter.h"
 
 #include <QDir>

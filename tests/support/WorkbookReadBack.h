@@ -28,9 +28,9 @@ openWorkbook(const QString& path, std::string_view sheet = {})
 }
 
 struct SheetReadBack {
-    std::string failure; // why the workbook could not be opened, or empty
-    std::string error;   // why reading stopped before the end of the sheet, or empty
-    QList<QStringList> texts;                        // each row's cells from column A
+    std::string failure;      // why the workbook could not be opened, or empty
+    std::string error;        // why reading stopped before the end of the sheet, or empty
+    QList<QStringList> texts; // each row's cells from column A
     QList<QList<instrumentindex::Cell::Type>> types; // and their types, as stored
 };
 

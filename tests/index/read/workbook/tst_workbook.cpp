@@ -4,8 +4,8 @@
 #include "BatchOutput.h"
 #include "SheetRows.h"
 #include "SheetXml.h"
-#include "WorkbookReader.h"
 #include "WorkbookReadBack.h"
+#include "WorkbookReader.h"
 #include "WorkbookWriter.h"
 
 #include <QtTest>
