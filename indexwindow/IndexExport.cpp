@@ -2,7 +2,7 @@
 
 #include "BatchOutput.h"
 #include "IndexValves.h"
-#include "SearchRecordPdf.h"
+#include "PaperSize.h"
 #include "ValveCsv.h"
 #include "WorkbookOutput.h"
 
@@ -14,6 +14,9 @@
 
 #include <atomic>
 #include <cerrno>
+
+using indexview::IndexValves;
+using indexview::ValveCsv;
 
 namespace {
 
@@ -107,7 +110,7 @@ private:
         if (!open())
             return false;
         m_writer = std::make_unique<IndexReportPdf::Writer>(
-            m_file, m_report, QPageSize(SearchRecordPdf::pageSizeFor(QLocale().territory())));
+            m_file, m_report, QPageSize(PaperSize::forTerritory(QLocale().territory())));
         return true;
     }
     bool add(std::size_t) override

@@ -8,7 +8,9 @@
 #include <memory>
 #include <vector>
 
+namespace indexview {
 class IndexValves;
+}
 
 // Writes judged valves of an index to a file a user keeps, a slice at a time, so that the
 // window answers while a long export is written: the command line's CSV byte for byte, its
@@ -21,7 +23,7 @@ public:
     // The valves `rows` names (the window's shown order) to `path`; `report` tells the PDF
     // report what to hold, and outlives the export.
     [[nodiscard]] static std::unique_ptr<IndexExport> start(Kind kind, const QString& path,
-                                                            const IndexValves& valves,
+                                                            const indexview::IndexValves& valves,
                                                             std::vector<std::size_t> rows,
                                                             const IndexReportPdf::Report& report);
     virtual ~IndexExport();
@@ -36,7 +38,7 @@ public:
     [[nodiscard]] double progress() const;                         // from 0 to 1
 
 protected:
-    IndexExport(const IndexValves& valves, std::vector<std::size_t> rows);
+    IndexExport(const indexview::IndexValves& valves, std::vector<std::size_t> rows);
 
     virtual bool begin() = 0;
     // Writes the valve of the next row; false on a failure (m_error says why).
@@ -45,7 +47,7 @@ protected:
     // its time away from the window) and sets m_error on a failure.
     virtual bool finish() = 0;
 
-    const IndexValves& m_valves;
+    const indexview::IndexValves& m_valves;
     QString m_error;
 
 private:

@@ -1,5 +1,6 @@
 #include "IndexReportPdf.h"
 
+#include "IndexWindowTexts.h"
 #include "ProgramVersion.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,11 @@ constexpr double ColumnShares[] = {0.06, 0.15, 0.11, 0.38, 0.30};
 constexpr double LineSpacing = 1.15; // a table line's height, in the font's heights
 constexpr int CellFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 
+QString fromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 } // namespace
 
 Writer::Writer(QIODevice& device, const Report& report, const QPageSize& pageSize)
@@ -37,7 +43,7 @@ Writer::Writer(QIODevice& device, const Report& report, const QPageSize& pageSiz
     m_pdf->setResolution(Resolution);
     const QString program = QCoreApplication::applicationName();
     m_pdf->setCreator(program);
-    m_pdf->setTitle(QStringLiteral("Instrument index check: ") + report.file);
+    m_pdf->setTitle(fromUtf8(indexwindow::ReportTitlePrefix) + report.file);
 
     m_painter = std::make_unique<QPainter>(m_pdf.get());
     m_width = m_painter->viewport().width();
@@ -49,9 +55,9 @@ Writer::Writer(QIODevice& device, const Report& report, const QPageSize& pageSiz
     m_headerFont = m_tableFont;
     m_headerFont.setBold(true);
 
-    paragraph(program + QStringLiteral(" version ") + QLatin1String(ProgramVersion) +
+    paragraph(program + fromUtf8(indexwindow::ReportVersion) + QLatin1String(ProgramVersion) +
               QStringLiteral(", ") + report.madeAt.toString(Qt::ISODate));
-    paragraph(QStringLiteral("Instrument index: ") + report.file);
+    paragraph(fromUtf8(indexwindow::ReportFilePrefix) + report.file);
     paragraph(report.summary);
     headerRow();
 }

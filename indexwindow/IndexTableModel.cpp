@@ -1,10 +1,14 @@
 #include "IndexTableModel.h"
 
 #include "IndexWindowTexts.h"
+#include "TableCopy.h"
 
 #include <QLocale>
 
 #include <algorithm>
+
+using indexview::IndexValves;
+namespace ValveTable = indexview::ValveTable;
 
 IndexTableModel::IndexTableModel(const IndexValves& valves, QObject* parent)
     : QAbstractTableModel(parent)
@@ -209,13 +213,8 @@ template <typename Reorder> void IndexTableModel::reorder(Reorder reorderShown)
 
 QString IndexTableModel::tabSeparated(const QList<int>& rows) const
 {
-    const auto line = [](QStringList cells) -> QString {
-        for (QString& cell : cells) {
-            cell.replace(QLatin1Char('\t'), QLatin1Char(' '));
-            cell.replace(QLatin1Char('\r'), QLatin1Char(' '));
-            cell.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        }
-        return cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    const auto line = [](QStringList cells) {
+        return TableCopy::tabSeparatedLine(std::move(cells));
     };
     QString text = line(headers());
     for (int row : rows) {

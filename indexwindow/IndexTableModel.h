@@ -30,9 +30,9 @@ public:
     {
         return column >= FirstValueColumn && column < OutcomeColumn;
     }
-    using Filter = ValveTable::Filter;
+    using Filter = indexview::ValveTable::Filter;
 
-    explicit IndexTableModel(const IndexValves& valves, QObject* parent = nullptr);
+    explicit IndexTableModel(const indexview::IndexValves& valves, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -71,7 +71,7 @@ public:
 private:
     [[nodiscard]] bool passes(std::size_t valve) const
     {
-        return ValveTable::shows(m_valves, valve, m_filter, m_search);
+        return indexview::ValveTable::shows(m_valves, valve, m_filter, m_search);
     }
     // Sorts the shown valves, of which the first `sortedPart` are in order already.
     void sortShown(std::size_t sortedPart);
@@ -79,11 +79,11 @@ private:
     // Puts the shown valves in a new order, the selection following its valves.
     template <typename Reorder> void reorder(Reorder reorderShown);
 
-    const IndexValves& m_valves;
+    const indexview::IndexValves& m_valves;
     std::vector<std::uint32_t> m_shown; // the valves shown, in their order
     Filter m_filter = Filter::All;
-    std::string m_search;              // a ValveTable::searchKey
-    ValveTable::SortOrder m_sortOrder; // the index's own order at first
+    std::string m_search;                         // a ValveTable::searchKey
+    indexview::ValveTable::SortOrder m_sortOrder; // the index's own order at first
     QStringList m_columnNames;
     std::string m_decimalSeparator;
 };

@@ -10,7 +10,8 @@
 #include "LabelledComboBox.h"
 #include "Messages.h"
 #include "NameOnlyIconProvider.h"
-#include "SearchRecordPdf.h"
+#include "PaperSize.h"
+#include "WindowTexts.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -34,6 +35,10 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+using indexview::IndexReading;
+using indexview::IndexValves;
+namespace ValveTable = indexview::ValveTable;
 
 namespace {
 
@@ -69,8 +74,8 @@ IndexWindow::IndexWindow(Messages& messages, QWidget* parent)
     , m_progress(new QProgressBar(this))
     , m_cancel(new QPushButton(fromUtf8(indexwindow::CancelCaption), this))
     , m_buttons(new QDialogButtonBox(this))
-    , m_copy(new QAction(fromUtf8(indexwindow::CopyCaption), this))
-    , m_copyAll(new QAction(fromUtf8(indexwindow::CopyAllCaption), this))
+    , m_copy(new QAction(fromUtf8(shell::CopyCaption), this))
+    , m_copyAll(new QAction(fromUtf8(shell::CopyAllCaption), this))
 {
     setObjectName(QStringLiteral("IndexWindow"));
     setWindowTitle(fromUtf8(indexwindow::WindowTitle));

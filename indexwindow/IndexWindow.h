@@ -11,7 +11,13 @@
 #include <array>
 #include <memory>
 
+namespace indexview {
 class IndexReading;
+}
+
+namespace indexview {
+
+}
 class IndexTableModel;
 class Messages;
 class QAction;
@@ -44,7 +50,7 @@ public:
     void setValveChosenHandler(std::function<void(const std::array<QString, 6>&)> handler) override;
     // The same, for a reading already begun; `name` is the file as the user knows it. A file
     // that cannot be checked is said in a box and leaves the index shown as it is.
-    void openReading(const QString& name, std::unique_ptr<IndexReading> reading);
+    void openReading(const QString& name, std::unique_ptr<indexview::IndexReading> reading);
     // Stops reading; the valves read so far stay.
     void cancelReading();
     // Closing the window (its button, Escape, the title bar) stops a reading too: nobody
@@ -66,7 +72,7 @@ public:
     // the user cancels.
     [[nodiscard]] static QString chooseIndexFile(QWidget* parent);
 
-    [[nodiscard]] const IndexValves& valves() const { return m_valves; }
+    [[nodiscard]] const indexview::IndexValves& valves() const { return m_valves; }
     [[nodiscard]] IndexTableModel* model() const { return m_model; }
 
 signals:
@@ -96,9 +102,9 @@ private:
     void copyRows(const QList<int>& rows) const;
 
     Messages& m_messages;
-    IndexValves m_valves;
+    indexview::IndexValves m_valves;
     IndexTableModel* m_model;
-    std::unique_ptr<IndexReading> m_reading;
+    std::unique_ptr<indexview::IndexReading> m_reading;
     QString m_path;
     QString m_readEnd; // how reading ended, when it did not reach the end of the file
     QTimer m_sliceTimer;

@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 using namespace indexwindowtest;
+using indexview::IndexReading;
 
 class TestIndexWindow : public QObject {
     Q_OBJECT
