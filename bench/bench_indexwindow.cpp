@@ -2,8 +2,8 @@
 // long an export holds the window: a benchmark program, not a test (timings depend on the
 // machine). Measured as a user meets it: under X11, with accessibility on (a screen reader's
 // bus listening), from the end of the drop to the final counts painted, and the peak resident
-// size. Run it as the README says:
-//     xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
+// size. Run it as the README says (one command line):
+//     xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session --
 //         env QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 //         build/bench/bench_indexwindow
 // It writes its indexes to a temporary folder, drops each on the main window as a user would,

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <functional>
 
 using indexview::IndexValves;
 using indexview::ValveCsv;
@@ -37,12 +38,59 @@ private:
     QIODevice& m_device;
 };
 
+// Work that may take its time at the end of an export (compressing, syncing to disk) runs on a
+// thread of its own, so that the window goes on answering; it touches nothing the window
+// uses. An export that goes (cancelled) before the work has ended removes the file it put in
+// place.
+class Completion {
+public:
+    explicit Completion(QString path)
+        : m_path(std::move(path))
+    {
+    }
+    ~Completion()
+    {
+        if (m_thread) {
+            m_thread->wait();
+            if (m_result)
+                QFile::remove(m_path);
+        }
+    }
+    Completion(const Completion&) = delete;
+    Completion& operator=(const Completion&) = delete;
+
+    // Starts `work` the first time; true once it has ended, with its result in `done`.
+    bool ended(const std::function<bool()>& work, bool& done)
+    {
+        if (!m_thread) {
+            m_thread.reset(QThread::create([this, work] {
+                m_result = work();
+                m_ended = true;
+            }));
+            m_thread->start();
+        }
+        if (!m_ended)
+            return false;
+        m_thread->wait();
+        m_thread.reset();
+        done = m_result;
+        return true;
+    }
+
+private:
+    QString m_path;
+    std::unique_ptr<QThread> m_thread;
+    std::atomic<bool> m_ended = false;
+    bool m_result = false;
+};
+
 // A file written beside its place and put there once complete.
 class SavedExport : public IndexExport {
 protected:
     SavedExport(const QString& path, const IndexValves& valves, std::vector<std::size_t> rows)
         : IndexExport(valves, std::move(rows))
         , m_file(path)
+        , m_completion(path)
     {
     }
     bool open()
@@ -52,12 +100,15 @@ protected:
         m_error = m_file.errorString();
         return false;
     }
+    // Puts the file in place (the bytes synced to disk first); false while that goes on.
     bool commit()
     {
-        if (m_file.commit())
-            return true;
-        m_error = m_file.errorString();
-        return false;
+        bool committed = false;
+        if (!m_completion.ended([this] { return m_file.commit(); }, committed))
+            return false;
+        if (!committed)
+            m_error = m_file.errorString();
+        return true;
     }
     bool failedWrite()
     {
@@ -65,7 +116,8 @@ protected:
         m_file.cancelWriting();
         return false;
     }
-    QSaveFile m_file; // unless committed, its destruction removes what was written
+    QSaveFile m_file;        // unless committed, its destruction removes what was written
+    Completion m_completion; // goes before the file it commits
 };
 
 class CsvExport final : public SavedExport {
@@ -86,11 +138,11 @@ private:
     bool add(std::size_t valve) override { return m_csv->add(m_valves, valve) || failedWrite(); }
     bool finish() override
     {
-        if (!m_csv->finish())
+        if (!m_flushed && !(m_flushed = m_csv->finish()))
             return failedWrite();
-        commit();
-        return true;
+        return commit();
     }
+    bool m_flushed = false;
     DeviceSink m_sink{m_file};
     std::unique_ptr<ValveCsv> m_csv;
 };
@@ -120,12 +172,13 @@ private:
     }
     bool finish() override
     {
-        m_writer->finish();
-        m_writer.reset();
-        if (m_file.error() != QFileDevice::NoError)
-            return failedWrite();
-        commit();
-        return true;
+        if (m_writer) {
+            m_writer->finish();
+            m_writer.reset();
+            if (m_file.error() != QFileDevice::NoError)
+                return failedWrite();
+        }
+        return commit();
     }
     const IndexReportPdf::Report& m_report;
     std::unique_ptr<IndexReportPdf::Writer> m_writer; // before m_file goes
@@ -139,16 +192,8 @@ public:
     XlsxExport(const QString& path, const IndexValves& valves, std::vector<std::size_t> rows)
         : IndexExport(valves, std::move(rows))
         , m_output(QFile::encodeName(path).toStdString(), false)
-        , m_path(path)
+        , m_completion(path)
     {
-    }
-    ~XlsxExport() override
-    {
-        if (m_finishing) {
-            m_finishing->wait(); // the file is then in place: a cancel this late removes it
-            if (m_finished && m_written)
-                QFile::remove(m_path);
-        }
     }
 
 private:
@@ -160,18 +205,10 @@ private:
     }
     bool finish() override
     {
-        if (!m_finishing) {
-            m_finishing.reset(QThread::create([this] {
-                m_written = m_output.finish();
-                m_finished = true;
-            }));
-            m_finishing->start();
-        }
-        if (!m_finished)
+        bool written = false;
+        if (!m_completion.ended([this] { return m_output.finish(); }, written))
             return false;
-        m_finishing->wait();
-        m_finishing.reset();
-        if (!m_written)
+        if (!written)
             failed();
         return true;
     }
@@ -181,10 +218,7 @@ private:
         return false;
     }
     instrumentindex::WorkbookOutput m_output;
-    QString m_path;
-    std::unique_ptr<QThread> m_finishing;
-    std::atomic<bool> m_finished = false;
-    bool m_written = false;
+    Completion m_completion; // goes before the writer it completes
 };
 
 } // namespace

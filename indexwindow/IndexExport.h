@@ -35,7 +35,12 @@ public:
     [[nodiscard]] bool done() const { return m_done; }
     [[nodiscard]] bool succeeded() const { return m_done && m_error.isEmpty(); }
     [[nodiscard]] const QString& error() const { return m_error; } // why it failed
-    [[nodiscard]] double progress() const;                         // from 0 to 1
+    [[nodiscard]] double progress() const;
+    // Every row is written: what is left is completing the file.
+    [[nodiscard]] bool rowsWritten() const
+    {
+        return m_begun && m_next == m_rows.size();
+    } // from 0 to 1
 
 protected:
     IndexExport(const indexview::IndexValves& valves, std::vector<std::size_t> rows);

@@ -50,6 +50,7 @@ constexpr std::size_t FirstSliceValves = 500;
 constexpr std::size_t ValvesBetweenClockReads = 1024;
 // An export's slice: short enough that a repaint or a key between two never waits long.
 constexpr int ExportSliceMilliseconds = 20;
+constexpr int FinishingPollMilliseconds = 10;
 // The PDF report's columns, of the table's: line, tag, outcome, message, configurations.
 constexpr int ReportColumns[] = {IndexTableModel::LineColumn, IndexTableModel::TagColumn,
                                  IndexTableModel::OutcomeColumn, IndexTableModel::MessageColumn,
@@ -561,7 +562,7 @@ void IndexWindow::startExport(ExportKind kind, const QString& path)
     m_progress->setValue(0);
     showProgress(true);
     m_cancel->setFocus(Qt::OtherFocusReason);
-    m_exportTimer.start();
+    m_exportTimer.start(0);
 }
 
 void IndexWindow::exportSlice()
@@ -570,7 +571,8 @@ void IndexWindow::exportSlice()
         return;
     if (m_export->step(ExportSliceMilliseconds)) {
         m_progress->setValue(static_cast<int>(1000 * m_export->progress()));
-        m_exportTimer.start();
+        // Every row written, the file is completed away from the window: look in now and then.
+        m_exportTimer.start(m_export->rowsWritten() ? FinishingPollMilliseconds : 0);
         return;
     }
     const bool written = m_export->succeeded();
