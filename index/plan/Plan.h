@@ -104,6 +104,8 @@ public:
     Placer(const PlanInput& input, const Plan& plan);
     // Nothing when the valves handed are not those planned (the index changed between).
     [[nodiscard]] std::optional<Placement> place(ConfigurationSet rows);
+    // Every valve planned has been placed.
+    [[nodiscard]] bool complete() const;
 
 private:
     const PlanInput& m_input;
