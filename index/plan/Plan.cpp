@@ -318,7 +318,7 @@ void PlanInput::add(ConfigurationSet rows)
     ++m_valves;
     // Open addressing over a power-of-two table, kept at most half full.
     if (m_slots.size() < 2 * (m_groups.size() + 1)) {
-        std::vector<std::uint32_t> slots(std::max<std::size_t>(64, 4 * (m_groups.size() + 1)), 0);
+        std::vector<std::uint32_t> slots(std::bit_ceil(std::max<std::size_t>(64, 4 * (m_groups.size() + 1))), 0);
         for (std::size_t g = 0; g < m_groups.size(); ++g) {
             std::size_t i = (m_groups[g].rows * 0x9E3779B1u) & (slots.size() - 1);
             while (slots[i] != 0)
