@@ -35,14 +35,35 @@ struct PlannedValve {
 const QList<PlannedValve> PlanOfFixtures = {
     {"P-01", "suitable", "KV537C/3", {1}, {1, 2, 3}, ""},
     {"P-02", "suitable", "KV528C/2", {1}, {1, 2}, ""},
-    {"P-03", "bad-value", "", {}, {}, "line 4, column 3: KV506C/3 does not suit: not for gas group IIC"},
-    {"P-04", "bad-value", "", {}, {},
+    {"P-03",
+     "bad-value",
+     "",
+     {},
+     {},
+     "line 4, column 3: KV506C/3 does not suit: not for gas group IIC"},
+    {"P-04",
+     "bad-value",
+     "",
+     {},
+     {},
      "line 5, column 3: KV506C/1 does not suit: single output not offered above 22 mA"},
-    {"P-05", "bad-value", "", {}, {},
+    {"P-05",
+     "bad-value",
+     "",
+     {},
+     {},
      "line 6, column 2: gas_group 'IID': not a gas group (IIA, IIB or IIC)"},
-    {"P-06", "value-missing", "", {}, {},
+    {"P-06",
+     "value-missing",
+     "",
+     {},
+     {},
      "line 7, column 2: Please fill in all fields (gas_group is empty)"},
-    {"P-07", "bad-value", "", {}, {},
+    {"P-07",
+     "bad-value",
+     "",
+     {},
+     {},
      "line 8, column 3: configuration 'KV999/1' names no configuration of the table"},
     {"P-08", "suitable", "KV528C/2", {1}, {3, 4}, ""},
     {"P-09", "ui-too-low", "", {}, {}, "Safety Voltage Parameter (Ui) must be higher than 24,2V"},
@@ -85,8 +106,8 @@ void TestPlan::planOfEachFixture_data()
 void TestPlan::planOfEachFixture()
 {
     QFETCH(QString, file);
-    const ProgramRun run = orvaneSelect({QStringLiteral("plan"), file, QStringLiteral("--format"),
-                                         QStringLiteral("json")});
+    const ProgramRun run = orvaneSelect(
+        {QStringLiteral("plan"), file, QStringLiteral("--format"), QStringLiteral("json")});
     QCOMPARE(run.status, 2); // some valves have errors
     QJsonParseError error{};
     const QJsonObject plan = QJsonDocument::fromJson(run.out, &error).object();
@@ -114,7 +135,8 @@ void TestPlan::planOfEachFixture()
         if (*expected.configuration == '\0')
             QVERIFY(valve.value(u"configuration"_s).isNull());
         else
-            QCOMPARE(valve.value(u"configuration"_s).toString(), QLatin1String(expected.configuration));
+            QCOMPARE(valve.value(u"configuration"_s).toString(),
+                     QLatin1String(expected.configuration));
         QCOMPARE(numbers(valve.value(u"modules"_s)), expected.modules);
         QCOMPARE(numbers(valve.value(u"channels"_s)), expected.channels);
     }
@@ -128,11 +150,11 @@ void TestPlan::csvAndTableSayTheSame()
     const QStringList lines = csv.outText().split(QLatin1Char('\n'));
     QCOMPARE(lines.mid(0, 6),
              (QStringList{u"model,modules,configurations"_s, u"KV528C,1,KV528C/2: 1"_s,
-                          u"KV537C,2,KV537C/3: 2"_s, u"total,3,\"2 models, 2 spare channels\""_s, u""_s,
-                          u"line,tag,outcome,message,configuration,modules,channels"_s}));
+                          u"KV537C,2,KV537C/3: 2"_s, u"total,3,\"2 models, 2 spare channels\""_s,
+                          u""_s, u"line,tag,outcome,message,configuration,modules,channels"_s}));
     QCOMPARE(lines.at(6), QStringLiteral("2,P-01,suitable,,KV537C/3,1,1 2 3"));
     QCOMPARE(lines.at(8), (u"4,P-03,bad-value,\"line 4, column 3: KV506C/3 does not "_s
-                                         u"suit: not for gas group IIC\",,,"_s));
+                           u"suit: not for gas group IIC\",,,"_s));
     QCOMPARE(lines.at(15), QStringLiteral("11,P-10,suitable,,KV537C/3,2,1 2 3"));
 
     const ProgramRun table = orvaneSelect(
@@ -143,7 +165,8 @@ void TestPlan::csvAndTableSayTheSame()
                               u"KV528C   1        KV528C/2: 1\n"_s),
              qPrintable(shown));
     QVERIFY(shown.contains(u"\ntotal    3        2 models, 2 spare channels\n"_s));
-    QVERIFY(shown.contains(u"\n11     P-10             suitable         KV537C/3       2        1 2 3\n"_s));
+    QVERIFY(shown.contains(
+        u"\n11     P-10             suitable         KV537C/3       2        1 2 3\n"_s));
     QVERIFY(shown.contains(u"line 4, column 3: KV506C/3 does not suit: not for gas group IIC\n"_s));
 }
 
@@ -151,46 +174,46 @@ void TestPlan::workbookHasBothSheets()
 {
     QTemporaryDir folder;
     const QString target = folder.filePath(QStringLiteral("plan.xlsx"));
-    const ProgramRun run =
-        orvaneSelect({QStringLiteral("plan"), indexFixture("plan-libreoffice.xlsx"),
-                      QStringLiteral("--format"), QStringLiteral("xlsx"), QStringLiteral("-o"), target});
+    const ProgramRun run = orvaneSelect(
+        {QStringLiteral("plan"), indexFixture("plan-libreoffice.xlsx"), QStringLiteral("--format"),
+         QStringLiteral("xlsx"), QStringLiteral("-o"), target});
     QCOMPARE(run.status, 2);
     // Read back by openpyxl: both sheets, header frozen, filtered, numbers as numbers.
-    const ProgramRun read = runProgram(
-        QStringLiteral("/usr/bin/python3"),
-        {QStringLiteral("-c"),
-         (u"import openpyxl, sys\n"_s
-                        u"book = openpyxl.load_workbook(sys.argv[1])\n"_s
-                        u"for sheet in book:\n"_s
-                        u"    print(sheet.title, sheet.freeze_panes, sheet.auto_filter.ref)\n"_s
-                        u"    for row in sheet.iter_rows(values_only=True):\n"_s
-                        u"        print(repr(row))\n"_s),
-         target});
+    const ProgramRun read =
+        runProgram(QStringLiteral("/usr/bin/python3"),
+                   {QStringLiteral("-c"),
+                    (u"import openpyxl, sys\n"_s
+                     u"book = openpyxl.load_workbook(sys.argv[1])\n"_s
+                     u"for sheet in book:\n"_s
+                     u"    print(sheet.title, sheet.freeze_panes, sheet.auto_filter.ref)\n"_s
+                     u"    for row in sheet.iter_rows(values_only=True):\n"_s
+                     u"        print(repr(row))\n"_s),
+                    target});
     QCOMPARE(read.status, 0);
     const QStringList lines = read.outText().split(QLatin1Char('\n'));
-    QCOMPARE(lines.mid(0, 5), (QStringList{u"Bill of materials A2 A1:C4"_s,
-                                           u"('model', 'modules', 'configurations')"_s,
-                                           u"('KV528C', 1, 'KV528C/2: 1')"_s,
-                                           u"('KV537C', 2, 'KV537C/3: 2')"_s,
-                                           u"('total', 3, '2 models, 2 spare channels')"_s}));
+    QCOMPARE(
+        lines.mid(0, 5),
+        (QStringList{u"Bill of materials A2 A1:C4"_s, u"('model', 'modules', 'configurations')"_s,
+                     u"('KV528C', 1, 'KV528C/2: 1')"_s, u"('KV537C', 2, 'KV537C/3: 2')"_s,
+                     u"('total', 3, '2 models, 2 spare channels')"_s}));
     QCOMPARE(lines.at(5), QStringLiteral("Valves A2 A1:G11"));
     QCOMPARE(lines.at(7), QStringLiteral("(2, 'P-01', 'suitable', None, 'KV537C/3', 1, '1 2 3')"));
     QCOMPARE(lines.at(8), QStringLiteral("(3, 'P-02', 'suitable', None, 'KV528C/2', 1, '1 2')"));
-    QCOMPARE(lines.at(15),
-             (u"(10, 'P-09', 'ui-too-low', 'Safety Voltage Parameter (Ui) must be "_s
+    QCOMPARE(lines.at(15), (u"(10, 'P-09', 'ui-too-low', 'Safety Voltage Parameter (Ui) must be "_s
                             u"higher than 24,2V', None, None, None)"_s));
 }
 
 void TestPlan::batchKeepsToTheGasGroup()
 {
-    const ProgramRun run = orvaneSelect({QStringLiteral("batch"), indexFixture("plan-openpyxl.xlsx"),
-                                         QStringLiteral("--explain")});
+    const ProgramRun run = orvaneSelect(
+        {QStringLiteral("batch"), indexFixture("plan-openpyxl.xlsx"), QStringLiteral("--explain")});
     QCOMPARE(run.status, 2); // the unreadable and the missing gas group
     const QStringList rows = run.outText().split(QLatin1Char('\n'));
     // XV-3001's values pass KV528C/2 too, but it is not for IIC.
-    QVERIFY2(rows.at(1).startsWith(u"2,P-01,suitable,,KV506C/1 KV506C/2 KV528C/1 KV537C/1 KV537C/2 "_s
-                                   u"KV537C/3,"_s),
-             qPrintable(rows.at(1)));
+    QVERIFY2(
+        rows.at(1).startsWith(u"2,P-01,suitable,,KV506C/1 KV506C/2 KV528C/1 KV537C/1 KV537C/2 "_s
+                              u"KV537C/3,"_s),
+        qPrintable(rows.at(1)));
     QVERIFY(rows.at(1).contains(u"; KV528C/2: not for gas group IIC; "_s));
     // In IIB the same values keep every row that passes.
     QVERIFY2(rows.at(2).startsWith(u"3,P-02,suitable,,KV506C/2 KV528C/2 KV537C/2 KV537C/3,"_s),
@@ -198,8 +221,9 @@ void TestPlan::batchKeepsToTheGasGroup()
     QVERIFY(rows.at(5).startsWith(u"6,P-05,bad-value,\"line 6, column 2: gas_group 'IID': not a "_s
                                   u"gas group (IIA, IIB or IIC)\","_s));
     // A pin plays no part in batch's verdict.
-    QVERIFY(rows.at(3).startsWith(u"4,P-03,suitable,,KV506C/1 KV506C/2 KV528C/1 KV537C/1 KV537C/2 "_s
-                                  u"KV537C/3,"_s));
+    QVERIFY(
+        rows.at(3).startsWith(u"4,P-03,suitable,,KV506C/1 KV506C/2 KV528C/1 KV537C/1 KV537C/2 "_s
+                              u"KV537C/3,"_s));
 }
 
 void TestPlan::withoutGasGroupsThePlanSaysSo()
@@ -221,7 +245,8 @@ void TestPlan::standardInputIsPlannedAsAFile()
 {
     QFile file(indexFixture("plan-windows-1252.csv"));
     QVERIFY(file.open(QIODevice::ReadOnly));
-    const ProgramRun piped = orvaneSelect({QStringLiteral("plan"), QStringLiteral("-")}, file.readAll());
+    const ProgramRun piped =
+        orvaneSelect({QStringLiteral("plan"), QStringLiteral("-")}, file.readAll());
     const ProgramRun named = orvaneSelect({QStringLiteral("plan"), file.fileName()});
     QCOMPARE(piped.status, 2);
     QCOMPARE(piped.out, named.out);
