@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """orvane-select batch on every index fixture without a gas-group or configuration column, in
 every format, with and without --explain: standard output, standard error and the exit
-status byte for byte as recorded in tests/index/batch-before-plan/ by the program before the
+status byte for byte as recorded in batch-before-plan/ beside it by the program before the
 cabinet plan and the gas-group column came (the workbook's parts too, but for its dates).
 
 Usage: batch_unchanged_test.py ORVANE_SELECT [--record]
@@ -15,11 +15,11 @@ import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RECORDED = os.path.join(HERE, "batch-before-plan")
-FIXTURES = [os.path.join(HERE, "fixtures", name)
-            for name in sorted(os.listdir(os.path.join(HERE, "fixtures")))
+INDEX_FIXTURES = os.path.join(HERE, "..", "fixtures")
+CLI_FIXTURES = os.path.join(HERE, "..", "..", "cli")
+FIXTURES = [os.path.join(INDEX_FIXTURES, name) for name in sorted(os.listdir(INDEX_FIXTURES))
             if not name.startswith("plan-")]
-FIXTURES += [os.path.join(HERE, "..", "cli", name)
-             for name in sorted(os.listdir(os.path.join(HERE, "..", "cli")))
+FIXTURES += [os.path.join(CLI_FIXTURES, name) for name in sorted(os.listdir(CLI_FIXTURES))
              if name.endswith(".csv")]
 RUNS = [["--format", "csv"], ["--format", "json"], ["--format", "table"],
         ["--format", "csv", "--explain"], ["--format", "json", "--explain"]]
