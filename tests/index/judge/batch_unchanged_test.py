@@ -4,6 +4,9 @@ every format, with and without --explain: standard output, standard error and th
 status byte for byte as recorded in batch-before-plan/ beside it by the program before the
 cabinet plan and the gas-group column came (the workbook's parts too, but for its dates).
 
+A deliberate change of what batch writes is recorded anew with --record, from the program
+before the change.
+
 Usage: batch_unchanged_test.py ORVANE_SELECT [--record]
 """
 
@@ -26,7 +29,9 @@ RUNS = [["--format", "csv"], ["--format", "json"], ["--format", "table"],
 
 
 def run(program, fixture, options):
-    result = subprocess.run([program, "batch", fixture, *options], capture_output=True,
+    # Run beside the fixture: the messages name it as given, the same in every checkout.
+    result = subprocess.run([program, "batch", os.path.basename(fixture), *options],
+                            capture_output=True, cwd=os.path.dirname(fixture),
                             env=dict(os.environ, LC_ALL="C.UTF-8"))
     return (result.stdout + b"\n--- standard error\n" + result.stderr +
             b"\n--- exit status " + str(result.returncode).encode() + b"\n")
@@ -37,8 +42,8 @@ def workbook(program, fixture):
     writer's fixed theme."""
     with tempfile.TemporaryDirectory() as work:
         target = os.path.join(work, "out.xlsx")
-        result = subprocess.run([program, "batch", fixture, "--format", "xlsx", "-o", target],
-                                capture_output=True)
+        result = subprocess.run([program, "batch", os.path.basename(fixture), "--format", "xlsx",
+                                 "-o", target], capture_output=True, cwd=os.path.dirname(fixture))
         text = b"--- exit status " + str(result.returncode).encode() + b"\n"
         if os.path.exists(target):
             with zipfile.ZipFile(target) as book:
@@ -49,7 +54,7 @@ def workbook(program, fixture):
 
 
 def main():
-    program = sys.argv[1]
+    program = os.path.abspath(sys.argv[1])
     record = "--record" in sys.argv
     os.makedirs(RECORDED, exist_ok=True)
     checked = 0
