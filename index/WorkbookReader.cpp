@@ -268,7 +268,7 @@ std::string overLimit(std::size_t limit)
 
 class SharedStrings final : public XmlPart {
 public:
-    SharedStrings(std::string partName, std::vector<std::string>& strings,
+    SharedStrings(std::string partName, StringTable& strings,
                   const WorkbookLimits& limits)
         : XmlPart(std::move(partName))
         , m_strings(strings)
@@ -295,8 +295,7 @@ protected:
             if (m_total > m_limits.maxSharedStringBytes)
                 return fail("its strings exceed " +
                             std::to_string(m_limits.maxSharedStringBytes >> 20) + " MiB in all");
-            m_strings.push_back(std::move(m_current));
-            m_current = {};
+            m_strings.add(m_current);
         } else if (m_inItem) {
             m_text.end(element, m_current);
         }
@@ -309,7 +308,7 @@ protected:
     }
 
 private:
-    std::vector<std::string>& m_strings;
+    StringTable& m_strings;
     const WorkbookLimits& m_limits;
     StringText m_text;
     bool m_inItem = false;
@@ -517,7 +516,7 @@ private:
         } else {
             switch (m_type) {
             case Stored::Shared: {
-                const std::vector<std::string>& strings = m_reader.m_sharedStrings;
+                const StringTable& strings = m_reader.m_sharedStrings;
                 const std::optional<unsigned> index = number(m_value.c_str());
                 if (!index || *index >= strings.size())
                     return fail("cell " + cellReference(m_column, m_rowNumber) +

@@ -4,6 +4,7 @@
 #include "BatchOutput.h"
 #include "SheetRows.h"
 #include "SheetXml.h"
+#include "StringTable.h"
 #include "WorkbookReader.h"
 #include "WorkbookWriter.h"
 
@@ -109,6 +110,7 @@ private slots:
     void refused_data();
     void refused();
     void messagesNameTheCell();
+    void sharedStringsKeptWhole();
     void writtenWorkbookReadsBack();
     void failedWriteLeavesNoFile();
 };
@@ -384,6 +386,29 @@ void TestWorkbook::messagesNameTheCell()
     QCOMPARE(cellReference(16383, 1048576), std::string("XFD1048576"));
     QCOMPARE(cellReference(701, 1), std::string("ZZ1"));
     QCOMPARE(cellReference(702, 1), std::string("AAA1"));
+}
+
+void TestWorkbook::sharedStringsKeptWhole()
+{
+    // Lengths around the one-byte length's end, one longer than a block of the table, and
+    // enough tags to fill several blocks: each reads back as it was added.
+    std::vector<std::string> added;
+    for (std::size_t length = 0; length < 300; ++length)
+        added.emplace_back(length, static_cast<char>('a' + length % 26));
+    added.emplace_back((std::size_t{3} << 20) + 5, 'L');
+    for (int tag = 0; tag < 300000; ++tag)
+        added.push_back("XV-" + std::to_string(tag));
+    added.emplace_back();
+    StringTable table;
+    for (const std::string& text : added)
+        table.add(text);
+    QCOMPARE(table.size(), added.size());
+    for (std::size_t i = 0; i < added.size(); ++i)
+        if (table[i] != added[i])
+            QFAIL(qPrintable(QStringLiteral("string %1 reads back as %2 bytes, added as %3")
+                                 .arg(i)
+                                 .arg(table[i].size())
+                                 .arg(added[i].size())));
 }
 
 void TestWorkbook::writtenWorkbookReadsBack()
