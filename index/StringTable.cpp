@@ -27,7 +27,7 @@ char* StringTable::room(std::size_t bytes)
 {
     if (m_blocks.empty() || m_lastSize - m_used < bytes) {
         m_lastSize = std::max(bytes, BlockBytes);
-        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(m_lastSize));
+        m_blocks.emplace_back(new char[m_lastSize]); // left uninitialised: written before read
         m_used = 0;
     }
     return m_blocks.back().get() + m_used;
