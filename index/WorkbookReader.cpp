@@ -268,8 +268,7 @@ std::string overLimit(std::size_t limit)
 
 class SharedStrings final : public XmlPart {
 public:
-    SharedStrings(std::string partName, StringTable& strings,
-                  const WorkbookLimits& limits)
+    SharedStrings(std::string partName, StringTable& strings, const WorkbookLimits& limits)
         : XmlPart(std::move(partName))
         , m_strings(strings)
         , m_limits(limits)
