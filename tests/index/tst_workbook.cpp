@@ -7,6 +7,7 @@
 #include "StringTable.h"
 #include "WorkbookReader.h"
 #include "WorkbookWriter.h"
+#include "ZipContainer.h"
 
 #include <QtTest>
 
