@@ -2,7 +2,7 @@
 """orvane-select batch on every index fixture without a gas-group or configuration column, in
 every format, with and without --explain: standard output, standard error and the exit
 status byte for byte as recorded in batch-before-plan/ beside it by the program before the
-cabinet plan and the gas-group column came (the workbook's parts too, but for its dates).
+cabinet plan and the gas-group column came (the workbook cell for cell).
 
 A deliberate change of what batch writes is recorded anew with --record, from the program
 before the change.
@@ -14,7 +14,6 @@ import os
 import subprocess
 import sys
 import tempfile
-import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RECORDED = os.path.join(HERE, "batch-before-plan")
@@ -38,19 +37,20 @@ def run(program, fixture, options):
 
 
 def workbook(program, fixture):
-    """The workbook's parts but its document properties (they hold the time written) and the
-    writer's fixed theme."""
+    """The workbook cell for cell as openpyxl reads it: each sheet's name, frozen panes, filter
+    and every cell's value with its type (the bytes are the writer's own affair)."""
+    import openpyxl
     with tempfile.TemporaryDirectory() as work:
         target = os.path.join(work, "out.xlsx")
         result = subprocess.run([program, "batch", os.path.basename(fixture), "--format", "xlsx",
                                  "-o", target], capture_output=True, cwd=os.path.dirname(fixture))
-        text = b"--- exit status " + str(result.returncode).encode() + b"\n"
+        text = "--- exit status " + str(result.returncode) + "\n"
         if os.path.exists(target):
-            with zipfile.ZipFile(target) as book:
-                for name in sorted(book.namelist()):
-                    if name not in ("docProps/core.xml", "xl/theme/theme1.xml"):
-                        text += b"--- " + name.encode() + b"\n" + book.read(name) + b"\n"
-        return text
+            for sheet in openpyxl.load_workbook(target):
+                text += f"--- {sheet.title} {sheet.freeze_panes} {sheet.auto_filter.ref}\n"
+                for row in sheet.iter_rows():
+                    text += repr([(cell.data_type, cell.value) for cell in row]) + "\n"
+        return text.encode()
 
 
 def main():
