@@ -17,6 +17,7 @@
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
+#include <QUdpSocket>
 
 #include <csignal>
 #include <cstdio>
@@ -193,6 +194,7 @@ private slots:
     void consoleMessagesStayInThePage();
     void insecureRedirectIsRefused();
     void pageLoadsOnlySecureResources();
+    void pageSendsNoUdp();
     void invalidCertificateIsSaid();
     void contextMenuOffersOnlyCopy();
     void stoppedPageIsSaidAndLoadsAgain_data();
@@ -227,10 +229,12 @@ void TestStartPage::initTestCase()
     m_untrusted = LoopbackCertificate::make(m_certificates.filePath(QStringLiteral("untrusted")));
     QVERIFY2(m_untrusted.error.isEmpty(), qPrintable(m_untrusted.error));
     QAccessible::setActive(true); // as when a screen reader runs
-    // A small script heap, so that a page that exhausts it does so at once.
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --js-flags=--max-old-space-size=64 "
-                                          "--ignore-certificate-errors-spki-list=" +
-                                              m_trusted.publicKeyHash());
+    // The user's environment adds switches of its own: a small script heap, so that a page
+    // that exhausts it does so at once, and one that would let WebRTC send UDP anywhere.
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+            "--js-flags=--max-old-space-size=64 --force-webrtc-ip-handling-policy=default "
+            "--ignore-certificate-errors-spki-list=" +
+                m_trusted.publicKeyHash());
 }
 
 TestStartPage::Checked TestStartPage::checkWith(UpdateServer& server)
@@ -583,6 +587,41 @@ void TestStartPage::pageLoadsOnlySecureResources()
     QCOMPARE(reports, (QStringList{QStringLiteral("data=read4"), QStringLiteral("fetch=refused"),
                                    QStringLiteral("http=refused"), QStringLiteral("qrc=refused")}));
     QCOMPARE(plain.requests, QStringList());
+}
+
+void TestStartPage::pageSendsNoUdp()
+{
+    // A STUN server on loopback: WebRTC asks it for the page's address over UDP, which no rule
+    // for the page's requests sees.
+    QUdpSocket stun;
+    QVERIFY(stun.bind(QHostAddress::LocalHost, 0));
+    UpdateServer server(&m_trusted);
+    QVERIFY(server.listen());
+    server.setPage(UpdatePath, QByteArray(R"html(<html><body><script>
+        const report = what => fetch('/report?' + what);
+        const peer = new RTCPeerConnection({iceServers: [{urls: 'stun:127.0.0.1:PORT'}]});
+        let candidates = 0;
+        peer.onicecandidate = e => { if (e.candidate) ++candidates; };
+        peer.onicegatheringstatechange = () => {
+            if (peer.iceGatheringState === 'complete') report('gathered=' + candidates);
+        };
+        peer.createDataChannel('channel');
+        peer.createOffer().then(offer => peer.setLocalDescription(offer))
+            .then(() => report('offered'), e => report('refused=' + e.name));
+        </script></body></html>)html")
+                                   .replace("PORT", QByteArray::number(stun.localPort())));
+    const Checked checked = checkWith(server);
+    QVERIFY(checked.view);
+    const auto gathered = [&] {
+        return server.reports().filter(QStringLiteral("gathered=")).value(0);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(stun.hasPendingDatagrams() || !gathered().isEmpty(), 30000);
+    QVERIFY2(!stun.hasPendingDatagrams(),
+             qPrintable(QStringLiteral("a UDP datagram of %1 bytes reached the STUN server")
+                            .arg(stun.pendingDatagramSize())));
+    QCOMPARE(gathered(), QStringLiteral("gathered=0"));
+    QVERIFY2(server.reports().contains(QStringLiteral("offered")),
+             qPrintable(server.reports().join(QLatin1Char(' '))));
 }
 
 void TestStartPage::invalidCertificateIsSaid()
