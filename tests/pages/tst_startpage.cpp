@@ -27,6 +27,24 @@
 
 namespace {
 
+// Runs the event loop until `done` holds or `timeoutMs` pass; true when it holds. The engine
+// does its work in the loop: unlike QTest's waits, this one never sleeps between its turns.
+template <typename Predicate> bool waitUntil(Predicate done, int timeoutMs = 30000)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    look.start(5);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
 const QByteArray UpdatePath = "/software/updates/index.php";
 
 // Closes, and remembers, every box or chooser that comes on screen while it watches, and any
@@ -248,7 +266,7 @@ TestStartPage::Checked TestStartPage::checkWith(UpdateServer& server)
                       Qt::LeftButton);
     if (const QString notice = viewNotice(checked.page.get()); !notice.isEmpty())
         qWarning("%s", qPrintable(notice)); // the engine did not start: the cause, in one line
-    else if (QTest::qWaitFor([&] { return loaded.size() == 1; }, 60000) &&
+    else if (waitUntil([&] { return loaded.size() == 1; }, 60000) &&
              loaded.first().first().toBool())
         checked.view = engineView(checked.page.get());
     return checked;
@@ -259,7 +277,7 @@ bool TestStartPage::checkAgain(const Checked& checked, int timeoutMs)
     QSignalSpy loaded(checked.page.get(), &StartPage::updatePageLoaded);
     QTest::mouseClick(checked.page->findChild<QPushButton*>(QStringLiteral("Button3")),
                       Qt::LeftButton);
-    return QTest::qWaitFor([&] { return loaded.size() == 1; }, timeoutMs) &&
+    return waitUntil([&] { return loaded.size() == 1; }, timeoutMs) &&
            loaded.first().first().toBool();
 }
 
@@ -280,7 +298,8 @@ void TestStartPage::checkVersionLoadsTheUpdatePageEachTime()
     for (int press = 1; press <= 2; ++press) {
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY2(viewNotice(&page).isEmpty(), qPrintable(viewNotice(&page)));
-        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), press, 60000);
+        waitUntil([&] { return loaded.size() == press; }, 60000);
+        QCOMPARE(loaded.size(), press);
         QCOMPARE(loaded.last().first().toBool(), true);
     }
     QVERIFY(!area->findChildren<QWidget*>().isEmpty());
@@ -332,9 +351,10 @@ void TestStartPage::pageOpensNoBoxNoChooserAndGetsNoPermission()
     DialogWatch watch;
     const Checked checked = checkWith(server);
     QVERIFY(checked.view);
-    QTRY_VERIFY_WITH_TIMEOUT(server.reports().size() >= 3, 30000);
+    QVERIFY(waitUntil([&] { return server.reports().size() >= 3; }, 30000));
     clickInView(checked.view, checked.view->rect().center());
-    QTRY_VERIFY_WITH_TIMEOUT(server.reports().contains(QStringLiteral("file=clicked")), 30000);
+    QVERIFY(waitUntil([&] { return server.reports().contains(QStringLiteral("file=clicked")); },
+                      30000));
     QTest::qWait(500); // time for a chooser to open, if one would
 
     QCOMPARE(watch.opened, QStringList());
@@ -363,15 +383,18 @@ void TestStartPage::pageOpensNoColourChooser()
     DialogWatch watch;
     const Checked checked = checkWith(server);
     QVERIFY(checked.view);
+    // The engine takes input a moment after its first frame: clicked until the page sees one.
+    const auto clicks = [&] { return server.reports().count(QStringLiteral("colour=clicked")); };
+    for (int tries = 0; tries < 100 && clicks() == 0; ++tries) {
+        clickInView(checked.view, checked.view->rect().center());
+        waitUntil([&] { return clicks() > 0; }, 200);
+    }
+    QCOMPARE(clicks(), 1);
+    // A second click is seen as well, after any chooser the first would open: the window
+    // still takes clicks, and nothing came on screen.
     clickInView(checked.view, checked.view->rect().center());
-    QTRY_VERIFY_WITH_TIMEOUT(server.reports().contains(QStringLiteral("colour=clicked")), 30000);
-    QTest::qWait(500); // time for a chooser to open, if one would
-
-    QCOMPARE(watch.opened, QStringList());
-    QCOMPARE(watch.blocking, QStringList()); // the window still takes clicks
-    // and the page goes on working: a second click is seen as well
-    clickInView(checked.view, checked.view->rect().center());
-    QTRY_COMPARE_WITH_TIMEOUT(server.reports().count(QStringLiteral("colour=clicked")), 2, 30000);
+    QVERIFY(waitUntil([&] { return clicks() == 2; }));
+    QCOMPARE(watch.blocking, QStringList());
     QCOMPARE(watch.opened, QStringList());
 }
 
@@ -399,7 +422,7 @@ void TestStartPage::droppedFilesDoNotReachThePage()
         </script></body></html>)html");
     const Checked checked = checkWith(server);
     QVERIFY(checked.view);
-    QTRY_VERIFY_WITH_TIMEOUT(server.reports().contains(QStringLiteral("ready")), 30000);
+    QVERIFY(waitUntil([&] { return server.reports().contains(QStringLiteral("ready")); }, 30000));
     QWidget* window = checked.page->window();
     const QPoint middle = checked.view->mapTo(window, checked.view->rect().center());
     QVERIFY(!dropFile(window, middle, secret.fileName()));
@@ -429,11 +452,14 @@ void TestStartPage::linksThatLeaveTheViewGoToTheBrowser()
     const int band = checked.view->height() / 3;
     const int middle = checked.view->width() / 2;
     clickInView(checked.view, {middle, band / 2});
-    QTRY_COMPARE_WITH_TIMEOUT(browser.opened.size(), 1, 30000);
+    waitUntil([&] { return browser.opened.size() == 1; }, 30000);
+    QCOMPARE(browser.opened.size(), 1);
     clickInView(checked.view, {middle, band + band / 2});
-    QTRY_COMPARE_WITH_TIMEOUT(browser.opened.size(), 2, 30000);
+    waitUntil([&] { return browser.opened.size() == 2; }, 30000);
+    QCOMPARE(browser.opened.size(), 2);
     clickInView(checked.view, {middle, 2 * band + band / 2});
-    QTRY_COMPARE_WITH_TIMEOUT(browser.opened.size(), 3, 30000);
+    waitUntil([&] { return browser.opened.size() == 3; }, 30000);
+    QCOMPARE(browser.opened.size(), 3);
 
     QCOMPARE(browser.opened, (QStringList{server.site() + QStringLiteral("/new-window"),
                                           server.site() + QStringLiteral("/setup.zip"),
@@ -472,12 +498,12 @@ void TestStartPage::handOffsNeedAClickEach()
     RecordingBrowser browser;
     const Checked checked = checkWith(server);
     QVERIFY(checked.view);
-    QTRY_VERIFY_WITH_TIMEOUT(server.requestsFor("/setup.zip") >= 20, 30000);
+    QVERIFY(waitUntil([&] { return server.requestsFor("/setup.zip") >= 20; }, 30000));
     QTest::qWait(1000); // time for the rest to be handed over, if they would be
     QCOMPARE(browser.opened, QStringList());
 
     clickInView(checked.view, checked.view->rect().center());
-    QTRY_VERIFY_WITH_TIMEOUT(!browser.opened.isEmpty(), 30000);
+    QVERIFY(waitUntil([&] { return !browser.opened.isEmpty(); }, 30000));
     QTest::qWait(1000);
     QCOMPARE(browser.opened.size(), 1);
     QVERIFY2(browser.opened.first().startsWith(server.site() + QStringLiteral("/setup.zip?click")),
@@ -499,9 +525,9 @@ void TestStartPage::hungPageGivesWayToTheNextCheck()
     server.setPage(UpdatePath, R"html(<html><body>fresh
         <script>fetch('/report?fresh');</script></body></html>)html");
     QVERIFY(checkAgain(checked, 20000));
-    QTRY_VERIFY_WITH_TIMEOUT(server.reports().contains(QStringLiteral("fresh")), 20000);
+    QVERIFY(waitUntil([&] { return server.reports().contains(QStringLiteral("fresh")); }, 20000));
     // and the spinning process is gone
-    QTRY_VERIFY_WITH_TIMEOUT(::kill(static_cast<pid_t>(hung), 0) != 0, 20000);
+    QVERIFY(waitUntil([&] { return ::kill(static_cast<pid_t>(hung), 0) != 0; }, 20000));
 }
 
 void TestStartPage::consoleMessagesStayInThePage()
@@ -518,7 +544,7 @@ void TestStartPage::consoleMessagesStayInThePage()
     StderrCapture stderrText;
     const Checked checked = checkWith(server);
     const bool logged =
-        QTest::qWaitFor([&] { return server.reports().contains(QStringLiteral("logged")); }, 30000);
+        waitUntil([&] { return server.reports().contains(QStringLiteral("logged")); }, 30000);
     QTest::qWait(300);
     const QByteArray said = stderrText.finish();
     qInstallMessageHandler(testLogger);
@@ -543,9 +569,10 @@ void TestStartPage::insecureRedirectIsRefused()
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     QSignalSpy loaded(&page, &StartPage::updatePageLoaded);
     QTest::mouseClick(page.findChild<QPushButton*>(QStringLiteral("Button3")), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(
-        viewNotice(&page),
-        QStringLiteral("The page was refused because it is not secure: ") + insecure, 30000);
+    const QString refused =
+        QStringLiteral("The page was refused because it is not secure: ") + insecure;
+    waitUntil([&] { return viewNotice(&page) == refused; });
+    QCOMPARE(viewNotice(&page), refused);
     QTest::qWait(500);
     QCOMPARE(plain.requests, QStringList());
 }
@@ -581,7 +608,7 @@ void TestStartPage::pageLoadsOnlySecureResources()
     server.setPage(UpdatePath, html);
     const Checked checked = checkWith(server);
     QVERIFY(checked.view);
-    QTRY_COMPARE_WITH_TIMEOUT(server.reports().size(), 4, 30000);
+    QVERIFY(waitUntil([&] { return server.reports().size() == 4; }));
     QStringList reports = server.reports();
     reports.sort();
     QCOMPARE(reports, (QStringList{QStringLiteral("data=read4"), QStringLiteral("fetch=refused"),
@@ -615,7 +642,7 @@ void TestStartPage::pageSendsNoUdp()
     const auto gathered = [&] {
         return server.reports().filter(QStringLiteral("gathered=")).value(0);
     };
-    QTRY_VERIFY_WITH_TIMEOUT(stun.hasPendingDatagrams() || !gathered().isEmpty(), 30000);
+    QVERIFY(waitUntil([&] { return stun.hasPendingDatagrams() || !gathered().isEmpty(); }, 30000));
     QVERIFY2(!stun.hasPendingDatagrams(),
              qPrintable(QStringLiteral("a UDP datagram of %1 bytes reached the STUN server")
                             .arg(stun.pendingDatagramSize())));
@@ -632,10 +659,10 @@ void TestStartPage::invalidCertificateIsSaid()
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     QTest::mouseClick(page.findChild<QPushButton*>(QStringLiteral("Button3")), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(viewNotice(&page),
-                              QStringLiteral("The update page's certificate is not valid: ") +
-                                  page.updateAddress(),
-                              30000);
+    const QString said =
+        QStringLiteral("The update page's certificate is not valid: ") + page.updateAddress();
+    waitUntil([&] { return viewNotice(&page) == said; });
+    QCOMPARE(viewNotice(&page), said);
 }
 
 void TestStartPage::contextMenuOffersOnlyCopy()
@@ -651,7 +678,7 @@ void TestStartPage::contextMenuOffersOnlyCopy()
     const auto menuFor = [&] {
         clickInView(checked.view, checked.view->rect().center(), Qt::RightButton);
         QStringList entries;
-        if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000))
+        if (!waitUntil([] { return QApplication::activePopupWidget() != nullptr; }, 2000))
             return entries;
         if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
             for (QAction* action : menu->actions())
@@ -663,7 +690,8 @@ void TestStartPage::contextMenuOffersOnlyCopy()
     };
     QCOMPARE(menuFor(), QStringList());
     QTest::keyClick(surfaceOf(checked.view), Qt::Key_A, Qt::ControlModifier);
-    QTRY_VERIFY_WITH_TIMEOUT(shownPage(checked.view)->property("hasSelection").toBool(), 10000);
+    QVERIFY(waitUntil([&] { return shownPage(checked.view)->property("hasSelection").toBool(); },
+                      10000));
     QCOMPARE(menuFor(), QStringList{QStringLiteral("Copy")});
 }
 
@@ -701,7 +729,8 @@ void TestStartPage::stoppedPageIsSaidAndLoadsAgain()
         QVERIFY(renderer > 0);
         QCOMPARE(::kill(static_cast<pid_t>(renderer), SIGKILL), 0);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(viewNotice(checked.page.get()), said, 60000);
+    waitUntil([&] { return viewNotice(checked.page.get()) == said; }, 60000);
+    QCOMPARE(viewNotice(checked.page.get()), said);
     // What a screen reader reads is the line, and not the page that is gone.
     const QStringList heard = accessibleTexts(area);
     QVERIFY2(heard.contains(said), qPrintable(heard.join(QLatin1Char('|'))));
@@ -728,7 +757,7 @@ void TestStartPage::pageCannotRefuseTheNextCheck()
     const Checked checked = checkWith(server);
     QVERIFY(checked.view);
     clickInView(checked.view, checked.view->rect().center());
-    QTRY_VERIFY_WITH_TIMEOUT(server.reports().contains(QStringLiteral("clicked")), 30000);
+    QVERIFY(waitUntil([&] { return server.reports().contains(QStringLiteral("clicked")); }, 30000));
 
     QVERIFY(checkAgain(checked));
     QCOMPARE(watch.opened, QStringList());
