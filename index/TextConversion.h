@@ -9,10 +9,10 @@
 
 namespace instrumentindex {
 
-// The seam TextDecoder converts through, with iconv's answers: the system's iconv on the
-// desktop; in the browser, the Unicode encodings by their definition (as glibc's iconv reads
-// them) and the single-byte ones by the browser's own decoder, so no conversion tables of a C
-// library are carried into the page.
+// The seam TextDecoder converts through, with iconv's answers: the Unicode encodings by their
+// definition (as glibc's iconv reads them, and faster: glibc goes through UCS-4); the
+// single-byte ones by the system's iconv on the desktop and by the browser's own decoder in
+// the page, so no conversion tables of a C library are carried into it.
 class TextConversion {
 public:
     virtual ~TextConversion() = default;
@@ -34,8 +34,14 @@ public:
 [[nodiscard]] std::unique_ptr<TextConversion> openTextConversion(Encoding encoding,
                                                                  std::string& failure);
 
-// UTF-8, UTF-16LE and UTF-16BE read by their definition with glibc's iconv's stops: the
-// browser's conversion of them, and what a test holds to the system's iconv.
+// UTF-8, UTF-16LE and UTF-16BE read by their definition with glibc's iconv's stops (what a
+// test holds to the system's iconv); nothing for another encoding.
 [[nodiscard]] std::unique_ptr<TextConversion> openUnicodeConversion(Encoding encoding);
+
+#ifndef __EMSCRIPTEN__
+// The system's iconv for `encoding`, whatever it is, or nothing with why in `failure`.
+[[nodiscard]] std::unique_ptr<TextConversion> openIconvConversion(Encoding encoding,
+                                                                  std::string& failure);
+#endif
 
 } // namespace instrumentindex

@@ -1,7 +1,9 @@
 #include "TextConversion.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
+#include <vector>
 
 namespace instrumentindex {
 
@@ -40,13 +42,16 @@ public:
         std::size_t inLeft = bytes.size();
         Result result;
         while (inLeft > 0) {
-            const std::size_t used = out.size();
-            out.resize(used + inLeft * 3 + 8); // no encoding here takes more than 3 bytes per byte
-            char* outAt = out.data() + used;
-            std::size_t outLeft = out.size() - used;
+            // Converted into a buffer kept from call to call (no encoding here takes more
+            // than 3 bytes per byte), then appended: `out` is never grown and cleared ahead.
+            const std::size_t room = std::min<std::size_t>(inLeft, BlockBytes) * 3 + 8;
+            if (m_buffer.size() < room)
+                m_buffer.resize(room);
+            char* outAt = m_buffer.data();
+            std::size_t outLeft = m_buffer.size();
             const std::size_t converted = iconv(m_handle, &in, &inLeft, &outAt, &outLeft);
             const int error = errno;
-            out.resize(static_cast<std::size_t>(outAt - out.data()));
+            out.append(m_buffer.data(), static_cast<std::size_t>(outAt - m_buffer.data()));
             if (converted != static_cast<std::size_t>(-1))
                 break;
             if (error == E2BIG)
@@ -61,12 +66,14 @@ public:
     }
 
 private:
+    static constexpr std::size_t BlockBytes = 64 * 1024;
     iconv_t m_handle;
+    std::vector<char> m_buffer;
 };
 
 } // namespace
 
-std::unique_ptr<TextConversion> openTextConversion(Encoding encoding, std::string& failure)
+std::unique_ptr<TextConversion> openIconvConversion(Encoding encoding, std::string& failure)
 {
     const std::string from = iconvName(encoding);
     const iconv_t handle = iconv_open("UTF-8", from.c_str());
@@ -76,6 +83,13 @@ std::unique_ptr<TextConversion> openTextConversion(Encoding encoding, std::strin
         return nullptr;
     }
     return std::make_unique<IconvConversion>(handle);
+}
+
+std::unique_ptr<TextConversion> openTextConversion(Encoding encoding, std::string& failure)
+{
+    if (auto unicode = openUnicodeConversion(encoding))
+        return unicode;
+    return openIconvConversion(encoding, failure);
 }
 
 } // namespace instrumentindex

@@ -1,29 +1,15 @@
 #include "TextConversion.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace instrumentindex {
 
 namespace {
-
-void appendUtf8(std::string& out, std::uint32_t c)
-{
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
 
 bool continuation(unsigned char byte)
 {
@@ -90,7 +76,8 @@ public:
 };
 
 // UTF-16 in either byte order: a lone surrogate is invalid at its unit; a unit, or a pair,
-// cut off by the end of the bytes is incomplete.
+// cut off by the end of the bytes is incomplete. The UTF-8 is made in a small buffer on the
+// stack and appended from there; runs of ASCII go four units at a time.
 class Utf16Conversion final : public TextConversion {
 public:
     explicit Utf16Conversion(bool bigEndian)
@@ -100,35 +87,106 @@ public:
 
     Result convert(std::string_view bytes, std::string& out) override
     {
+        constexpr std::size_t BufferBytes = 4096;
+        char buffer[BufferBytes];
+        std::size_t used = 0;
+        const auto put = [&](std::uint32_t c) {
+            if (c < 0x80) {
+                buffer[used++] = static_cast<char>(c);
+            } else if (c < 0x800) {
+                buffer[used++] = static_cast<char>(0xC0 | (c >> 6));
+                buffer[used++] = static_cast<char>(0x80 | (c & 0x3F));
+            } else if (c < 0x10000) {
+                buffer[used++] = static_cast<char>(0xE0 | (c >> 12));
+                buffer[used++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                buffer[used++] = static_cast<char>(0x80 | (c & 0x3F));
+            } else {
+                buffer[used++] = static_cast<char>(0xF0 | (c >> 18));
+                buffer[used++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+                buffer[used++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                buffer[used++] = static_cast<char>(0x80 | (c & 0x3F));
+            }
+        };
+        // The high bits of four units that are all ASCII are clear, in either byte order (the
+        // words are read in the host's order: little-endian, as x86 and WebAssembly are).
+        static_assert(std::endian::native == std::endian::little);
+        const std::uint64_t nonAscii = m_bigEndian ? 0x80FF80FF80FF80FFu : 0xFF80FF80FF80FF80u;
+        const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+        const std::size_t size = bytes.size();
         std::size_t at = 0;
-        while (at < bytes.size()) {
-            if (at + 2 > bytes.size())
-                return {Stop::Incomplete, at};
-            const std::uint32_t first = unit(bytes, at);
+        Result result{Stop::Done, 0};
+        while (at < size) {
+            if (used + 4 > BufferBytes) {
+                out.append(buffer, used);
+                used = 0;
+            }
+            // Runs of ASCII: eight units (or four) to as many bytes, while the buffer has room.
+#ifdef __SSE2__
+            while (at + 16 <= size && used + 8 <= BufferBytes) {
+                __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+                if (m_bigEndian)
+                    units = _mm_or_si128(_mm_slli_epi16(units, 8), _mm_srli_epi16(units, 8));
+                const __m128i high = _mm_and_si128(units, _mm_set1_epi16(short(0xFF80)));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi8(high, _mm_setzero_si128())) != 0xFFFF)
+                    break;
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(buffer + used),
+                                 _mm_packus_epi16(units, units));
+                used += 8;
+                at += 16;
+            }
+#endif
+            while (at + 8 <= size && used + 4 <= BufferBytes) {
+                std::uint64_t word;
+                std::memcpy(&word, in + at, 8);
+                if ((word & nonAscii) != 0)
+                    break;
+                if (m_bigEndian)
+                    word >>= 8;
+                const auto four = static_cast<std::uint32_t>(
+                    (word & 0xFF) | ((word >> 8) & 0xFF00) | ((word >> 16) & 0xFF0000) |
+                    ((word >> 24) & 0xFF000000));
+                std::memcpy(buffer + used, &four, 4);
+                used += 4;
+                at += 8;
+            }
+            if (at == size || used + 4 > BufferBytes)
+                continue;
+            if (at + 2 > size) {
+                result.stop = Stop::Incomplete;
+                break;
+            }
+            const std::uint32_t first = unit(in + at);
             if (first < 0xD800 || first > 0xDFFF) {
-                appendUtf8(out, first);
+                put(first);
                 at += 2;
                 continue;
             }
-            if (first >= 0xDC00)
-                return {Stop::Invalid, at};
-            if (at + 4 > bytes.size())
-                return {Stop::Incomplete, at};
-            const std::uint32_t second = unit(bytes, at + 2);
-            if (second < 0xDC00 || second > 0xDFFF)
-                return {Stop::Invalid, at};
-            appendUtf8(out, 0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00));
+            if (first >= 0xDC00) {
+                result.stop = Stop::Invalid;
+                break;
+            }
+            if (at + 4 > size) {
+                result.stop = Stop::Incomplete;
+                break;
+            }
+            const std::uint32_t second = unit(in + at + 2);
+            if (second < 0xDC00 || second > 0xDFFF) {
+                result.stop = Stop::Invalid;
+                break;
+            }
+            put(0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00));
             at += 4;
         }
-        return {Stop::Done, at};
+        out.append(buffer, used);
+        result.taken = at;
+        return result;
     }
 
 private:
-    std::uint32_t unit(std::string_view bytes, std::size_t at) const
+    std::uint32_t unit(const unsigned char* at) const
     {
-        const auto a = static_cast<unsigned char>(bytes[at]);
-        const auto b = static_cast<unsigned char>(bytes[at + 1]);
-        return m_bigEndian ? (a << 8) | b : (b << 8) | a;
+        return m_bigEndian ? (std::uint32_t(at[0]) << 8) | at[1]
+                           : (std::uint32_t(at[1]) << 8) | at[0];
     }
 
     bool m_bigEndian;

@@ -79,8 +79,12 @@ std::size_t TextSource::read(char* buffer, std::size_t size)
         m_served = 0;
         if (m_passThrough)
             return readInput(buffer, size); // straight into the reader's buffer
-        m_block.resize(BlockSize);
-        const std::size_t got = readInput(m_block.data(), BlockSize);
+        // UTF-16 takes two bytes for each ASCII character: its blocks are twice as long, so
+        // that the reader gets as much text from a read as from one of UTF-8.
+        const bool twoByteUnits =
+            m_encoding == Encoding::Utf16Le || m_encoding == Encoding::Utf16Be;
+        m_block.resize(twoByteUnits ? 2 * BlockSize : BlockSize);
+        const std::size_t got = readInput(m_block.data(), m_block.size());
         if (got == 0 && m_error != 0)
             return 0;
         m_decoder->decode(std::string_view(m_block.data(), got), m_text, got == 0);

@@ -3,27 +3,25 @@
 // that format. Only then is the format given, from node's own zlib: the rest stays node's.
 "use strict";
 const zlib = require("node:zlib");
-const { Duplex } = require("node:stream");
+const {Duplex} = require("node:stream");
 
 const Native = globalThis.CompressionStream;
 const nativeTakes = (format) => {
-    try {
-        new Native(format);
-        return true;
-    } catch {
-        return false;
-    }
+  try {
+    new Native(format);
+    return true;
+  } catch { return false; }
 };
 if (!Native || !nativeTakes("deflate-raw")) {
-    globalThis.CompressionStream = class CompressionStream {
-        constructor(format) {
-            if (format !== "deflate-raw") {
-                if (!Native) throw new TypeError(`CompressionStream: no format "${format}" in this node`);
-                return new Native(format);
-            }
-            const { readable, writable } = Duplex.toWeb(zlib.createDeflateRaw());
-            this.readable = readable;
-            this.writable = writable;
-        }
-    };
+  globalThis.CompressionStream = class CompressionStream {
+    constructor(format) {
+      if (format !== "deflate-raw") {
+        if (!Native) throw new TypeError(`CompressionStream: no format "${format}" in this node`);
+        return new Native(format);
+      }
+      const {readable, writable} = Duplex.toWeb(zlib.createDeflateRaw());
+      this.readable = readable;
+      this.writable = writable;
+    }
+  };
 }
