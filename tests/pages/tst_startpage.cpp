@@ -118,6 +118,22 @@ void clickInView(QWidget* view, QPoint where, Qt::MouseButton button = Qt::LeftB
     QTest::mouseClick(surfaceOf(view), button, {}, where);
 }
 
+// Part of a page the test clicks in: it says when the page first sees the mouse.
+const QByteArray InputProbe =
+    "<script>addEventListener('mousemove', () => fetch('/report?input'), {once: true});</script>";
+
+// The engine takes input a moment after the page's first frame: the mouse is moved over the
+// view until a page with the probe above sees it. The moves click nothing.
+bool waitForInput(QWidget* view, const UpdateServer& server)
+{
+    for (int move = 0; move < 100; ++move) {
+        QTest::mouseMove(surfaceOf(view), view->rect().center() + QPoint(move % 2, 0));
+        if (waitUntil([&] { return server.reports().contains(QStringLiteral("input")); }, 200))
+            return true;
+    }
+    return false;
+}
+
 // Drops `file` at `where` in `window` as Qt delivers a drop from another program: to the
 // widget under the point, or the nearest of its parents that takes drops. False when none
 // takes it.
@@ -347,15 +363,19 @@ void TestStartPage::pageOpensNoBoxNoChooserAndGetsNoPermission()
                                                  e => report('geolocation=' + e.code));
         document.getElementById('file').addEventListener('click', () => report('file=clicked'));
         document.getElementById('file').addEventListener('change', () => report('file=chosen'));
-        </script></body></html>)html");
+        </script>)html" + InputProbe +
+                                   "</body></html>");
     DialogWatch watch;
     const Checked checked = checkWith(server);
     QVERIFY(checked.view);
     QVERIFY(waitUntil([&] { return server.reports().size() >= 3; }, 30000));
+    QVERIFY(waitForInput(checked.view, server));
+    // Clicked twice: the second click is seen after any chooser the first would open.
+    const auto clicks = [&] { return server.reports().count(QStringLiteral("file=clicked")); };
     clickInView(checked.view, checked.view->rect().center());
-    QVERIFY(waitUntil([&] { return server.reports().contains(QStringLiteral("file=clicked")); },
-                      30000));
-    QTest::qWait(500); // time for a chooser to open, if one would
+    QVERIFY(waitUntil([&] { return clicks() == 1; }));
+    clickInView(checked.view, checked.view->rect().center());
+    QVERIFY(waitUntil([&] { return clicks() == 2; }));
 
     QCOMPARE(watch.opened, QStringList());
     const QStringList reports = server.reports();
@@ -379,11 +399,14 @@ void TestStartPage::pageOpensNoColourChooser()
         const colour = document.getElementById('colour');
         colour.addEventListener('click', () => fetch('/report?colour=clicked'));
         colour.addEventListener('input', () => fetch('/report?colour=chosen'));
-        </script></body></html>)html");
+        </script>)html" + InputProbe +
+                                   "</body></html>");
     DialogWatch watch;
     const Checked checked = checkWith(server);
     QVERIFY(checked.view);
-    // The engine takes input a moment after its first frame: clicked until the page sees one.
+    QVERIFY(waitForInput(checked.view, server));
+    // A colour input lets the first clicks after the page's first frame pass unseen: clicked
+    // until the page sees one.
     const auto clicks = [&] { return server.reports().count(QStringLiteral("colour=clicked")); };
     for (int tries = 0; tries < 100 && clicks() == 0; ++tries) {
         clickInView(checked.view, checked.view->rect().center());
@@ -418,17 +441,23 @@ void TestStartPage::droppedFilesDoNotReachThePage()
             for (const file of e.dataTransfer.files)
                 file.text().then(t => fetch('/report?read=' + encodeURIComponent(t)));
         });
+        zone.addEventListener('click', () => fetch('/report?clicked'));
         fetch('/report?ready');
-        </script></body></html>)html");
+        </script>)html" + InputProbe +
+                                   "</body></html>");
     const Checked checked = checkWith(server);
     QVERIFY(checked.view);
     QVERIFY(waitUntil([&] { return server.reports().contains(QStringLiteral("ready")); }, 30000));
     QWidget* window = checked.page->window();
     const QPoint middle = checked.view->mapTo(window, checked.view->rect().center());
+    QVERIFY(waitForInput(checked.view, server));
     QVERIFY(!dropFile(window, middle, secret.fileName()));
-    QTest::qWait(1000); // time for the page to read the file, if it had it
+    // A click after the drop: the page would have seen the drop first, and reported it.
+    clickInView(checked.view, checked.view->rect().center());
+    QVERIFY(waitUntil([&] { return server.reports().contains(QStringLiteral("clicked")); }));
 
-    QCOMPARE(server.reports(), QStringList{QStringLiteral("ready")});
+    QCOMPARE(server.reports(), (QStringList{QStringLiteral("ready"), QStringLiteral("input"),
+                                            QStringLiteral("clicked")}));
 }
 
 void TestStartPage::linksThatLeaveTheViewGoToTheBrowser()
@@ -443,12 +472,13 @@ void TestStartPage::linksThatLeaveTheViewGoToTheBrowser()
            style="position:fixed;left:0;top:33%;width:100%;height:33%;display:block">download</a>
         <div id="open" onclick="window.open('/opened')"
              style="position:fixed;left:0;top:66%;width:100%;height:34%">open</div>
-        </body></html>)html");
+        )html" + InputProbe + "</body></html>");
     server.setPage("/setup.zip", "PK", "Content-Disposition: attachment; filename=setup.zip\r\n");
     RecordingBrowser browser;
     DialogWatch watch;
     const Checked checked = checkWith(server);
     QVERIFY(checked.view);
+    QVERIFY(waitForInput(checked.view, server));
     const int band = checked.view->height() / 3;
     const int middle = checked.view->width() / 2;
     clickInView(checked.view, {middle, band / 2});
@@ -498,12 +528,12 @@ void TestStartPage::handOffsNeedAClickEach()
     RecordingBrowser browser;
     const Checked checked = checkWith(server);
     QVERIFY(checked.view);
-    QVERIFY(waitUntil([&] { return server.requestsFor("/setup.zip") >= 20; }, 30000));
+    QVERIFY(waitUntil([&] { return server.requestsFor("/setup.zip") >= 20; }));
     QTest::qWait(1000); // time for the rest to be handed over, if they would be
     QCOMPARE(browser.opened, QStringList());
 
     clickInView(checked.view, checked.view->rect().center());
-    QVERIFY(waitUntil([&] { return !browser.opened.isEmpty(); }, 30000));
+    QVERIFY(waitUntil([&] { return !browser.opened.isEmpty(); }));
     QTest::qWait(1000);
     QCOMPARE(browser.opened.size(), 1);
     QVERIFY2(browser.opened.first().startsWith(server.site() + QStringLiteral("/setup.zip?click")),
@@ -515,12 +545,13 @@ void TestStartPage::hungPageGivesWayToTheNextCheck()
     UpdateServer server(&m_trusted);
     QVERIFY(server.listen());
     server.setPage(UpdatePath, R"html(<html><body>busy
-        <script>setTimeout(() => { for (;;) {} }, 100);</script></body></html>)html");
+        <script>fetch('/report?spinning').finally(() => { for (;;) {} });</script></body></html>)html");
     const Checked checked = checkWith(server);
     QVERIFY(checked.view);
     const qint64 hung = rendererOf(checked.view);
     QVERIFY(hung > 0);
-    QTest::qWait(500); // the page now runs its endless loop
+    // The page runs its endless loop once its report is answered.
+    QVERIFY(waitUntil([&] { return server.reports().contains(QStringLiteral("spinning")); }));
 
     server.setPage(UpdatePath, R"html(<html><body>fresh
         <script>fetch('/report?fresh');</script></body></html>)html");
@@ -537,15 +568,15 @@ void TestStartPage::consoleMessagesStayInThePage()
     server.setPage(UpdatePath, R"html(<html><body><script>
         console.error('\x1b]0;RETITLED\x07\x1b[2J console-marker');
         console.log('console-marker log');
-        fetch('/report?logged');
+        fetch('/report?once').then(() => fetch('/report?logged'));
         </script></body></html>)html");
     loggedMessages().clear();
     testLogger = qInstallMessageHandler(recordMessage);
     StderrCapture stderrText;
     const Checked checked = checkWith(server);
+    // Its last report comes a round trip after its console messages.
     const bool logged =
         waitUntil([&] { return server.reports().contains(QStringLiteral("logged")); }, 30000);
-    QTest::qWait(300);
     const QByteArray said = stderrText.finish();
     qInstallMessageHandler(testLogger);
     const QString messages = loggedMessages().join(QLatin1Char('\n'));
@@ -671,14 +702,20 @@ void TestStartPage::contextMenuOffersOnlyCopy()
     QVERIFY(server.listen());
     server.setPage(UpdatePath, R"html(<html><body style="margin:0">
         <a href="/elsewhere" style="display:block;height:100%">You have the latest version.</a>
-        </body></html>)html");
+        <script>addEventListener('contextmenu', () => fetch('/report?menu'));</script>
+        )html" + InputProbe + "</body></html>");
     const Checked checked = checkWith(server);
     QVERIFY(checked.view);
-    // The menu a right click brings up, by the texts of its entries; none when none comes.
+    QVERIFY(waitForInput(checked.view, server));
+    // The menu a right click brings up, by the texts of its entries; none when none comes
+    // once the page has seen the click (the engine asks for a menu after the page's event).
     const auto menuFor = [&] {
+        const auto asked = [&] { return server.reports().count(QStringLiteral("menu")); };
+        const int before = asked();
         clickInView(checked.view, checked.view->rect().center(), Qt::RightButton);
         QStringList entries;
-        if (!waitUntil([] { return QApplication::activePopupWidget() != nullptr; }, 2000))
+        if (!waitUntil([&] { return asked() > before; }) ||
+            !waitUntil([] { return QApplication::activePopupWidget() != nullptr; }, 300))
             return entries;
         if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
             for (QAction* action : menu->actions())
@@ -752,10 +789,12 @@ void TestStartPage::pageCannotRefuseTheNextCheck()
         <script>
         window.addEventListener('beforeunload', e => { e.preventDefault(); e.returnValue = ''; });
         document.getElementById('here').addEventListener('click', () => fetch('/report?clicked'));
-        </script></body></html>)html");
+        </script>)html" + InputProbe +
+                                   "</body></html>");
     DialogWatch watch;
     const Checked checked = checkWith(server);
     QVERIFY(checked.view);
+    QVERIFY(waitForInput(checked.view, server));
     clickInView(checked.view, checked.view->rect().center());
     QVERIFY(waitUntil([&] { return server.reports().contains(QStringLiteral("clicked")); }, 30000));
 
