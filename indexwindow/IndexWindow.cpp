@@ -8,7 +8,7 @@
 #include "IndexWindowTexts.h"
 #include "Messages.h"
 #include "NameOnlyIconProvider.h"
-#include "SearchRecordPdf.h"
+#include "PaperSize.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -29,6 +29,10 @@
 #include <QSaveFile>
 #include <QTableView>
 #include <QVBoxLayout>
+
+using indexview::IndexReading;
+using indexview::IndexValves;
+namespace ValveTable = indexview::ValveTable;
 
 namespace {
 
@@ -458,7 +462,7 @@ bool IndexWindow::exportTo(ExportKind kind, const QString& path)
             return cells;
         };
         IndexReportPdf::write(file, report,
-                              QPageSize(SearchRecordPdf::pageSizeFor(QLocale().territory())));
+                              QPageSize(PaperSize::forTerritory(QLocale().territory())));
     }
     if (written && file.commit())
         return true;
