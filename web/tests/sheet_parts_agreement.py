@@ -18,7 +18,7 @@ NODE = ["node", "--no-experimental-fetch",
         "--require", str(pathlib.Path(__file__).resolve().parent / "deflate-raw-for-node.js")]
 
 CASES = ("cells", "results")
-PARTS = 6  # content types, two relationships, workbook, styles, the sheet
+PARTS = 7  # content types, two relationships, workbook, styles, the sheet, shared strings
 
 
 def parts(folder):
