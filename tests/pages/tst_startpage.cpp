@@ -370,12 +370,11 @@ void TestStartPage::pageOpensNoBoxNoChooserAndGetsNoPermission()
     QVERIFY(checked.view);
     QVERIFY(waitUntil([&] { return server.reports().size() >= 3; }, 30000));
     QVERIFY(waitForInput(checked.view, server));
-    // Clicked twice: the second click is seen after any chooser the first would open.
-    const auto clicks = [&] { return server.reports().count(QStringLiteral("file=clicked")); };
     clickInView(checked.view, checked.view->rect().center());
-    QVERIFY(waitUntil([&] { return clicks() == 1; }));
-    clickInView(checked.view, checked.view->rect().center());
-    QVERIFY(waitUntil([&] { return clicks() == 2; }));
+    QVERIFY(waitUntil([&] { return server.reports().contains(QStringLiteral("file=clicked")); }));
+    // Time for a chooser to open, if one would. (A second click, as the colour test makes, would
+    // leave a chooser pending as the page closes, which the engine does not survive.)
+    QTest::qWait(500);
 
     QCOMPARE(watch.opened, QStringList());
     const QStringList reports = server.reports();
