@@ -49,8 +49,6 @@ WorkbookWriter::create(const std::string& target, std::string_view sheetName,
 {
     std::unique_ptr<WorkbookWriter> writer(new WorkbookWriter);
     writer->m_target = target;
-    writer->m_columns = header.size();
-    writer->m_widths = std::make_unique<ColumnWidths>(header);
 
     // The temporary name is taken with O_EXCL in the target's folder, so the rename stays on
     // one file system and never replaces somebody else's file.
@@ -73,10 +71,6 @@ WorkbookWriter::create(const std::string& target, std::string_view sheetName,
                systemError(modeSet);
     }
 
-    if (auto problem = sheetNameProblem(sheetName)) {
-        writer->discard();
-        return *problem;
-    }
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE; // rows go to disk as they are written
     writer->m_handles = std::make_unique<Handles>();
@@ -86,23 +80,61 @@ WorkbookWriter::create(const std::string& target, std::string_view sheetName,
         writer->discard();
         return std::string("cannot start the workbook (out of memory)");
     }
+    h.text = workbook_add_format(h.workbook);
+    format_set_num_format(h.text, "@");
+    if (!writer->startSheet(sheetName, header)) {
+        std::string error = writer->m_error;
+        writer->discard();
+        return error;
+    }
+    return writer;
+}
+
+bool WorkbookWriter::startSheet(std::string_view sheetName, std::span<const std::string_view> header)
+{
+    if (auto problem = sheetNameProblem(sheetName)) {
+        m_error = *problem;
+        return false;
+    }
+    Handles& h = *m_handles;
     const std::string name(sheetName);
     h.sheet = workbook_add_worksheet(h.workbook, name.c_str());
     if (!h.sheet) {
-        writer->discard();
-        return "cannot add the sheet \"" + name + "\"";
+        m_error = "cannot add the sheet \"" + name + "\"";
+        return false;
     }
-    h.text = workbook_add_format(h.workbook);
-    format_set_num_format(h.text, "@");
+    m_columns = header.size();
+    m_widths = std::make_unique<ColumnWidths>(header);
+    m_row = 0;
     worksheet_freeze_panes(h.sheet, FrozenRows, 0);
     for (std::size_t c = 0; c < header.size(); ++c)
-        if (!writer->write(c, header[c])) {
-            std::string error = writer->m_error;
-            writer->discard();
-            return error;
-        }
-    writer->m_row = 1;
-    return writer;
+        if (!write(c, header[c]))
+            return false;
+    m_row = 1;
+    return true;
+}
+
+bool WorkbookWriter::addSheet(std::string_view sheetName, std::span<const std::string_view> header)
+{
+    if (!m_error.empty() || !m_handles || !m_handles->workbook)
+        return false;
+    layOutSheet();
+    return startSheet(sheetName, header);
+}
+
+void WorkbookWriter::layOutSheet()
+{
+    Handles& h = *m_handles;
+    for (std::size_t c = 0; c < m_columns; ++c)
+        worksheet_set_column(h.sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
+                             static_cast<double>(m_widths->characters(c)), nullptr);
+    if (m_columns > 0) {
+        const CellRange filter = filterRange(m_row, m_columns);
+        worksheet_autofilter(h.sheet, static_cast<lxw_row_t>(filter.firstRow),
+                             static_cast<lxw_col_t>(filter.firstColumn),
+                             static_cast<lxw_row_t>(filter.lastRow),
+                             static_cast<lxw_col_t>(filter.lastColumn));
+    }
 }
 
 WorkbookWriter::~WorkbookWriter()
@@ -172,16 +204,7 @@ bool WorkbookWriter::finish()
         return false;
     }
     Handles& h = *m_handles;
-    for (std::size_t c = 0; c < m_columns; ++c)
-        worksheet_set_column(h.sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
-                             static_cast<double>(m_widths->characters(c)), nullptr);
-    if (m_columns > 0) {
-        const CellRange filter = filterRange(m_row, m_columns);
-        worksheet_autofilter(h.sheet, static_cast<lxw_row_t>(filter.firstRow),
-                             static_cast<lxw_col_t>(filter.firstColumn),
-                             static_cast<lxw_row_t>(filter.lastRow),
-                             static_cast<lxw_col_t>(filter.lastColumn));
-    }
+    layOutSheet();
     const lxw_error closed = workbook_close(h.workbook);
     h.workbook = nullptr;
     if (closed != LXW_NO_ERROR) {

@@ -27,6 +27,8 @@ public:
 
     // One row under the header; false when it cannot be written (error()).
     bool addRow(std::span<const CellValue> cells);
+    // Ends the sheet and starts another with its header row; false with error() if it cannot.
+    bool addSheet(std::string_view sheetName, std::span<const std::string_view> header);
     // Completes the workbook and puts it in place; false with error() on any failure.
     bool finish();
     [[nodiscard]] const std::string& error() const { return m_error; }
@@ -34,6 +36,8 @@ public:
 private:
     WorkbookWriter() = default;
     bool write(std::size_t column, const CellValue& value);
+    bool startSheet(std::string_view sheetName, std::span<const std::string_view> header);
+    void layOutSheet(); // its columns' widths and its filter
     void discard();
 
     struct Handles; // libxlsxwriter's workbook and sheet

@@ -114,11 +114,11 @@ void TestHeader::columnChoices_data()
     QTest::newRow("no equals")
         << QByteArray("tag")
         << QByteArray(
-               "\"tag\" is not ROLE=NAME (roles: tag, ui, ii, pi, coil, cable, min_current)");
+               "\"tag\" is not ROLE=NAME (roles: tag, ui, ii, pi, coil, cable, min_current, gas_group, configuration)");
     QTest::newRow("unknown role")
         << QByteArray("volt=U")
         << QByteArray(
-               "\"volt\" is not a column role (roles: tag, ui, ii, pi, coil, cable, min_current)");
+               "\"volt\" is not a column role (roles: tag, ui, ii, pi, coil, cable, min_current, gas_group, configuration)");
     QTest::newRow("no name") << QByteArray("ui= :")
                              << QByteArray("the column named for ui has no name");
 }
