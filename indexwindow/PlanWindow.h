@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IndexReportPdf.h"
 #include "ValvePlan.h"
 
 #include <QDialog>
@@ -67,6 +68,7 @@ private:
     QProgressBar* m_progress;
     QPushButton* m_cancel;
     QList<QPushButton*> m_exportButtons;
+    IndexReportPdf::Report m_report; // what a PDF export holds, while it is written
     std::unique_ptr<PlanExport> m_export;
     QString m_exportPath;
     QTimer m_exportTimer;
