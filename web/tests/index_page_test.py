@@ -401,6 +401,26 @@ class IndexPage(unittest.TestCase):
         self.wait_read()
         self.assertEqual(sorted(p.name for p in folder.iterdir()), [long.stem + "-drivers.csv"])
 
+    def test_a_valve_chosen_before_another_file_is_let_go(self):
+        """A valve chosen, then another file at once: the valve's answer comes about a file no
+        longer shown, and Digital Output takes nothing from it."""
+        self.open()
+        self.choose(FIXTURES / "index-utf8.csv")
+        self.wait_rows(self.batch(FIXTURES / "index-utf8.csv").rows)
+        other = FIXTURES / "index-windows-1252.csv"
+        self.js("""
+            const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
+            const carried = new DataTransfer();
+            carried.items.add(new File([bytes], arguments[1]));
+            document.querySelector('#IndexBody [role=row]').dispatchEvent(new MouseEvent('dblclick', {bubbles: true}));
+            const input = document.getElementById('IndexFileInput');
+            input.files = carried.files;
+            input.dispatchEvent(new Event('change'));""",
+                base64.b64encode(other.read_bytes()).decode(), other.name)
+        self.wait_read()
+        self.wait_rows(self.batch(other).rows)
+        self.assertEqual(self.digital_output(), (["", "", "", "", "20", ""], []))
+
     def header_buttons(self):
         return self.driver.find_elements(By.CSS_SELECTOR, "#IndexHeaderRow .index-sort")
 
