@@ -1,8 +1,8 @@
 #include "PlanExport.h"
 
+#include "PaperSize.h"
 #include "PlanOutput.h"
 #include "PlanWorkbook.h"
-#include "SearchRecordPdf.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -76,8 +76,8 @@ private:
     {
         if (!open())
             return false;
-        m_output = instrumentindex::PlanOutput::create(instrumentindex::PlanOutput::Format::Csv,
-                                                       m_sink);
+        m_output =
+            instrumentindex::PlanOutput::create(instrumentindex::PlanOutput::Format::Csv, m_sink);
         return m_plan.writeBill(*m_output) || failedWrite();
     }
     bool add(std::size_t valve) override
@@ -110,7 +110,7 @@ private:
         if (!open())
             return false;
         m_writer = std::make_unique<IndexReportPdf::Writer>(
-            m_file, m_report, QPageSize(SearchRecordPdf::pageSizeFor(QLocale().territory())));
+            m_file, m_report, QPageSize(PaperSize::forTerritory(QLocale().territory())));
         return true;
     }
     bool add(std::size_t) override

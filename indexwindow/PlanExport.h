@@ -16,9 +16,9 @@ public:
     enum class Kind { Csv, Xlsx, Pdf };
 
     // `report` tells the PDF report what to hold, and outlives the export.
-    [[nodiscard]] static std::unique_ptr<PlanExport>
-    start(Kind kind, const QString& path, const indexview::ValvePlan& plan,
-          const IndexReportPdf::Report& report);
+    [[nodiscard]] static std::unique_ptr<PlanExport> start(Kind kind, const QString& path,
+                                                           const indexview::ValvePlan& plan,
+                                                           const IndexReportPdf::Report& report);
     virtual ~PlanExport();
     PlanExport(const PlanExport&) = delete;
     PlanExport& operator=(const PlanExport&) = delete;
@@ -33,9 +33,9 @@ public:
 protected:
     explicit PlanExport(const indexview::ValvePlan& plan);
 
-    virtual bool begin() = 0;             // the bill; false on a failure (m_error says why)
+    virtual bool begin() = 0;                // the bill; false on a failure (m_error says why)
     virtual bool add(std::size_t valve) = 0; // the next valve, in index order
-    virtual bool finish() = 0;            // completes the file and puts it in place
+    virtual bool finish() = 0;               // completes the file and puts it in place
 
     const indexview::ValvePlan& m_plan;
     QString m_error;

@@ -22,17 +22,16 @@ inline constexpr std::string_view CancelPlanExportName = "Cancel writing the pla
 // writes counts (with the locale's group separators).
 template <typename Number>
 std::string planSummary(std::uint64_t modules, std::uint64_t models, std::uint64_t planned,
-                        std::uint64_t valves, std::uint64_t spareChannels,
-                        bool gasGroupsChecked, Number number)
+                        std::uint64_t valves, std::uint64_t spareChannels, bool gasGroupsChecked,
+                        Number number)
 {
     std::string text;
     if (planned == 0)
         text = "No valve can be planned: none of them is suitable.";
     else
-        text = number(modules) + (modules == 1 ? " module of " : " modules of ") +
-               number(models) + (models == 1 ? " model for " : " models for ") +
-               number(planned) + " of " + number(valves) + (valves == 1 ? " valve; " : " valves; ") +
-               number(spareChannels) +
+        text = number(modules) + (modules == 1 ? " module of " : " modules of ") + number(models) +
+               (models == 1 ? " model for " : " models for ") + number(planned) + " of " +
+               number(valves) + (valves == 1 ? " valve; " : " valves; ") + number(spareChannels) +
                (spareChannels == 1 ? " spare channel." : " spare channels.");
     if (!gasGroupsChecked)
         text += " Gas groups were not checked: the index has no gas-group column.";
