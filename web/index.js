@@ -14,6 +14,9 @@
   // draw no taller box. Past it the scroll bar moves through the rows in proportion.
   const TallestBody = 8000000;
   const Overscan = 2; // blocks of the rows in view fetched around them
+  // The most rows the browser's print takes in one report: 10,000 take some 25 s to print to
+  // a PDF, 30,000 made the tab run out of memory.
+  const ReportRows = 10000;
 
   const caption = (text) => text.replace(/&(.)/, "$1"); // without the mnemonic's mark
   const number = new Intl.NumberFormat();
@@ -547,6 +550,13 @@
   // offering that name for the file.
   function printReport() {
     if (!worker || !state.file || !tableTexts) return;
+    if (view.total > ReportRows) {
+      say("The report in the browser holds at most " + number.format(ReportRows) + " rows; " +
+          number.format(view.total) +
+          " are shown: filter or search to fewer, or export them as CSV or .xlsx.");
+      return;
+    }
+    say("");
     const name = exportName("pdf").replace(/\.pdf$/, "");
     const summary = summaryText();
     const file = state.file;

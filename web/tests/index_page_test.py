@@ -474,6 +474,20 @@ class IndexPage(unittest.TestCase):
         self.assertEqual([(m.group(1), m.group(2)) for m in tags if m], [(r[0], r[1]) for r in shown])
         self.assertNotIn("Digital Output", printed)  # the report alone
 
+    def test_a_report_too_long_to_print_is_refused_with_the_reason(self):
+        self.open()
+        self.choose(self.generated(10001))
+        self.js("window.printed = 0; window.print = () => ++printed")
+        self.by_id("IndexPdf").click()
+        self.assertEqual(self.by_id("IndexMessage").text,
+                         "The report in the browser holds at most 10,000 rows; 10,001 are shown: filter or "
+                         "search to fewer, or export them as CSV or .xlsx.")
+        self.set_filter("suitable")
+        WebDriverWait(self.driver, 10).until(lambda d: self.row_count() < 10000)
+        self.by_id("IndexPdf").click()
+        WebDriverWait(self.driver, 30).until(lambda d: self.js("return printed") == 1)
+        self.assertFalse(self.by_id("IndexMessage").is_displayed())
+
     def test_a_long_index_is_drawn_a_screenful_at_a_time(self):
         self.open()
         valves = 300000  # taller than a browser draws a box: the scroll bar goes by proportion
