@@ -437,9 +437,8 @@ int plan(instrumentindex::ByteSink& out, const BatchRequest& request)
         auto opened = openRows(source, input, file, request, options);
         if (const int* status = std::get_if<int>(&opened))
             return *status;
-        const auto counted =
-            instrumentindex::runBatch(*std::get<instrumentindex::OpenedIndex>(opened).rows,
-                                      counter, options);
+        const auto counted = instrumentindex::runBatch(
+            *std::get<instrumentindex::OpenedIndex>(opened).rows, counter, options);
         if (const auto* failure = std::get_if<instrumentindex::BatchFailure>(&counted)) {
             progress.clear();
             return runFailed(*failure, input.name, std::string());
@@ -470,9 +469,9 @@ int plan(instrumentindex::ByteSink& out, const BatchRequest& request)
                  : PlanOutput::create(request.planFormat, out);
     const std::string target = workbook ? request.outputFile : std::string();
     if (!output->begin(made, summary.gasGroupsChecked))
-        return runFailed({instrumentindex::BatchFailure::Kind::Write, output->errorText(),
-                          output->error()},
-                         input.name, target);
+        return runFailed(
+            {instrumentindex::BatchFailure::Kind::Write, output->errorText(), output->error()},
+            input.name, target);
     instrumentindex::PlanValvesOutput valves(*output, placer);
     const auto written = instrumentindex::runBatch(*index.rows, valves, options);
     progress.clear();
@@ -588,8 +587,7 @@ int main(int argc, char** argv)
     CLI::App* planCommand = app.add_subcommand(
         "plan", "Plan the driver modules of an instrument index: the fewest modules, each valve "
                 "on its module and channels");
-    planCommand->add_option("FILE", request.file, "The index, or - for standard input")
-        ->required();
+    planCommand->add_option("FILE", request.file, "The index, or - for standard input")->required();
     const std::map<std::string, instrumentindex::PlanOutput::Format> planFormats = {
         {"csv", instrumentindex::PlanOutput::Format::Csv},
         {"json", instrumentindex::PlanOutput::Format::Json},

@@ -48,7 +48,7 @@ struct IndexLayout {
     std::array<std::size_t, 7> columns; // tag, then the six values
     std::size_t headerFields;
     std::size_t headerLine;
-    bool valuesInOrder; // the six values side by side, in the rule's order
+    bool valuesInOrder;                       // the six values side by side, in the rule's order
     std::optional<std::size_t> gasGroup;      // its column, if the index has one
     std::optional<std::size_t> configuration; // the column pinning a configuration, if one
 
@@ -108,8 +108,7 @@ std::optional<ValveResult> recordProblem(const CsvRecord& record, const IndexLay
 
 // The gas group of the valve's area, where the index gives it: the configurations its
 // GasGroup does not list are not suitable; a group that cannot be read is the valve's error.
-void applyGasGroup(std::string_view text, std::size_t line, std::size_t column,
-                   ValveResult& result)
+void applyGasGroup(std::string_view text, std::size_t line, std::size_t column, ValveResult& result)
 {
     if (result.verdict == ValveResult::Verdict::Error)
         return;
@@ -117,13 +116,13 @@ void applyGasGroup(std::string_view text, std::size_t line, std::size_t column,
     const std::string_view name = OptionalRoleShortNames[0];
     if (!group) {
         const bool empty = text.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos;
-        result = empty ? errorResult(Outcome::ValueMissing,
-                                     where(line, column) +
-                                         std::string(selection::ValueMissingMessage) + " (" +
-                                         std::string(name) + " is empty)")
-                       : errorResult(Outcome::BadValue,
-                                     where(line, column) + std::string(name) + " '" +
-                                         std::string(text) + "': not a gas group (IIA, IIB or IIC)");
+        result =
+            empty ? errorResult(Outcome::ValueMissing,
+                                where(line, column) + std::string(selection::ValueMissingMessage) +
+                                    " (" + std::string(name) + " is empty)")
+                  : errorResult(Outcome::BadValue, where(line, column) + std::string(name) + " '" +
+                                                       std::string(text) +
+                                                       "': not a gas group (IIA, IIB or IIC)");
         return;
     }
     result.gasGroup = group;
@@ -238,8 +237,7 @@ std::variant<IndexLayout, BatchFailure> findHeader(RowSource& rows, CsvRecord& r
                 return headerProblem("the header cannot be read");
             const ColumnPlaces& places = search.places();
             rows.useHeader(places, record.fields.size());
-            return IndexLayout{places, record.fields.size(), record.line,
-                               search.optionalPlaces()};
+            return IndexLayout{places, record.fields.size(), record.line, search.optionalPlaces()};
         }
     }
 }

@@ -31,9 +31,10 @@
 // lowest row). The programme's value at each state is (quarters, -channels, ties),
 // compared in that order: both sums are additive and the tie order is lexicographic with the
 // earlier sets first (of two ways of one set equal in both sums, the one first by the ties
-// wins whatever follows); so the optimum of every state is the optimum of its completions, and the programme's answer is the exact optimum
-// (quarters, then models across the runs, then spare channels, then the ties). Its cost is
-// about sets * 512 * 512 simple steps, whatever the number of valves.
+// wins whatever follows); so the optimum of every state is the optimum of its completions, and the
+// programme's answer is the exact optimum (quarters, then models across the runs, then spare
+// channels, then the ties). Its cost is about sets * 512 * 512 simple steps, whatever the number of
+// valves.
 
 namespace instrumentindex {
 
@@ -107,7 +108,8 @@ struct StateSpace {
     {
         return state / weights[i] % bases[i];
     }
-    [[nodiscard]] std::uint32_t add(std::uint32_t state, const std::array<std::uint8_t, 6>& delta) const
+    [[nodiscard]] std::uint32_t add(std::uint32_t state,
+                                    const std::array<std::uint8_t, 6>& delta) const
     {
         std::uint32_t next = 0;
         for (std::size_t i = 0; i < rows.size(); ++i)
@@ -309,8 +311,8 @@ std::span<const std::string_view> planModels()
 std::size_t modelOf(std::size_t row)
 {
     const auto& names = modelNames();
-    return static_cast<std::size_t>(
-        std::find(names.begin(), names.end(), DriverTable[row].Model) - names.begin());
+    return static_cast<std::size_t>(std::find(names.begin(), names.end(), DriverTable[row].Model) -
+                                    names.begin());
 }
 
 void PlanInput::add(ConfigurationSet rows)
@@ -318,7 +320,8 @@ void PlanInput::add(ConfigurationSet rows)
     ++m_valves;
     // Open addressing over a power-of-two table, kept at most half full.
     if (m_slots.size() < 2 * (m_groups.size() + 1)) {
-        std::vector<std::uint32_t> slots(std::bit_ceil(std::max<std::size_t>(64, 4 * (m_groups.size() + 1))), 0);
+        std::vector<std::uint32_t> slots(
+            std::bit_ceil(std::max<std::size_t>(64, 4 * (m_groups.size() + 1))), 0);
         for (std::size_t g = 0; g < m_groups.size(); ++g) {
             std::size_t i = (m_groups[g].rows * 0x9E3779B1u) & (slots.size() - 1);
             while (slots[i] != 0)
@@ -379,10 +382,9 @@ Plan makePlan(const PlanInput& input)
         const bool better =
             !best || found->quarters < best->quarters ||
             (found->quarters == best->quarters &&
-             (models < bestModels ||
-              (models == bestModels &&
-               (found->channels > best->channels ||
-                (found->channels == best->channels && tiesBefore(*found, *best))))));
+             (models < bestModels || (models == bestModels && (found->channels > best->channels ||
+                                                               (found->channels == best->channels &&
+                                                                tiesBefore(*found, *best))))));
         if (better) {
             best = std::move(found);
             bestModels = models;

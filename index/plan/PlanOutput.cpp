@@ -129,7 +129,8 @@ private:
             m_buffer += i > 0 ? ",\n" : "\n";
             m_buffer += "{\"model\": ";
             selection::AppendJsonString(m_buffer, planModels()[line.model]);
-            m_buffer += ", \"modules\": " + std::to_string(line.modules) + ", \"configurations\": {";
+            m_buffer +=
+                ", \"modules\": " + std::to_string(line.modules) + ", \"configurations\": {";
             bool first = true;
             for (std::size_t r = 0; r < line.configurations.size(); ++r) {
                 if (line.configurations[r] == 0)
@@ -180,8 +181,8 @@ public:
 private:
     void writeBill(const Plan& plan, bool gasGroupsChecked) override
     {
-        m_buffer += "BILL OF MATERIALS\n" + padded("MODEL", 9) + padded("MODULES", 9) +
-                    "CONFIGURATIONS\n";
+        m_buffer +=
+            "BILL OF MATERIALS\n" + padded("MODEL", 9) + padded("MODULES", 9) + "CONFIGURATIONS\n";
         for (const BillLine& line : plan.bom)
             m_buffer += padded(std::string(planModels()[line.model]), 9) +
                         padded(std::to_string(line.modules), 9) + billConfigurations(line) + "\n";
@@ -196,7 +197,8 @@ private:
         m_buffer += padded(std::to_string(row.line), 7);
         std::string tag;
         appendTerminalText(tag, row.tag);
-        m_buffer += padded(std::move(tag), 17) + padded(std::string(outcomeName(choice.outcome)), 17);
+        m_buffer +=
+            padded(std::move(tag), 17) + padded(std::string(outcomeName(choice.outcome)), 17);
         if (placement.row >= 0) {
             m_buffer += padded(configurationName(static_cast<std::size_t>(placement.row)), 15) +
                         padded(placementModules(placement), 9) + placementChannels(placement);

@@ -139,8 +139,8 @@ std::variant<ColumnChoice, std::string> parseColumnChoice(std::string_view text)
 
 std::size_t HeaderMatch::found() const
 {
-    return static_cast<std::size_t>(std::count_if(
-        columns.begin(), columns.begin() + RoleCount, [](const auto& c) { return c.has_value(); }));
+    return static_cast<std::size_t>(std::count_if(columns.begin(), columns.begin() + RoleCount,
+                                                  [](const auto& c) { return c.has_value(); }));
 }
 
 ColumnPlaces HeaderMatch::places() const

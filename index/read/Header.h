@@ -51,7 +51,7 @@ using OptionalPlaces = std::array<std::optional<std::size_t>, OptionalRoleCount>
 // What one row says as a header: each role's column, or those it lacks.
 struct HeaderMatch {
     std::array<std::optional<std::size_t>, AllRoleCount> columns{};
-    std::optional<Role> twice; // a role two of its columns name
+    std::optional<Role> twice;               // a role two of its columns name
     [[nodiscard]] std::size_t found() const; // of the needed roles
     [[nodiscard]] bool complete() const { return found() == RoleCount && !twice; }
     [[nodiscard]] ColumnPlaces places() const; // when complete

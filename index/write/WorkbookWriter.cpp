@@ -90,7 +90,8 @@ WorkbookWriter::create(const std::string& target, std::string_view sheetName,
     return writer;
 }
 
-bool WorkbookWriter::startSheet(std::string_view sheetName, std::span<const std::string_view> header)
+bool WorkbookWriter::startSheet(std::string_view sheetName,
+                                std::span<const std::string_view> header)
 {
     if (auto problem = sheetNameProblem(sheetName)) {
         m_error = *problem;

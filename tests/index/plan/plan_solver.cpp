@@ -18,7 +18,8 @@ int main()
         std::vector<instrumentindex::ConfigurationSet> valves;
         std::string word;
         while (words >> word)
-            valves.push_back(static_cast<instrumentindex::ConfigurationSet>(std::stoul(word, nullptr, 16)));
+            valves.push_back(
+                static_cast<instrumentindex::ConfigurationSet>(std::stoul(word, nullptr, 16)));
         const instrumentindex::IndexPlan whole = instrumentindex::planValves(valves);
         const instrumentindex::Plan& plan = whole.plan;
         std::cout << "{\"modules\": " << plan.modules << ", \"models\": " << plan.models
@@ -27,7 +28,8 @@ int main()
         for (const instrumentindex::BillLine& bill : plan.bom)
             for (std::size_t r = 0; r < bill.configurations.size(); ++r)
                 if (bill.configurations[r] > 0) {
-                    std::cout << (first ? "" : ", ") << '"' << r << "\": " << bill.configurations[r];
+                    std::cout << (first ? "" : ", ") << '"' << r
+                              << "\": " << bill.configurations[r];
                     first = false;
                 }
         std::cout << "}, \"valves\": [";
