@@ -58,8 +58,8 @@ void TestValvePlan::planIsTheCommandLines()
     const QList<QByteArray> lines = run.out.split('\n');
     for (std::size_t r = 0; r < plan.billRowCount(); ++r) {
         const std::vector<std::string> cells = plan.billRow(r);
-        QVERIFY(lines.at(static_cast<qsizetype>(r + 1)).startsWith(
-            QByteArray::fromStdString(cells.at(0) + "," + cells.at(1) + ",")));
+        QVERIFY(lines.at(static_cast<qsizetype>(r + 1))
+                    .startsWith(QByteArray::fromStdString(cells.at(0) + "," + cells.at(1) + ",")));
     }
     const qsizetype valvesAt = static_cast<qsizetype>(plan.billRowCount()) + 3;
     for (std::size_t v = 0; v < plan.valveCount(); ++v) {
