@@ -11,6 +11,8 @@
 #include "Messages.h"
 #include "NameOnlyIconProvider.h"
 #include "PaperSize.h"
+#include "PlanTexts.h"
+#include "PlanWindow.h"
 #include "WindowTexts.h"
 
 #include <QAccessible>
@@ -175,6 +177,7 @@ IndexWindow::IndexWindow(Messages& messages, QWidget* parent)
     QPushButton* csv = addButton(indexwindow::ExportCsvCaption, "IndexExportCsv");
     QPushButton* xlsx = addButton(indexwindow::ExportXlsxCaption, "IndexExportXlsx");
     QPushButton* pdf = addButton(indexwindow::PdfCaption, "IndexExportPdf");
+    m_planButton = addButton(indexwindow::PlanCaption, "IndexPlan");
     QPushButton* close = buttons->addButton(QDialogButtonBox::Close);
     close->setObjectName(QStringLiteral("IndexClose"));
     close->setText(fromUtf8(indexwindow::CloseCaption));
@@ -245,6 +248,7 @@ IndexWindow::IndexWindow(Messages& messages, QWidget* parent)
             ErrorNet::guarded([this] { chooseAndExport(ExportKind::Xlsx); }));
     connect(pdf, &QPushButton::clicked, this,
             ErrorNet::guarded([this] { chooseAndExport(ExportKind::Pdf); }));
+    connect(m_planButton, &QPushButton::clicked, this, ErrorNet::guarded([this] { showPlan(); }));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     updateCounts();
 }
@@ -309,6 +313,7 @@ void IndexWindow::openReading(const QString& path, std::unique_ptr<IndexReading>
         return;
     }
     cancelExport(); // it writes the valves about to go
+    closePlan();    // and the plan is theirs
     m_sliceTimer.stop();
     m_model->beginNewIndex();
     m_valves = std::move(first);
@@ -474,6 +479,28 @@ void IndexWindow::updateCounts()
     const QString summary = summaryText();
     m_summary->setText(summary);
     m_summary->setAccessibleName(summary);
+    // A plan of part of an index would be wrong: it waits for the whole.
+    m_planButton->setEnabled(m_reading && m_reading->usable() && !isReading() &&
+                             m_valves.size() > 0);
+}
+
+void IndexWindow::showPlan()
+{
+    if (!m_planButton->isEnabled())
+        return;
+    closePlan();
+    m_plan = new PlanWindow(m_valves, m_reading->gasGroupsChecked(), m_path, m_messages, this);
+    m_plan->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_plan, &PlanWindow::valveChosen, this, &IndexWindow::valveChosen);
+    m_plan->show();
+    m_plan->raise();
+    m_plan->activateWindow();
+}
+
+void IndexWindow::closePlan()
+{
+    if (m_plan)
+        delete m_plan.data(); // its valves are about to change
 }
 
 void IndexWindow::chooseValve(const QModelIndex& index)

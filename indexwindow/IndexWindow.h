@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 
 #include <array>
@@ -28,6 +29,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTableView;
+class PlanWindow;
 
 // The "Instrument Index" window: every valve of an index file checked by the rule, in a table
 // that filters by verdict, searches tags and sorts by any column. A long file is read and
@@ -95,6 +97,8 @@ private:
     void sortByCurrentColumn(Qt::SortOrder order);
     void finishReading();
     void updateCounts();
+    void showPlan();  // the cabinet plan of the valves read, in a window of its own
+    void closePlan(); // before the valves it plans go
     void chooseValve(const QModelIndex& index);
     void chooseAndExport(ExportKind kind);
     [[nodiscard]] QString summaryText() const;
@@ -124,6 +128,8 @@ private:
     QProgressBar* m_progress;
     QPushButton* m_cancel;
     QDialogButtonBox* m_buttons;
+    QPushButton* m_planButton = nullptr;
+    QPointer<PlanWindow> m_plan;
     QAction* m_copy;
     QAction* m_copyAll;
 };
