@@ -164,6 +164,7 @@ PlanWindow::PlanWindow(const indexview::IndexValves& valves, bool gasGroupsCheck
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     m_exportTimer.setInterval(0);
     connect(&m_exportTimer, &QTimer::timeout, this, ErrorNet::guarded([this] { exportSlice(); }));
+    m_table->setFocus(Qt::OtherFocusReason); // the valves, where Enter takes one further
 }
 
 PlanWindow::~PlanWindow() = default;
