@@ -44,6 +44,8 @@ public:
     // The header's name of the column read for `role` (instrumentindex::Role: the tag, then
     // the six values), as the index spells it; empty before the header is found.
     [[nodiscard]] std::string columnName(std::size_t role) const;
+    // The index gives each valve's gas group (a gas-group column): the judgement keeps to it.
+    [[nodiscard]] bool gasGroupsChecked() const { return m_gasGroupsChecked; }
     // What the index counts its rows in: "line", or "row" for a sheet.
     [[nodiscard]] std::string rowWord() const;
 
@@ -80,6 +82,7 @@ private:
     std::string m_readError;
     std::size_t m_lastLine = 0;
     bool m_finished = false;
+    bool m_gasGroupsChecked = false;
 };
 
 } // namespace indexview

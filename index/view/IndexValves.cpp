@@ -41,6 +41,9 @@ void IndexValves::add(std::size_t line, std::string_view tag,
         valve.fixedMessageSize = static_cast<std::uint16_t>(result.fixedMessage.size());
     }
     append(MessageText, result.ownMessage);
+    valve.pinnedRow = static_cast<std::int8_t>(result.pinnedRow);
+    if (!result.pinProblem.empty())
+        m_pinProblems.emplace(m_valves.size(), result.pinProblem);
     valve.configurations = result.rows;
     valve.outcome = static_cast<std::uint8_t>(result.outcome);
     valve.verdict = verdictOf(result.verdict);
@@ -58,6 +61,7 @@ void IndexValves::clear()
 {
     m_valves.clear();
     m_texts.clear();
+    m_pinProblems.clear();
     m_counts.fill(0);
 }
 
@@ -96,6 +100,9 @@ instrumentindex::ValveResult IndexValves::result(std::size_t valve) const
         result.fixedMessage = std::string_view(v.fixedMessage, v.fixedMessageSize);
     result.ownMessage = std::string(text(valve, MessageText));
     result.rows = v.configurations;
+    result.pinnedRow = v.pinnedRow;
+    if (const auto problem = m_pinProblems.find(valve); problem != m_pinProblems.end())
+        result.pinProblem = problem->second;
     return result;
 }
 

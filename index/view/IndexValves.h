@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace indexview {
@@ -76,10 +77,13 @@ private:
         std::uint16_t fixedMessageSize;
         std::uint8_t outcome; // an instrumentindex::Outcome
         Verdict verdict;
+        std::int8_t pinnedRow; // the configuration the row pins for a plan, or -1
     };
     static_assert(sizeof(Valve) <= 64);
     std::vector<Valve> m_valves;
     std::string m_texts;
+    // Why a valve's pinned configuration cannot stand in a plan, for the few whose cannot.
+    std::unordered_map<std::size_t, std::string> m_pinProblems;
     std::array<std::size_t, 3> m_counts{};
 };
 
