@@ -18,8 +18,10 @@ void addFigures(RowExplanation& explained, const TTableEntry& entry, const Valve
 {
     explained.Listed = true;
     explained.Margin = explained.Judgement.DeliveredCurrent - values.MinimumCurrent;
+    // No share of a minimum of 0, nor one beyond the range of a double (a minimum so small).
+    const double share = explained.Margin / values.MinimumCurrent * 100;
     explained.MarginPercent =
-        values.MinimumCurrent > 0 ? explained.Margin / values.MinimumCurrent * 100 : NotANumber;
+        values.MinimumCurrent > 0 && std::isfinite(share) ? share : NotANumber;
     const CableFigure cable =
         LargestCableFigure(entry, values.CoilResistance, values.MinimumCurrent);
     explained.LargestCable = cable.Value;

@@ -208,6 +208,10 @@ void TestOrvaneSelect::explainsAtTheBoundary_data()
     QTest::newRow("power below Pi") << "898" << "0" << "0" << "KV506C/1   passed";
     QTest::newRow("single output above 22 mA") << "1500" << "183" << "22.5"
         << "KV528C/1   single output not offered above 22 mA";
+    // 50 mA is more than 10^308 % of 10^-305 mA: no share is given, as for a minimum of 0.
+    QTest::newRow("a minimum too small for a share") << "1500" << "183"
+        << QString(QStringLiteral("0,") + QString(304, QLatin1Char('0')) + QStringLiteral("1"))
+        << "KV537C/2   passed: delivers 50 mA (loop 410 \u03a9), margin 50 mA, cable up to";
 }
 // clang-format on
 

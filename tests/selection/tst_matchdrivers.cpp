@@ -258,6 +258,20 @@ void TestMatchDrivers::explanationGivesTheMargins()
     // A boundary off the tenths is rounded down: the figure shown still delivers.
     const RowExplanation odd = ExplainRow(0, {30, 200, 1500, 100.05, 20, 20});
     QCOMPARE(odd.LargestCable, 570.9);
+
+    // A minimum so small that the share is beyond a double (43.2 mA of 1e-305 mA) has no
+    // share, as a minimum of 0 has none; one just inside the range is written out in full.
+    for (const double tiny : {1e-305, 4e-306}) {
+        const RowExplanation beyond = ExplainRow(0, {30, 200, 1500, 100, 20, tiny});
+        QVERIFY(std::isnan(beyond.MarginPercent));
+    }
+    const SearchExplanation tiny = ExplainSearch({"30", "200", "1500", "100", "20", "1E-305"});
+    QCOMPARE(ExplanationCells(tiny, 0)[4], std::string("43.2 mA"));
+    const SearchExplanation small = ExplainSearch({"30", "200", "1500", "100", "20", "3E-305"});
+    const std::string share = ExplanationCells(small, 0)[4];
+    QVERIFY2(share.starts_with("43.2 mA (1441") && share.ends_with(" %)") &&
+                 share.find("inf") == std::string::npos,
+             share.c_str());
 }
 
 void TestMatchDrivers::searchStoppedByAnErrorListsNothing_data()
