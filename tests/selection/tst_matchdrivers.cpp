@@ -2,6 +2,7 @@
 #include "ExplanationText.h"
 #include "Figures.h"
 #include "MatchDrivers.h"
+#include "NumberText.h"
 #include "RowJudgement.h"
 #include "SearchExplanation.h"
 
@@ -361,6 +362,9 @@ void TestMatchDrivers::largestCableFigure_data()
     // -46 would make KV537C/10's loop zero: the figure takes the places it needs instead.
     QTest::newRow("no tenth short of the zero loop") << QByteArrayList{"30", "558", "3376", "0", "-45,9795", "1000000"}
         << 16 << QByteArray("-45,98 Ohm");
+    // The largest cable is the double -290.41 itself, which times 100 is -29041.000000000004.
+    QTest::newRow("a boundary on a hundredth") << QByteArrayList{"30", "1000", "5000", "102,91", "-290,41", "250000"}
+        << 1 << QByteArray("-290,41 Ohm");
     QTest::newRow("a boundary on a tenth") << QByteArrayList{"30", "200", "1500", "100", "20", "20"}
         << 0 << QByteArray("571 Ohm");
     QTest::newRow("any cable when nothing is needed") << QByteArrayList{"30", "200", "1500", "100", "20", "0"}
@@ -424,6 +428,43 @@ void TestMatchDrivers::largestCableFigureKeepsTheRow()
         }
     }
     QVERIFY(figures > 30000);
+
+    // Near the zero loop, where a figure needs 2 to 5 places: a coil of that many places and a
+    // minimum whose loop is a few steps of them, so that the boundary lies on or next to a
+    // figure of those places. The next step up from the figure shown drops the row.
+    int placed = 0;
+    for (int c = 0; c < 4000; ++c) {
+        const std::size_t r = static_cast<std::size_t>(c) % DriverTableRowCount;
+        const int places = 2 + c % 4;
+        const double step = std::pow(10.0, -places);
+        const double coilSteps = std::floor(uniform(0, 1000) / step);
+        std::string coil = std::to_string(static_cast<long long>(coilSteps));
+        coil.insert(0, places + 1 > static_cast<int>(coil.size()) ? places + 1 - coil.size() : 0,
+                    '0');
+        coil.insert(coil.size() - places, ",");
+        const double loop = std::floor(uniform(1, 10)) * step;
+        const std::string minimum = exactText(LoopVoltage * MilliampsPerAmp / loop);
+        const double boundary = LargestCableResistance(
+            DriverTable[r], *ReadNumber(coil), *ReadNumber(minimum));
+        const std::string texts[6] = {"30", "1000", "5000", coil, exactText(boundary), minimum};
+        const SearchExplanation explained =
+            ExplainSearch({texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]});
+        if (!explained.Rows[r].Listed)
+            continue;
+        const auto keeps = [&](const std::string& typed) {
+            return lists(MatchDrivers({texts[0], texts[1], texts[2], texts[3], typed, texts[5]}),
+                         r);
+        };
+        const std::string cable = cableCell(explained, r);
+        const int decimals = explained.Rows[r].LargestCableDecimals;
+        const std::string above = FormatDecimals(
+            explained.Rows[r].LargestCable + std::pow(10.0, -decimals), decimals, NumberStyle{','});
+        const std::string where = ConfigurationName(r) + " coil " + coil + " minimum " + minimum;
+        QVERIFY2(keeps(cable), (where + " cable " + cable).c_str());
+        QVERIFY2(!keeps(above), (where + " cable " + above + " above " + cable).c_str());
+        placed += decimals >= 2;
+    }
+    QVERIFY(placed > 2000);
 }
 
 QTEST_GUILESS_MAIN(TestMatchDrivers)
