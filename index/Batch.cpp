@@ -1,5 +1,6 @@
 #include "Batch.h"
 
+#include "TextFormat.h"
 #include "TextRows.h"
 
 #include <algorithm>
@@ -31,15 +32,6 @@ constexpr std::size_t ProgressInterval = 4096;
 BatchFailure writeFailure(const BatchOutput& output)
 {
     return {BatchFailure::Kind::Write, output.errorText(), output.error()};
-}
-
-// "1 MiB", or a count of bytes.
-std::string sizeText(std::size_t bytes)
-{
-    constexpr std::size_t MiB = std::size_t{1} << 20;
-    if (bytes % MiB == 0)
-        return std::to_string(bytes / MiB) + " MiB";
-    return std::to_string(bytes) + " bytes";
 }
 
 // Where the index's columns are, and how many fields its header has.

@@ -23,6 +23,19 @@ std::string formatFigure(double value)
     return text;
 }
 
+std::string sizeText(std::uint64_t bytes)
+{
+    static constexpr const char* Units[] = {"GiB", "MiB", "KiB"};
+    int shift = 30;
+    for (const char* unit : Units) {
+        const std::uint64_t size = std::uint64_t{1} << shift;
+        if (bytes >= size && bytes % size == 0)
+            return std::to_string(bytes / size) + " " + unit;
+        shift -= 10;
+    }
+    return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+}
+
 std::string padded(std::string text, std::size_t width)
 {
     std::size_t characters = 0;

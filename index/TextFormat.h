@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // How the outputs write numbers and table columns.
@@ -10,6 +11,10 @@ namespace instrumentindex {
 [[nodiscard]] std::string formatNumber(double value);
 // A computed figure, to one decimal, without a trailing ".0".
 [[nodiscard]] std::string formatFigure(double value);
+
+// A size as messages say it: "2 KiB", "1 MiB", "4 GiB" when it is a whole number of the unit,
+// or its bytes ("1500 bytes"), which a limit's message must give exactly.
+[[nodiscard]] std::string sizeText(std::uint64_t bytes);
 
 // A table column: the text padded with blanks to `width` characters (not bytes: cells may
 // hold "Ω" or a tag beyond ASCII), and at least one blank after it.

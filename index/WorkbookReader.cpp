@@ -1,5 +1,6 @@
 #include "WorkbookReader.h"
 
+#include "TextFormat.h"
 #include "XmlPart.h"
 
 #include <algorithm>
@@ -293,8 +294,8 @@ protected:
             m_inItem = false;
             m_total += m_current.size();
             if (m_total > m_limits.maxSharedStringBytes)
-                return fail("its strings exceed " +
-                            std::to_string(m_limits.maxSharedStringBytes >> 20) + " MiB in all");
+                return fail("its strings exceed " + sizeText(m_limits.maxSharedStringBytes) +
+                            " in all");
             m_strings.push_back(std::move(m_current));
             m_current = {};
         } else if (m_inItem) {

@@ -1,5 +1,7 @@
 #include "ZipDirectory.h"
 
+#include "TextFormat.h"
+
 #include <algorithm>
 
 namespace instrumentindex {
@@ -31,11 +33,6 @@ bool readExactly(const ReadAt& read, std::uint64_t offset, std::string& bytes, s
 {
     bytes.assign(size, '\0');
     return read(offset, bytes.data(), size) == static_cast<std::ptrdiff_t>(size);
-}
-
-std::string sizeText(std::uint64_t bytes)
-{
-    return std::to_string(bytes >> 20) + " MiB";
 }
 
 } // namespace
@@ -119,7 +116,7 @@ std::string inflateRefusal(const ZipPart& part, const InflateLimits& limits)
 
 std::string overgrownText(std::string_view name, std::uint64_t allowed)
 {
-    return std::string(name) + ": inflates beyond its stated size or " + sizeText(allowed) +
+    return std::string(name) + ": inflates beyond its stated size of " + sizeText(allowed) +
            " (a zip bomb, not a workbook)";
 }
 
