@@ -14,6 +14,7 @@
 #include <CLI/CLI.hpp>
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -54,6 +55,33 @@ int finished(const instrumentindex::ByteSink& out, int status)
     if (!out.failed() && ::close(STDOUT_FILENO) == 0)
         return status;
     return writeFailed(out.failed() ? out.error() : errno);
+}
+
+// An option whose value is one of a few names, matched without regard to case. CLI11's own
+// transformers list their maps in the help ("{csv->0,...} OR {0,1,...}") and take the numbers
+// behind the names too; this takes the names only and lists them as a person writes them.
+template <typename Value> CLI::Validator namedChoice(const std::map<std::string, Value>& names)
+{
+    std::string listed;
+    std::size_t n = 0;
+    for (const auto& [name, value] : names) {
+        if (n > 0)
+            listed += n + 1 == names.size() ? " or " : ", ";
+        listed += name;
+        ++n;
+    }
+    return CLI::Validator(
+        [names, listed](std::string& text) -> std::string {
+            std::string folded = text;
+            for (char& c : folded)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            const auto found = names.find(folded);
+            if (found == names.end())
+                return "'" + text + "' is not one of " + listed;
+            text = std::to_string(static_cast<int>(found->second));
+            return {};
+        },
+        listed);
 }
 
 // The six columns of the window's results grid.
@@ -305,7 +333,8 @@ int main(int argc, char** argv)
     batchCommand
         ->add_option("--format", request.format,
                      "csv (default), json (one object per line), table, or xlsx (with -o FILE)")
-        ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case));
+        ->type_name("FORMAT")
+        ->transform(namedChoice(formats));
     batchCommand->add_option("-o,--output", request.outputFile,
                              "The workbook to write (--format xlsx)");
     const std::map<std::string, instrumentindex::Encoding> encodings = {
@@ -318,7 +347,8 @@ int main(int argc, char** argv)
         ->add_option("--encoding", request.encoding,
                      "Read a text index as utf-8, utf-16le, utf-16be, windows-1252 or "
                      "iso-8859-1 (default: from its start)")
-        ->transform(CLI::CheckedTransformer(encodings, CLI::ignore_case));
+        ->type_name("ENCODING")
+        ->transform(namedChoice(encodings));
     batchCommand->add_option("--column", request.columns,
                              "ROLE=NAME: the column NAME holds ROLE (tag, ui, ii, pi, coil, "
                              "cable, min_current); repeatable");

@@ -211,7 +211,13 @@ void TextDecoder::decode(std::string_view block, std::string& out, bool last)
     if (!m_conversion) {
         // The encoding is decided on the first block.
         m_pending.append(block);
-        if (m_pending.size() < FirstBlock && !last && m_encoding == Encoding::Detect)
+        // Detected, the encoding waits for the first 64 KiB; forced, it is known at once, but
+        // its byte order mark may still be cut by the block's end.
+        const std::string_view mark = markOf(m_encoding);
+        const bool markMayFollow =
+            m_pending.size() < mark.size() && mark.substr(0, m_pending.size()) == m_pending;
+        if (!last &&
+            (m_encoding == Encoding::Detect ? m_pending.size() < FirstBlock : markMayFollow))
             return;
         choose(m_pending, last);
         if (!m_failure.empty())

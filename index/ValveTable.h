@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The judged valves of an index as a table shows them, wherever it is shown (the desktop's
 // window, the browser page): its columns, its filters by verdict, the tag search and each
@@ -31,6 +32,19 @@ constexpr std::array<std::string_view, FilterCount> FilterCaptions = {"All", "Su
 // holds everywhere).
 [[nodiscard]] bool shows(const IndexValves& valves, std::size_t valve, Filter filter,
                          std::string_view key);
+
+// The order a table shows its valves in: by one column, up or down. Texts sort by their bytes,
+// the configurations by their names, lines (and equal keys, whichever way) in the index's order.
+struct SortOrder {
+    Column column = LineColumn;
+    bool descending = false;
+    bool operator==(const SortOrder&) const = default;
+};
+
+// Puts `shown` (valves) in `order`, of which its first `sortedPart` are in that order already
+// (valves read since then come in at the end and move to their places).
+void sortValves(const IndexValves& valves, std::vector<std::uint32_t>& shown, SortOrder order,
+                std::size_t sortedPart = 0);
 
 // A cell's text (UTF-8) as the table shows it.
 [[nodiscard]] std::string cellText(const IndexValves& valves, std::size_t valve, Column column);

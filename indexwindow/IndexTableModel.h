@@ -6,7 +6,6 @@
 #include <QAbstractTableModel>
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 // The judged valves of an index as a table: line, tag, outcome, message and the suitable
@@ -59,16 +58,6 @@ private:
     {
         return ValveTable::shows(m_valves, valve, m_filter, m_search);
     }
-    // A valve and the start of what it is sorted by, as two numbers.
-    struct SortEntry {
-        std::uint64_t key;     // the first eight bytes of its text, or its rank
-        std::uint64_t nextKey; // the eight after them
-        std::uint32_t valve;
-        bool longText; // longer than the keys: the rest decides between equal keys
-    };
-    [[nodiscard]] SortEntry sortEntry(std::uint32_t valve) const;
-    [[nodiscard]] bool before(const SortEntry& a, const SortEntry& b) const; // in the sort order
-    void prepareRanks();
     // Sorts the shown valves, of which the first `sortedPart` are in order already.
     void sortShown(std::size_t sortedPart);
     void rebuild(); // filter and sort anew
@@ -78,9 +67,6 @@ private:
     const IndexValves& m_valves;
     std::vector<std::uint32_t> m_shown; // the valves shown, in their order
     Filter m_filter = Filter::All;
-    std::string m_search; // a ValveTable::searchKey
-    int m_sortColumn = LineColumn;
-    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
-    // Each set of configurations seen, ranked by its text.
-    std::unordered_map<std::uint32_t, std::uint32_t> m_configurationRank;
+    std::string m_search;              // a ValveTable::searchKey
+    ValveTable::SortOrder m_sortOrder; // the index's own order at first
 };

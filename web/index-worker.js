@@ -5,7 +5,7 @@
 "use strict";
 
 (() => {
-  const SLICE_VALVES = 4000; // judged between two turns of the event loop
+  const SLICE_VALVES = 4000;   // judged between two turns of the event loop
   const EXPORT_VALVES = 20000; // written into one part of an exported Blob
 
   let module = null;
@@ -28,7 +28,7 @@
     let crc = 0; // XlsxZip.crc32 (xlsx-zip.js, ahead of this script in the worker)
     try {
       for (;;) {
-        const { done, value } = await reader.read();
+        const {done, value} = await reader.read();
         if (done) break;
         size += value.length;
         if (size > need.size) {
@@ -50,7 +50,7 @@
   // Opens the File in the index library: a workbook (its parts inflated as the reader asks
   // for them) or a text. The library's message when it cannot.
   async function openFile(file, encoding, sheet) {
-    module.indexInput = { file, parts: new Map() };
+    module.indexInput = {file, parts : new Map()};
     const workbook = call("index_is_workbook", "number", ["number"], [file.size]);
     if (workbook < 0) return "the file cannot be read";
     if (workbook === 0) {
@@ -60,13 +60,14 @@
     for (;;) {
       const opened = json("index_open_workbook", ["number", "string"], [file.size, sheet]);
       if (!opened.need) return opened.failed ?? null;
-      if (module.indexInput.parts.has(opened.need.name)) return `${opened.need.name}: cannot be read`;
+      if (module.indexInput.parts.has(opened.need.name))
+        return `${opened.need.name}: cannot be read`;
       module.indexInput.parts.set(opened.need.name, await inflatePart(file, opened.need));
     }
   }
 
   function counts(state) {
-    return { valves: state.valves, suitable: state.suitable, none: state.none, errors: state.errors };
+    return {valves: state.valves, suitable: state.suitable, none: state.none, errors: state.errors};
   }
 
   // Every answer about a file carries the id its "open" came with, so that the page can tell
@@ -80,54 +81,73 @@
     let failure;
     try {
       failure = await openFile(message.file, message.encoding || "detect", message.sheet || "");
-    } catch (error) {
-      failure = error.message;
-    }
+    } catch (error) { failure = error.message; }
     if (mine !== reading) return; // a later file was chosen meanwhile
     if (failure) {
-      postMessage({ type: "failed", opened, message: failure });
+      postMessage({type: "failed", opened, message: failure});
       return;
     }
     for (;;) {
       const state = json("index_read", ["number"], [cancelled ? 0 : SLICE_VALVES]);
       if (state.failed) {
-        postMessage({ type: "failed", opened, message: state.failed });
+        postMessage({type: "failed", opened, message: state.failed});
         return;
       }
       if (state.finished || cancelled) {
         postMessage({
-          type: "done", opened, ...counts(state), reading: state.reading, readError: state.readError,
-          lastLine: state.lastLine, cancelled: !state.finished,
+          type: "done",
+          opened,
+          ...counts(state),
+          reading: state.reading,
+          readError: state.readError,
+          lastLine: state.lastLine,
+          cancelled: !state.finished,
         });
         return;
       }
       postMessage({
-        type: "progress", opened, ...counts(state), bytesRead: state.bytesRead, size: state.size,
-        reading: state.reading, rowWord: state.rowWord, headerLine: state.headerLine,
+        type: "progress",
+        opened,
+        ...counts(state),
+        bytesRead: state.bytesRead,
+        size: state.size,
+        reading: state.reading,
+        rowWord: state.rowWord,
+        headerLine: state.headerLine,
       });
       await turn(); // "cancel", "view" and the rest get in here
       if (mine !== reading) return;
     }
   }
 
-  const shown = (message) => [message.filter || "all", message.search || "", utf8Length(message.search || "")];
+  const shown = (message) => [message.filter || "all", message.search || "",
+                              utf8Length(message.search || "")];
 
   function view(message) {
     const answer = json("index_view", ["string", "string", "number", "number", "number"],
                         [...shown(message), message.first || 0, message.count || 0]);
-    postMessage({ type: "rows", id: message.id, total: answer.total, first: answer.first, rows: answer.rows });
+    postMessage({
+      type: "rows",
+      id: message.id,
+      total: answer.total,
+      first: answer.first,
+      rows: answer.rows
+    });
   }
 
   function valve(message) {
-    const answer = json("index_valve", ["string", "string", "number", "number"], [...shown(message), message.row]);
-    if (answer) postMessage({ type: "valve", id: message.id, line: answer.line, values: answer.values });
-    else postMessage({ type: "valve", id: message.id, line: 0, values: null });
+    const answer = json("index_valve", ["string", "string", "number", "number"],
+                        [...shown(message), message.row]);
+    if (answer)
+      postMessage({type: "valve", id: message.id, line: answer.line, values: answer.values});
+    else
+      postMessage({type: "valve", id: message.id, line: 0, values: null});
   }
 
   async function exportShown(message) {
     if (message.format === "xlsx") return exportWorkbook(message);
     if (call("index_export_begin", "number", ["string", "string", "number"], shown(message)) < 0) {
-      postMessage({ type: "exportFailed", id: message.id, message: "The CSV could not be written." });
+      postMessage({type: "exportFailed", id: message.id, message: "The CSV could not be written."});
       return;
     }
     const parts = [];
@@ -136,19 +156,28 @@
       const size = call("index_export_size", "number", [], []);
       if (size > 0) parts.push(module.HEAPU8.slice(at, at + size));
     } while (call("index_export_pending", "number", [], []));
-    postMessage({ type: "export", id: message.id, format: "csv", blob: new Blob(parts, { type: "text/csv" }),
-                  name: "index-results.csv" });
+    postMessage({
+      type: "export",
+      id: message.id,
+      format: "csv",
+      blob: new Blob(parts, {type: "text/csv"}),
+      name: "index-results.csv"
+    });
   }
 
   // The shown valves as a workbook: the library writes its parts a slice at a time into an
   // XlsxZip (xlsx-zip.js), which deflates each part as it comes; between slices the zip
   // catches up, so the sheet is never held whole.
   async function exportWorkbook(message) {
-    const failed = (why) =>
-      postMessage({ type: "exportFailed", id: message.id, message: "The workbook could not be written: " + why });
+    const failed = (why) => postMessage({
+      type: "exportFailed",
+      id: message.id,
+      message: "The workbook could not be written: " + why
+    });
     module.xlsxZip = new XlsxZip();
     try {
-      let state = call("index_workbook_begin", "number", ["string", "string", "number"], shown(message));
+      let state =
+          call("index_workbook_begin", "number", ["string", "string", "number"], shown(message));
       while (state > 0) {
         await module.xlsxZip.ready();
         state = call("index_workbook_next", "number", ["number"], [EXPORT_VALVES]);
@@ -158,22 +187,28 @@
         return;
       }
       const blob = await module.xlsxZip.finish();
-      postMessage({ type: "export", id: message.id, format: "xlsx", blob, name: "index-results.xlsx" });
-    } catch (error) {
-      failed(error.message);
-    } finally {
+      postMessage(
+          {type: "export", id: message.id, format: "xlsx", blob, name: "index-results.xlsx"});
+    } catch (error) { failed(error.message); } finally {
       module.xlsxZip = null;
     }
   }
 
   function handle(message) {
     switch (message.type) {
-      case "open": return open(message);
-      case "cancel": cancelled = true; return undefined;
-      case "view": return view(message);
-      case "valve": return valve(message);
-      case "export": return exportShown(message);
-      default: return undefined;
+    case "open":
+      return open(message);
+    case "cancel":
+      cancelled = true;
+      return undefined;
+    case "view":
+      return view(message);
+    case "valve":
+      return valve(message);
+    case "export":
+      return exportShown(message);
+    default:
+      return undefined;
     }
   }
 
@@ -181,21 +216,29 @@
   let queue = self.indexModuleReady.then((instance) => {
     module = instance;
     const texts = json("index_texts");
-    postMessage({ type: "ready", texts: { headers: texts.headers, filters: texts.filters } });
+    postMessage({type: "ready", texts: {headers: texts.headers, filters: texts.filters}});
   });
   self.onmessage = (event) => {
     const message = event.data || {};
     // "cancel" and a new "open" act at once; the rest wait for the module.
-    if (message.type === "cancel") { cancelled = true; return; }
+    if (message.type === "cancel") {
+      cancelled = true;
+      return;
+    }
     if (message.type === "open") {
       reading++; // the reading under way stops at its next turn
       openedId = message.id;
     }
-    queue = queue.then(() => {
-      const result = handle(message);
-      // A reading runs on by itself: the next message need not wait for it.
-      return message.type === "open" ? undefined : result;
-    }).catch((error) =>
-      postMessage({ type: "failed", opened: openedId, message: String(error && error.message || error) }));
+    queue = queue
+                .then(() => {
+                  const result = handle(message);
+                  // A reading runs on by itself: the next message need not wait for it.
+                  return message.type === "open" ? undefined : result;
+                })
+                .catch((error) => postMessage({
+                         type: "failed",
+                         opened: openedId,
+                         message: String(error && error.message || error)
+                       }));
   };
 })();

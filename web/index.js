@@ -5,10 +5,10 @@
 // into the Digital Output page, which searches for it.
 "use strict";
 
-(function () {
+(() => {
   const $ = (id) => document.getElementById(id);
   const words = JSON.parse($("WindowPages").textContent).index; // the window's own words
-  const FilterKeys = ["all", "suitable", "none", "errors"]; // in the filter's order
+  const FilterKeys = ["all", "suitable", "none", "errors"];     // in the filter's order
   // The table's height is held under this many pixels, however many rows it has: browsers
   // draw no taller box. Past it the scroll bar moves through the rows in proportion.
   const TallestBody = 8000000;
@@ -20,10 +20,12 @@
   // --- the worker ----------------------------------------------------------------------
   let worker = null;
   let tableTexts = null; // headers and filter captions, from the worker's "ready"
-  const waiting = []; // messages for the worker until it is ready
+  const waiting = [];    // messages for the worker until it is ready
   function send(message) {
-    if (tableTexts) worker.postMessage(message);
-    else waiting.push(message);
+    if (tableTexts)
+      worker.postMessage(message);
+    else
+      waiting.push(message);
   }
   function startWorker() {
     if (worker) return true;
@@ -48,13 +50,30 @@
 
   // --- what is shown -------------------------------------------------------------------
   const state = {
-    file: null, usable: false, reading: false, readEnd: "",
+    file: null,
+    usable: false,
+    reading: false,
+    readEnd: "",
     opened: 0, // the id of the last "open": answers about earlier files are let go
-    valves: 0, suitable: 0, none: 0, errors: 0, note: "", rowWord: "", headerLine: 0,
+    valves: 0,
+    suitable: 0,
+    none: 0,
+    errors: 0,
+    note: "",
+    rowWord: "",
+    headerLine: 0,
   };
   const view = {
-    filter: "all", search: "", total: 0, first: 0, rows: [], active: -1,
-    nextId: 1, applied: 0, asked: new Map(), scheduled: false,
+    filter: "all",
+    search: "",
+    total: 0,
+    first: 0,
+    rows: [],
+    active: -1,
+    nextId: 1,
+    applied: 0,
+    asked: new Map(),
+    scheduled: false,
   };
   let rowHeight = 0;
 
@@ -67,13 +86,14 @@
     const parts = [];
     if (state.usable) {
       let counts = number.format(state.valves) + (state.valves === 1 ? words.valve : words.valves) +
-        words.afterValves + number.format(state.suitable) + words.afterSuitable +
-        number.format(state.none) + words.afterNoneFound + number.format(state.errors) +
-        words.afterErrors;
+                   words.afterValves + number.format(state.suitable) + words.afterSuitable +
+                   number.format(state.none) + words.afterNoneFound + number.format(state.errors) +
+                   words.afterErrors;
       if (state.reading) counts += words.soFar;
       parts.push(counts + ".");
       // What the reader said, as the window says it.
-      let reader = state.note || (state.rowWord ? words.headerOn + state.rowWord + " " + state.headerLine : "");
+      let reader = state.note ||
+                   (state.rowWord ? words.headerOn + state.rowWord + " " + state.headerLine : "");
       if (reader) parts.push(reader[0].toUpperCase() + reader.slice(1) + ".");
     }
     if (state.readEnd) parts.push(state.readEnd);
@@ -86,7 +106,8 @@
     if (!tableTexts) return;
     const counts = [state.valves, state.suitable, state.none, state.errors];
     Array.from($("IndexFilter").options).forEach((option, i) => {
-      option.textContent = tableTexts.filters[i] + words.countOpen + number.format(counts[i]) + words.countClose;
+      option.textContent =
+          tableTexts.filters[i] + words.countOpen + number.format(counts[i]) + words.countClose;
     });
   }
 
@@ -108,57 +129,61 @@
 
   function answer(message) {
     switch (message.type) {
-      case "ready":
-        tableTexts = Object.assign({ headers: [], filters: [] }, message.texts);
-        fillTableTexts();
-        for (const waited of waiting.splice(0)) worker.postMessage(waited);
-        break;
-      case "progress":
-        if (!state.reading || message.opened !== state.opened) break; // before a cancel or a new file
-        state.usable = true;
-        takeCounts(message);
-        state.rowWord = message.rowWord || state.rowWord;
-        state.headerLine = message.headerLine || state.headerLine;
-        if (message.size > 0) $("IndexProgress").value = Math.round(1000 * message.bytesRead / message.size);
-        else $("IndexProgress").removeAttribute("value");
-        showCounts();
-        wantRows();
-        break;
-      case "done":
-        if (message.opened !== state.opened) break; // about a file chosen before this one
-        state.usable = true;
-        takeCounts(message);
-        endReading(message.cancelled
-          ? words.cancelledAfterLine + message.lastLine + words.restNotRead
-          : message.readError ? words.readingStopped + message.readError + words.valvesAboveRead : "");
-        showCounts();
-        $("IndexStatus").textContent = summaryText(); // heard once the index is read
-        setReading("done");
-        wantRows();
-        break;
-      case "failed":
-        if (message.opened !== state.opened) break;
-        state.usable = false;
-        endReading(words.cannotBeChecked + message.message);
-        showCounts();
-        say(words.indexCannotBeChecked + state.file + words.cannotBeCheckedBecause + message.message);
-        setReading("failed");
-        view.total = 0;
-        view.rows = [];
-        drawRows();
-        break;
-      case "rows":
-        takeRows(message);
-        break;
-      case "valve":
-        enterValve(message.values);
-        break;
-      case "export":
-        download(message.blob, exportName(message.format));
-        break;
-      case "exportFailed":
-        say(words.exportFailed + exportName(message.format || "csv") + words.exportFailedBecause + message.message);
-        break;
+    case "ready":
+      tableTexts = Object.assign({headers: [], filters: []}, message.texts);
+      fillTableTexts();
+      for (const waited of waiting.splice(0)) worker.postMessage(waited);
+      break;
+    case "progress":
+      if (!state.reading || message.opened !== state.opened) break; // before a cancel or a new file
+      state.usable = true;
+      takeCounts(message);
+      state.rowWord = message.rowWord || state.rowWord;
+      state.headerLine = message.headerLine || state.headerLine;
+      if (message.size > 0)
+        $("IndexProgress").value = Math.round(1000 * message.bytesRead / message.size);
+      else
+        $("IndexProgress").removeAttribute("value");
+      showCounts();
+      wantRows();
+      break;
+    case "done":
+      if (message.opened !== state.opened) break; // about a file chosen before this one
+      state.usable = true;
+      takeCounts(message);
+      endReading(message.cancelled ? words.cancelledAfterLine + message.lastLine + words.restNotRead
+                 : message.readError
+                     ? words.readingStopped + message.readError + words.valvesAboveRead
+                     : "");
+      showCounts();
+      $("IndexStatus").textContent = summaryText(); // heard once the index is read
+      setReading("done");
+      wantRows();
+      break;
+    case "failed":
+      if (message.opened !== state.opened) break;
+      state.usable = false;
+      endReading(words.cannotBeChecked + message.message);
+      showCounts();
+      say(words.indexCannotBeChecked + state.file + words.cannotBeCheckedBecause + message.message);
+      setReading("failed");
+      view.total = 0;
+      view.rows = [];
+      drawRows();
+      break;
+    case "rows":
+      takeRows(message);
+      break;
+    case "valve":
+      enterValve(message.values);
+      break;
+    case "export":
+      download(message.blob, exportName(message.format));
+      break;
+    case "exportFailed":
+      say(words.exportFailed + exportName(message.format || "csv") + words.exportFailedBecause +
+          message.message);
+      break;
     }
   }
 
@@ -170,9 +195,20 @@
       setReading("failed");
       return;
     }
-    Object.assign(state, { file: file.name, usable: false, reading: true, readEnd: "",
-                           valves: 0, suitable: 0, none: 0, errors: 0, note: "", rowWord: "", headerLine: 0 });
-    Object.assign(view, { total: 0, first: 0, rows: [], active: -1 });
+    Object.assign(state, {
+      file: file.name,
+      usable: false,
+      reading: true,
+      readEnd: "",
+      valves: 0,
+      suitable: 0,
+      none: 0,
+      errors: 0,
+      note: "",
+      rowWord: "",
+      headerLine: 0
+    });
+    Object.assign(view, {total: 0, first: 0, rows: [], active: -1});
     say("");
     $("IndexStatus").textContent = "";
     $("IndexFile").textContent = words.filePrefix + file.name;
@@ -184,7 +220,7 @@
     showCounts();
     drawRows();
     state.opened += 1;
-    send({ type: "open", id: state.opened, file, encoding: "detect", sheet: "" });
+    send({type: "open", id: state.opened, file, encoding: "detect", sheet: ""});
   }
 
   function chooseFile() {
@@ -195,7 +231,7 @@
     const panel = $("IndexWindow");
     if (panel.hidden) {
       panel.hidden = false;
-      panel.scrollIntoView({ block: "nearest" });
+      panel.scrollIntoView({block: "nearest"});
     }
     if (!rowHeight) rowHeight = $("IndexHeaderRow").getBoundingClientRect().height || 32;
   }
@@ -229,11 +265,26 @@
     const top = table.scrollTop;
     if (full <= TallestBody) {
       const first = Math.floor(top / rowHeight);
-      return { first, offset: first * rowHeight, count: Math.ceil(inView / rowHeight) + 1, whole, body, inView };
+      return {
+        first,
+        offset: first * rowHeight,
+        count: Math.ceil(inView / rowHeight) + 1,
+        whole,
+        body,
+        inView
+      };
     }
     const last = Math.max(0, view.total - whole); // the first row once scrolled to the end
     const first = Math.min(last, Math.round(top / Math.max(1, body - inView) * last));
-    return { first, offset: top, count: Math.ceil(inView / rowHeight) + 1, whole, body, inView, last };
+    return {
+      first,
+      offset: top,
+      count: Math.ceil(inView / rowHeight) + 1,
+      whole,
+      body,
+      inView,
+      last
+    };
   }
 
   function wantRows() {
@@ -247,17 +298,26 @@
 
   function askRows() {
     if (!worker || !state.file || !rowHeight) return;
-    const { first, count } = geometry();
+    const {first, count} = geometry();
     const from = Math.max(0, first - Overscan * count);
     const id = view.nextId++;
-    view.asked.set(id, { filter: view.filter, search: view.search });
-    send({ type: "view", filter: view.filter, search: view.search, first: from, count: count * (2 * Overscan + 1), id });
+    view.asked.set(id, {filter: view.filter, search: view.search});
+    send({
+      type: "view",
+      filter: view.filter,
+      search: view.search,
+      first: from,
+      count: count * (2 * Overscan + 1),
+      id
+    });
   }
 
   function takeRows(message) {
     const asked = view.asked.get(message.id);
     view.asked.delete(message.id);
-    if (!asked || asked.filter !== view.filter || asked.search !== view.search || message.id < view.applied) return;
+    if (!asked || asked.filter !== view.filter || asked.search !== view.search ||
+        message.id < view.applied)
+      return;
     view.applied = message.id;
     view.total = message.total;
     view.first = message.first;
@@ -311,12 +371,16 @@
     for (const gone of drawn.values()) gone.remove();
     let next = body.firstElementChild;
     for (const element of shown) {
-      if (element === next) next = next.nextElementSibling;
-      else body.insertBefore(element, next);
+      if (element === next)
+        next = next.nextElementSibling;
+      else
+        body.insertBefore(element, next);
     }
     const active = view.active >= 0 && $("IndexRow" + view.active);
-    if (active) table.setAttribute("aria-activedescendant", active.id);
-    else table.removeAttribute("aria-activedescendant");
+    if (active)
+      table.setAttribute("aria-activedescendant", active.id);
+    else
+      table.removeAttribute("aria-activedescendant");
     const needed = Math.min(view.total, at.first + at.count);
     if (view.first > at.first || view.first + view.rows.length < needed) wantRows();
   }
@@ -330,36 +394,45 @@
     const at = geometry();
     if (row < at.first || row >= at.first + Math.max(1, at.whole)) {
       const first = row < at.first ? row : row - Math.max(1, at.whole) + 1;
-      table.scrollTop = at.last === undefined ? first * rowHeight
-        : Math.ceil(first / Math.max(1, at.last) * (at.body - at.inView));
+      table.scrollTop = at.last === undefined
+                            ? first * rowHeight
+                            : Math.ceil(first / Math.max(1, at.last) * (at.body - at.inView));
     }
     drawRows();
   }
 
   function chooseRow(row) {
     if (row < 0 || row >= view.total) return;
-    send({ type: "valve", filter: view.filter, search: view.search, row, id: view.nextId++ });
+    send({type: "valve", filter: view.filter, search: view.search, row, id: view.nextId++});
   }
 
   // The valve into the Digital Output page, shown; that page checks the values and searches.
   function enterValve(values) {
-    if (!values || values.every((value) => value === "")) return; // a row that could not be read: nothing to enter
+    if (!values || values.every((value) => value === ""))
+      return; // a row that could not be read: nothing to enter
     $("Tab3").click();
-    $("TabSheet3").dispatchEvent(new CustomEvent("entervalues", { detail: values }));
+    $("TabSheet3").dispatchEvent(new CustomEvent("entervalues", {detail: values}));
   }
 
   function tableKeyDown(event) {
     if (event.altKey) return;
     const page = Math.max(1, geometry().whole - 1);
-    const moves = { ArrowDown: view.active + 1, ArrowUp: view.active - 1, PageDown: view.active + page,
-                    PageUp: view.active - page, Home: 0, End: view.total - 1 };
+    const moves = {
+      ArrowDown: view.active + 1,
+      ArrowUp: view.active - 1,
+      PageDown: view.active + page,
+      PageUp: view.active - page,
+      Home: 0,
+      End: view.total - 1
+    };
     if (event.key in moves) {
       event.preventDefault();
       activate(moves[event.key]);
     } else if (event.key === "Enter") {
       event.preventDefault();
       chooseRow(view.active);
-    } else if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "c" && view.active >= 0) {
+    } else if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "c" &&
+               view.active >= 0) {
       event.preventDefault();
       copyActiveRow();
     }
@@ -382,7 +455,7 @@
   function refilter() {
     view.filter = $("IndexFilter").value || "all";
     view.search = $("IndexTagSearch").value;
-    Object.assign(view, { total: 0, first: 0, rows: [], active: -1 });
+    Object.assign(view, {total: 0, first: 0, rows: [], active: -1});
     $("IndexTable").scrollTop = 0;
     drawRows();
     wantRows();
@@ -397,7 +470,7 @@
   function exportShown(format) {
     if (!worker || !state.file) return;
     say("");
-    send({ type: "export", format, filter: view.filter, search: view.search, id: view.nextId++ });
+    send({type: "export", format, filter: view.filter, search: view.search, id: view.nextId++});
   }
 
   function download(blob, name) {
@@ -441,13 +514,15 @@
     $("CheckIndex").addEventListener("click", chooseFile);
     $("IndexOpen").addEventListener("click", chooseFile);
     document.addEventListener("keydown", (event) => {
-      if ((event.ctrlKey || event.metaKey) && !event.altKey && !event.shiftKey && event.key.toLowerCase() === "o") {
+      if ((event.ctrlKey || event.metaKey) && !event.altKey && !event.shiftKey &&
+          event.key.toLowerCase() === "o") {
         event.preventDefault();
         chooseFile();
       }
     });
     // A file dropped anywhere on the page is checked, never opened in the tab's place.
-    const carriesFiles = (event) => event.dataTransfer && Array.from(event.dataTransfer.types).includes("Files");
+    const carriesFiles = (event) =>
+        event.dataTransfer && Array.from(event.dataTransfer.types).includes("Files");
     document.addEventListener("dragover", (event) => {
       if (!carriesFiles(event)) return;
       event.preventDefault();
@@ -458,7 +533,7 @@
       event.preventDefault();
       openFile(event.dataTransfer.files[0]);
     });
-    $("IndexCancel").addEventListener("click", () => send({ type: "cancel" }));
+    $("IndexCancel").addEventListener("click", () => send({type: "cancel"}));
     $("IndexClose").addEventListener("click", () => {
       $("IndexWindow").hidden = true;
       $("CheckIndex").focus();
@@ -468,7 +543,7 @@
     $("IndexExportCsv").addEventListener("click", () => exportShown("csv"));
     $("IndexExportXlsx").addEventListener("click", () => exportShown("xlsx"));
     const table = $("IndexTable");
-    table.addEventListener("scroll", drawRows, { passive: true });
+    table.addEventListener("scroll", drawRows, {passive: true});
     table.addEventListener("keydown", tableKeyDown);
     table.addEventListener("click", (event) => {
       const row = rowAt(event);
@@ -478,7 +553,9 @@
     table.addEventListener("mousedown", (event) => {
       if (event.detail > 1) event.preventDefault(); // a double click chooses, it selects no text
     });
-    new ResizeObserver(() => { if (!$("IndexWindow").hidden) drawRows(); }).observe(table);
+    new ResizeObserver(() => {
+      if (!$("IndexWindow").hidden) drawRows();
+    }).observe(table);
   }
 
   // Once the Digital Output page runs: the index needs its module.
@@ -487,12 +564,13 @@
     bind();
     $("IndexBar").hidden = false;
   }
-  if (document.documentElement.dataset.ready === "true") start();
+  if (document.documentElement.dataset.ready === "true")
+    start();
   else {
     new MutationObserver((changes, observer) => {
       if (document.documentElement.dataset.ready !== "true") return;
       observer.disconnect();
       start();
-    }).observe(document.documentElement, { attributes: true, attributeFilter: ["data-ready"] });
+    }).observe(document.documentElement, {attributes: true, attributeFilter: ["data-ready"]});
   }
 })();

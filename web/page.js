@@ -2,7 +2,7 @@
 // (createSelector, compiled from the desktop program's own code) and shows its answers.
 "use strict";
 
-(function () {
+(() => {
   const $ = (id) => document.getElementById(id);
   const fields = Array.from(document.querySelectorAll("input[data-value]"));
 
@@ -16,7 +16,7 @@
   const boxes = [];
   let boxOpen = false;
   function showBox(box, afterClose) {
-    boxes.push({ box, afterClose });
+    boxes.push({box, afterClose});
     if (!boxOpen) showNextBox();
   }
   function showNextBox() {
@@ -31,9 +31,10 @@
     dialog.addEventListener("close", () => {
       boxOpen = false;
       if (next.afterClose) next.afterClose();
-      if (returnTo && returnTo.isConnected && typeof returnTo.focus === "function") returnTo.focus();
+      if (returnTo && returnTo.isConnected && typeof returnTo.focus === "function")
+        returnTo.focus();
       showNextBox();
-    }, { once: true });
+    }, {once: true});
     dialog.showModal();
     $("MessageOk").focus();
   }
@@ -74,7 +75,7 @@
 
   // --- set by start() once the module runs ---------------------------------------------
   let selector = null; // the rule's module
-  let texts = null; // the page's words, from the module
+  let texts = null;    // the page's words, from the module
   let separator = "."; // the decimal separator figures are written with
 
   function call(name, types, args) {
@@ -114,7 +115,7 @@
     $("Footer").textContent = texts.program + " " + texts.version;
     fields.forEach((field, i) => {
       const words = texts.fields[i];
-      const caption = document.querySelector('label[for="' + field.id + '"]');
+      const caption = document.querySelector("label[for=\"" + field.id + "\"]");
       const unit = $(caption.id + "_Unit");
       caption.textContent = words.caption;
       unit.textContent = words.unit;
@@ -141,10 +142,12 @@
     if (!check.warn) return;
     ++pendingWarnings;
     // Shown once the focus has settled where the user moved it.
-    setTimeout(() => showBox({ kind: "warning", title: texts.warningTitle, text: texts.entryWarning }, () => {
-      field.value = "0";
-      --pendingWarnings;
-    }), 0);
+    setTimeout(() => showBox({kind: "warning", title: texts.warningTitle, text: texts.entryWarning},
+                             () => {
+                               field.value = "0";
+                               --pendingWarnings;
+                             }),
+               0);
   }
 
   function fieldBlur(event) {
@@ -169,10 +172,15 @@
   function setLink(state) {
     const link = $("Label_DO_Model_Link");
     $("LinkLine").dataset.state = state;
-    link.textContent = { empty: "", invitation: texts.linkInvitation,
-                         link: texts.linkTextBeforeModel + selectedModel }[state];
-    if (state === "empty") link.removeAttribute("href"); // nothing to click
-    else link.href = texts.siteBase + texts.dataSheetQuery + encodeURIComponent(selectedModel);
+    link.textContent = {
+      empty: "",
+      invitation: texts.linkInvitation,
+      link: texts.linkTextBeforeModel + selectedModel
+    }[state];
+    if (state === "empty")
+      link.removeAttribute("href"); // nothing to click
+    else
+      link.href = texts.siteBase + texts.dataSheetQuery + encodeURIComponent(selectedModel);
   }
 
   function StringGrid1SelectCell(index, focus) {
@@ -192,13 +200,15 @@
   }
 
   // The columns that hold figures, aligned right so that their digits line up.
-  const RESULT_FIGURES = [3, 4, 5]; // Max Power, Max Current, Resistance
-  const EXPLANATION_FIGURES = [3, 4, 5]; // delivered current, margin, largest cable
+  const RESULT_FIGURES = [3, 4, 5];               // Max Power, Max Current, Resistance
+  const EXPLANATION_FIGURES = [3, 4, 5];          // delivered current, margin, largest cable
   const ALL_MODELS_NAME = "All available models"; // the grid after "list all", to a screen reader
 
   // Each cell says its role itself: a table drawn as cards keeps its meaning for screen readers.
   function fillCell(cell, text, header, figures, column) {
-    cell.setAttribute("role", cell.tagName === "TH" ? "rowheader" : figures === RESULT_FIGURES ? "gridcell" : "cell");
+    cell.setAttribute("role", cell.tagName === "TH"        ? "rowheader"
+                              : figures === RESULT_FIGURES ? "gridcell"
+                                                           : "cell");
     cell.textContent = text;
     cell.dataset.header = header; // its column's name, where the table is drawn as cards
     if (figures.includes(column)) cell.classList.add("figure");
@@ -231,12 +241,23 @@
   // The keyboard moves the selection and copies the selected row, as on the desktop.
   function StringGrid1KeyDown(event) {
     const rows = $("ResultRows").rows.length;
-    const moves = { ArrowDown: selectedRow + 1, ArrowUp: selectedRow - 1, Home: 0, End: rows - 1,
-                    PageDown: selectedRow + 10, PageUp: selectedRow - 10 };
+    const moves = {
+      ArrowDown: selectedRow + 1,
+      ArrowUp: selectedRow - 1,
+      Home: 0,
+      End: rows - 1,
+      PageDown: selectedRow + 10,
+      PageUp: selectedRow - 10
+    };
     if (event.key in moves && rows > 0) {
       event.preventDefault();
-      StringGrid1SelectCell(Math.max(0, Math.min(rows - 1, selectedRow < 0 && event.key === "ArrowDown" ? 0 : moves[event.key])), true);
-    } else if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "c" && selectedRow >= 0) {
+      StringGrid1SelectCell(
+          Math.max(0,
+                   Math.min(rows - 1,
+                            selectedRow < 0 && event.key === "ArrowDown" ? 0 : moves[event.key])),
+          true);
+    } else if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "c" &&
+               selectedRow >= 0) {
       event.preventDefault();
       copyText(tabSeparated(texts.resultHeaders, [listed[selectedRow].cells]), 1);
     }
@@ -314,7 +335,8 @@
   }
 
   function showPage() {
-    for (const id of ["PageTitle", "Values", "Actions", "Results", "MoreActions", "LinkLine", "Footer"])
+    for (const id
+             of ["PageTitle", "Values", "Actions", "Results", "MoreActions", "LinkLine", "Footer"])
       $(id).hidden = false;
     $("Loading").remove();
     $("TabSheet3").setAttribute("aria-busy", "false");
@@ -364,7 +386,8 @@
         const compiled = event.data;
         createSelector({
           instantiateWasm(imports, receive) {
-            WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled), reject);
+            WebAssembly.instantiate(compiled, imports)
+                .then((instance) => receive(instance, compiled), reject);
             return {};
           },
         }).then((module) => {
@@ -385,9 +408,9 @@
       "(" + indexWorkerPrologue.toString() + ")();",
       $("IndexWorkerScript").textContent,
     ].join("\n");
-    const address = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
+    const address = URL.createObjectURL(new Blob([source], {type: "text/javascript"}));
     const worker = new Worker(address);
-    worker.addEventListener("message", () => URL.revokeObjectURL(address), { once: true });
+    worker.addEventListener("message", () => URL.revokeObjectURL(address), {once: true});
     worker.postMessage(compiledModule);
     return worker;
   }
@@ -407,10 +430,10 @@
   }
   // A policy that refuses WebAssembly makes the compilation fail.
   Promise.resolve()
-    .then(compileModule)
-    .then((compiled) => {
-      compiledModule = compiled;
-      return instantiate(compiled);
-    })
-    .then(start, cannotRun);
+      .then(compileModule)
+      .then((compiled) => {
+        compiledModule = compiled;
+        return instantiate(compiled);
+      })
+      .then(start, cannotRun);
 })();

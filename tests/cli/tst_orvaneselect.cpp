@@ -78,7 +78,16 @@ void TestOrvaneSelect::exitStatuses_data()
     QTest::newRow("no command") << QStringList() << 64 << "";
     QTest::newRow("unknown format") << QStringList{QStringLiteral("batch"), QStringLiteral("-"),
                                                    QStringLiteral("--format"), QStringLiteral("xml")}
-                                    << 64 << "";
+                                    << 64 << "'xml' is not one of csv, json, table or xlsx";
+    // The number behind a name is no name.
+    QTest::newRow("format by number") << QStringList{QStringLiteral("batch"), QStringLiteral("-"),
+                                                     QStringLiteral("--format"), QStringLiteral("3")}
+                                      << 64 << "'3' is not one of csv, json, table or xlsx";
+    QTest::newRow("format in capitals") << QStringList{QStringLiteral("batch"), QStringLiteral(FIXTURES "/index.csv"),
+                                                       QStringLiteral("--format"), QStringLiteral("JSON")}
+                                        << 2 << "{\"line\":";
+    QTest::newRow("help names the formats") << QStringList{QStringLiteral("batch"), QStringLiteral("--help")}
+                                            << 0 << "--format FORMAT:csv, json, table or xlsx";
     QTest::newRow("file missing") << QStringList{QStringLiteral("batch"), QStringLiteral("/nonexistent.csv")} << 2
                                   << "cannot open /nonexistent.csv: No such file or directory";
     QTest::newRow("directory") << QStringList{QStringLiteral("batch"), QStringLiteral(FIXTURES)} << 2

@@ -148,19 +148,70 @@ void TestTextDecoder::excelExportsReadAsTheirText()
 
 void TestTextDecoder::anyBlockSizeGivesTheSameText()
 {
-    // Sequences and byte order marks cut by the end of a block wait for the rest.
-    for (const char* file :
-         {"index-utf8.csv", "index-unicode-text.txt", "index-windows-1252.csv"}) {
-        const std::string input = fixture(file);
-        TextDecoder whole;
+    // A sequence (or a UTF-16 unit, or a surrogate pair) cut by the end of a block waits for
+    // the rest. Blocks are decoded as they come only once the encoding is known: from the
+    // first block when it is forced, after the first 64 KiB when it is detected. So the
+    // fixtures are read both ways: forced, and repeated past 64 KiB and detected.
+    struct Case {
+        const char* file;
+        Encoding encoding;
+        bool repeatable; // its text may follow itself (whole units, no trailing odd byte)
+    };
+    const Case cases[] = {{"index-utf8.csv", Encoding::Utf8, true},
+                          {"index-unicode-text.txt", Encoding::Utf16Le, true},
+                          {"index-windows-1252.csv", Encoding::Windows1252, true},
+                          {"edge-utf8-ill-formed.csv", Encoding::Utf8, false},
+                          {"edge-utf16le-surrogates.txt", Encoding::Utf16Le, false},
+                          {"edge-utf16be-surrogates.txt", Encoding::Utf16Be, false}};
+    const auto sameInAnyBlocks = [](const std::string& input, Encoding encoding,
+                                    std::initializer_list<std::size_t> blocks) {
+        TextDecoder whole(encoding);
         const std::string expected = decoded(whole, input);
-        for (const std::size_t block : {1, 2, 3, 7}) {
-            TextDecoder decoder;
-            QCOMPARE(QByteArray::fromStdString(decoded(decoder, input, block)),
-                     QByteArray::fromStdString(expected));
-            QCOMPARE(decoder.encoding(), whole.encoding());
+        for (const std::size_t block : blocks) {
+            TextDecoder decoder(encoding);
+            const std::string text = decoded(decoder, input, block);
+            if (text != expected || decoder.encoding() != whole.encoding() ||
+                decoder.undecodableCount() != whole.undecodableCount())
+                return block;
         }
+        return std::size_t{0};
+    };
+    for (const Case& c : cases) {
+        const std::string input = fixture(c.file);
+        QVERIFY2(input.size() > 300, c.file);
+        QVERIFY2(input.find_first_of("\x80\x81\xC3\xD8\xDC\xE2\xF0") != std::string::npos,
+                 c.file); // something for a block end to cut
+        QCOMPARE(sameInAnyBlocks(input, c.encoding, {1, 2, 3, 5, 7}), std::size_t{0});
+        if (!c.repeatable)
+            continue;
+        const std::size_t mark = input.rfind("\xFF\xFE", 0) == 0 ? 2 : 0;
+        std::string longer = input;
+        while (longer.size() < 70000)
+            longer += input.substr(mark);
+        QCOMPARE(sameInAnyBlocks(longer, Encoding::Detect, {1, 3, 7, 4093}), std::size_t{0});
     }
+
+    // The standard input's blocks are 64 KiB: a UTF-16LE emoji (a surrogate pair) on bytes
+    // 65534-65537 straddles the first block's end.
+    std::string utf16 = "\xFF\xFE";
+    const auto unit = [&](char16_t u) {
+        utf16 += static_cast<char>(u & 0xFF);
+        utf16 += static_cast<char>(u >> 8);
+    };
+    for (const char c : std::string_view("tag\tui\n"))
+        unit(static_cast<char16_t>(c));
+    while (utf16.size() < 65534)
+        unit(utf16.size() % 40 == 0 ? u'\n' : u'A');
+    unit(0xD83D);
+    unit(0xDE00);
+    for (const char c : std::string_view("\t30\n"))
+        unit(static_cast<char16_t>(c));
+    TextDecoder decoder;
+    const std::string text = decoded(decoder, utf16);
+    QCOMPARE(decoder.encoding(), Encoding::Utf16Le);
+    QCOMPARE(decoder.undecodableCount(), std::size_t{0});
+    QVERIFY(text.find("\xF0\x9F\x98\x80\t30\n") != std::string::npos);
+    QCOMPARE(sameInAnyBlocks(utf16, Encoding::Detect, {65536, 65535, 65537}), std::size_t{0});
 }
 
 void TestTextDecoder::laterByteAgainstTheGuessIsMarkedWithItsPlace()
