@@ -191,6 +191,19 @@ std::variant<IndexLayout, BatchFailure> findHeader(RowSource& rows, CsvRecord& r
     }
 }
 
+// A row of empty or blank fields only: what a spreadsheet writes for an empty row of its
+// sheet (";;;;;;"). It holds no valve, as a blank line holds none.
+bool isEmptyRow(const CsvRecord& record)
+{
+    if (record.problem != CsvRecord::Problem::None)
+        return false;
+    for (std::string_view field : record.fields)
+        for (char c : field)
+            if (c != ' ' && c != '\t')
+                return false;
+    return true;
+}
+
 // The first record whose bytes are not all UTF-8, said (bytes passed through unconverted).
 std::string badBytesNote(const CsvRecord& record)
 {
@@ -232,6 +245,8 @@ std::variant<BatchSummary, BatchFailure> runBatch(RowSource& rows, BatchOutput& 
     const bool findBadBytes = rows.passesThrough();
     ValveResult result;
     while (rows.read(record)) {
+        if (isEmptyRow(record))
+            continue;
         ++summary.valves;
         summary.lastLine = record.line;
         std::string_view tag;
