@@ -1,6 +1,7 @@
-// Every row of an index yields exactly one output row, and nothing crashes. The rows and the
-// lines they start on are found a second way, by a plain walk over the bytes that knows only
-// where records and lines end; and the reader's fast road gives the records its full road gives.
+// Every row of an index but an empty one yields exactly one output row, and nothing crashes.
+// The rows and the lines they start on are found a second way, by a plain walk over the bytes
+// that knows only where records and lines end and which hold only blanks; and the reader's
+// fast road gives the records its full road gives.
 #include "Batch.h"
 #include "CsvReader.h"
 
@@ -13,15 +14,34 @@
 
 namespace {
 
-// The line each record starts on, the header's first: quotes open only at a field's start,
-// lines end in LF, CRLF or CR (inside quotes too), blank lines are no records.
-std::vector<std::size_t> recordLines(std::string_view input, char delimiter)
+// Small, so that records over the limit, and quoted fields that run past it over several
+// lines, are within the fuzzer's reach.
+constexpr std::size_t RecordLimit = 64;
+
+// A record as a plain walk finds it: the line it starts on, and whether it is empty (its
+// fields hold only blanks, and it has no problem: no misplaced or unclosed quote, not over
+// the limit), which is no valve.
+struct WalkedRecord {
+    std::size_t line;
+    bool empty;
+};
+
+// The records, the header's first: quotes open only at a field's start, lines end in LF,
+// CRLF or CR (inside quotes too), blank lines are no records.
+std::vector<WalkedRecord> walkRecords(std::string_view input, char delimiter)
 {
     if (input.substr(0, 3) == "\xEF\xBB\xBF")
         input.remove_prefix(3);
-    std::vector<std::size_t> lines;
+    std::vector<WalkedRecord> records;
     std::size_t line = 1;
+    std::size_t start = 0;
     bool fieldStart = true, quoted = false, afterQuote = false, lineHasData = false;
+    bool content = false; // more than blanks in its fields, or a problem
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    const auto finish = [&](std::size_t end) {
+        if (lineHasData)
+            records.back().empty = !content && end - start <= RecordLimit;
+    };
     for (std::size_t i = 0; i < input.size(); ++i) {
         const char c = input[i];
         const bool lineEnd = c == '\r' || (c == '\n' && (i == 0 || input[i - 1] != '\r'));
@@ -30,36 +50,50 @@ std::vector<std::size_t> recordLines(std::string_view input, char delimiter)
             if (c == '"') {
                 quoted = false;
                 afterQuote = true;
+            } else {
+                content = content || !blank(c);
             }
             continue;
         }
         if (c == '\n' || c == '\r') {
             line += lineEnd;
+            finish(i);
             lineHasData = false;
             fieldStart = true;
             afterQuote = false;
             continue;
         }
-        if (!lineHasData)
-            lines.push_back(line);
+        if (!lineHasData) {
+            records.push_back({line, false});
+            start = i;
+            content = false;
+        }
         lineHasData = true;
         if (c == '"' && (fieldStart || afterQuote)) {
+            content = content || afterQuote; // a doubled quote is a quote in the text
             quoted = true; // opening, or a doubled quote inside a quoted field
             afterQuote = false;
             fieldStart = false;
             continue;
         }
+        // Text after a closing quote is a problem; a delimiter is none, nor is a blank.
+        content = content || (afterQuote && c != delimiter) || (c != delimiter && !blank(c));
         afterQuote = false;
         fieldStart = c == delimiter;
     }
-    return lines;
+    content = content || quoted; // a quoted field never closed
+    finish(input.size());
+    return records;
 }
 
-// The records after the header.
-std::size_t countRecords(std::string_view input, char delimiter)
+// The valves after the header: its records but the empty ones.
+std::size_t countValves(std::string_view input, char delimiter)
 {
-    const std::size_t records = recordLines(input, delimiter).size();
-    return records == 0 ? 0 : records - 1;
+    const std::vector<WalkedRecord> records = walkRecords(input, delimiter);
+    return records.empty() ? 0
+                           : static_cast<std::size_t>(std::count_if(
+                                 records.begin() + 1, records.end(),
+                                 [](const WalkedRecord& r) { return !r.empty; }));
 }
 
 // The delimiter as the reader finds it, from the first line that is not blank: the property
@@ -86,10 +120,6 @@ std::string_view fromLine(std::string_view input, std::size_t line)
     return input.substr(i);
 }
 
-// Small, so that records over the limit, and quoted fields that run past it over several
-// lines, are within the fuzzer's reach.
-constexpr std::size_t RecordLimit = 64;
-
 // The reader's fast road gives the records its full road gives, field for field.
 void roadsAgree(std::string_view input)
 {
@@ -104,7 +134,7 @@ void roadsAgree(std::string_view input)
     instrumentindex::CsvRecord a;
     instrumentindex::CsvRecord b;
     // Each record starts on the line a plain walk over the bytes finds.
-    const std::vector<std::size_t> lines = recordLines(input, delimiter);
+    const std::vector<WalkedRecord> lines = walkRecords(input, delimiter);
     for (std::size_t record = 0;; ++record) {
         const bool readA = fast.read(a);
         const bool readB = full.read(b);
@@ -115,7 +145,7 @@ void roadsAgree(std::string_view input)
         if (a.fields != b.fields || a.line != b.line || a.problem != b.problem ||
             a.problemField != b.problemField || a.utf8 != b.utf8)
             std::abort();
-        if (record >= lines.size() || a.line != lines[record])
+        if (record >= lines.size() || a.line != lines[record].line)
             std::abort();
     }
 }
@@ -153,12 +183,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (outputRows != valves)
         std::abort();
-    // An oversize record is one bad row too: never more rows than records after the header,
-    // split at the header's delimiter. (UTF-16 is another walk's: its bytes are not these.)
+    // An oversize record is one bad row too, an empty one none: as many rows as the walk finds
+    // records after the header, split at the header's delimiter. (UTF-16 is another walk's: its bytes are not these.)
     const bool utf16 = input.substr(0, 2) == "\xFF\xFE" || input.substr(0, 2) == "\xFE\xFF";
     if (headerRead && !utf16) {
         const std::string_view fromHeader = fromLine(input, headerLine);
-        if (valves != countRecords(fromHeader, delimiterOf(fromHeader)))
+        if (valves != countValves(fromHeader, delimiterOf(fromHeader)))
             std::abort();
     }
     return 0;
