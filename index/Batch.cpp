@@ -179,6 +179,10 @@ std::variant<IndexLayout, BatchFailure> findHeader(RowSource& rows, CsvRecord& r
         const auto headerProblem = [&](std::string problem) {
             return BatchFailure{BatchFailure::Kind::Index, where(record.line, 0) + problem};
         };
+        if (record.line > HeaderLineLimit)
+            return BatchFailure{BatchFailure::Kind::Index,
+                                search.failure() + "; the header must be on one of the first " +
+                                    std::to_string(HeaderLineLimit) + " " + rows.rowWord() + "s"};
         if (record.problem == CsvRecord::Problem::TooLong)
             return headerProblem("the header is longer than " + sizeText(options.recordLimit));
         if (search.offer(record.fields, rows.rowPlace(record.line))) {

@@ -33,6 +33,7 @@ private slots:
     void batchReportsBadBytesAndLongLines();
     void semicolonIndexFromStandardInput();
     void headerWithoutAColumnStopsAtOnce();
+    void headerIsLookedForOnTheFirstLinesOnly();
     void explainsAtTheBoundary_data();
     void explainsAtTheBoundary();
     void failedWritesAreSaid_data();
@@ -192,6 +193,44 @@ void TestOrvaneSelect::headerWithoutAColumnStopsAtOnce()
     QVERIFY2(run.err.contains(QStringLiteral("lacks cable (names as read: \"tag\", \"ui\", \"ii\", "
                                              "\"pi\", \"coil\", \"min_current\")")),
              qPrintable(run.err));
+}
+
+void TestOrvaneSelect::headerIsLookedForOnTheFirstLinesOnly()
+{
+    const QByteArray header = "tag,ui,ii,pi,coil,cable,min_current\n";
+    const QByteArray valve = "XV-1,30,200,1500,100,20,20\n";
+    const ProgramRun onTheLast =
+        orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")},
+                     QByteArray("title\n").repeated(999) + header + valve);
+    QCOMPARE(onTheLast.status, 0);
+    const ProgramRun pastIt =
+        orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")},
+                     QByteArray("title\n").repeated(1000) + header + valve);
+    QCOMPARE(pastIt.status, 2);
+    QVERIFY2(pastIt.err.endsWith(QStringLiteral(
+                 "lacks tag, ui, ii, pi, coil, cable, min_current (names as read: \"title\"); the "
+                 "header must be on one of the first 1000 lines\n")),
+             qPrintable(pastIt.err));
+
+    // Random bytes, and blank lines without end: refused within the bound, never read on.
+    const ProgramRun random = orvaneSelect({QStringLiteral("batch"), QStringLiteral("/dev/urandom")});
+    QCOMPARE(random.status, 2);
+    QVERIFY2(random.err.contains(QStringLiteral("the header must be on one of the first 1000 lines")),
+             qPrintable(random.err));
+    QProcess endless;
+    endless.start(QStringLiteral(ORVANE_SELECT), {QStringLiteral("batch"), QStringLiteral("-")});
+    QVERIFY(endless.waitForStarted());
+    const QByteArray blankLines(1 << 16, '\n');
+    qint64 written = 0;
+    while (endless.state() == QProcess::Running && written < (qint64{16} << 20)) {
+        written += endless.write(blankLines);
+        endless.waitForBytesWritten(10000);
+    }
+    endless.closeWriteChannel();
+    QVERIFY(endless.state() == QProcess::NotRunning || endless.waitForFinished(60000));
+    QVERIFY2(written < (qint64{16} << 20), "the blank lines were read on");
+    QCOMPARE(endless.exitCode(), 2);
+    QVERIFY(endless.readAllStandardError().contains("no header: the index holds no row naming"));
 }
 
 // clang-format off
