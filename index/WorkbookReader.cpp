@@ -423,7 +423,7 @@ private:
         if (const char* r = attribute(attributes, "r")) {
             const std::optional<unsigned> given = number(r);
             if (!given || *given <= m_rowNumber || *given > MaxRows)
-                return fail("row \"" + std::string(r) + "\" out of order or out of range");
+                return fail("row \"" + excerpt(r) + "\" out of order or out of range");
             rowNumber = *given;
         }
         m_rowNumber = rowNumber;
@@ -495,7 +495,7 @@ private:
         if (reference) {
             const auto place = parseReference(reference);
             if (!place || place->second != m_rowNumber)
-                return fail("cell reference \"" + std::string(reference) +
+                return fail("cell reference \"" + excerpt(reference) +
                             "\" out of place in row " + std::to_string(m_rowNumber));
             column = place->first;
         }
@@ -547,7 +547,7 @@ private:
                 break;
             case Stored::Unknown:
                 return fail("cell " + cellReference(m_column, m_rowNumber) +
-                            " has the unknown type \"" + m_unknownType + "\"");
+                            " has the unknown type \"" + excerpt(m_unknownType) + "\"");
             }
         }
         Cell& cell = cellAt(m_column);
@@ -587,7 +587,7 @@ std::string cellKind(const Cell& cell)
     case Cell::Type::Boolean:
         return "a boolean";
     case Cell::Type::Error:
-        return "an error (" + cell.text + ")";
+        return "an error (" + excerpt(cell.text) + ")";
     }
     return {};
 }
@@ -603,7 +603,7 @@ std::string cellReference(std::size_t column, std::size_t row)
 std::string notANumberText(std::string_view sheet, std::size_t column, std::size_t row,
                            const Cell& cell)
 {
-    return "sheet " + std::string(sheet) + ", cell " + cellReference(column, row) + ": " +
+    return "sheet " + excerpt(sheet) + ", cell " + cellReference(column, row) + ": " +
            cellKind(cell) + ", not a number";
 }
 
@@ -719,13 +719,13 @@ WorkbookReader::open(std::unique_ptr<Container> container, std::string_view shee
     if (chosen == sheets.sheets.end()) {
         std::string names;
         for (const auto& s : sheets.sheets)
-            names += (names.empty() ? "\"" : ", \"") + s.first + "\"";
-        return "the workbook has no sheet \"" + std::string(sheet) + "\" (its sheets: " + names +
+            names += (names.empty() ? "\"" : ", \"") + excerpt(s.first) + "\"";
+        return "the workbook has no sheet \"" + excerpt(sheet) + "\" (its sheets: " + names +
                ")";
     }
     const auto target = relationships.targets.find(chosen->second);
     if (target == relationships.targets.end())
-        return "sheet " + chosen->first + ": no part is given for it";
+        return "sheet " + excerpt(chosen->first) + ": no part is given for it";
     reader->m_sheetName = chosen->first;
 
     // The styles and the shared strings by their relationships, where most spreadsheets put

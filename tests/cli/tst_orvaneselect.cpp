@@ -399,7 +399,7 @@ void TestOrvaneSelect::tableShowsControlCharactersEscaped()
              qPrintable(table.outText()));
     QVERIFY2(table.outText().contains(QStringLiteral("XV\\x1b]0;owned\\x07\\x1b[2J\\u009b\\\\ ")),
              qPrintable(table.outText()));
-    QVERIFY2(table.outText().contains(QStringLiteral("ii '\\x1b[2J'")),
+    QVERIFY2(table.outText().contains(QStringLiteral("ii '\u241b[2J'")),
              qPrintable(table.outText()));
 
     // CSV and JSON carry the data exactly.
