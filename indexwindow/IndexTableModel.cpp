@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+using indexview::IndexValves;
+namespace ValveTable = indexview::ValveTable;
+
 IndexTableModel::IndexTableModel(const IndexValves& valves, QObject* parent)
     : QAbstractTableModel(parent)
     , m_valves(valves)

@@ -17,11 +17,11 @@ class IndexTableModel : public QAbstractTableModel {
 
 public:
     // The columns and filters are the table's wherever it is shown (ValveTable).
-    using enum ValveTable::Column;
-    static constexpr int ColumnCount = static_cast<int>(ValveTable::ColumnCount);
-    using Filter = ValveTable::Filter;
+    using enum indexview::ValveTable::Column;
+    static constexpr int ColumnCount = static_cast<int>(indexview::ValveTable::ColumnCount);
+    using Filter = indexview::ValveTable::Filter;
 
-    explicit IndexTableModel(const IndexValves& valves, QObject* parent = nullptr);
+    explicit IndexTableModel(const indexview::IndexValves& valves, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -56,7 +56,7 @@ public:
 private:
     [[nodiscard]] bool passes(std::size_t valve) const
     {
-        return ValveTable::shows(m_valves, valve, m_filter, m_search);
+        return indexview::ValveTable::shows(m_valves, valve, m_filter, m_search);
     }
     // Sorts the shown valves, of which the first `sortedPart` are in order already.
     void sortShown(std::size_t sortedPart);
@@ -64,9 +64,9 @@ private:
     // Puts the shown valves in a new order, the selection following its valves.
     template <typename Reorder> void reorder(Reorder reorderShown);
 
-    const IndexValves& m_valves;
+    const indexview::IndexValves& m_valves;
     std::vector<std::uint32_t> m_shown; // the valves shown, in their order
     Filter m_filter = Filter::All;
-    std::string m_search;              // a ValveTable::searchKey
-    ValveTable::SortOrder m_sortOrder; // the index's own order at first
+    std::string m_search;                         // a ValveTable::searchKey
+    indexview::ValveTable::SortOrder m_sortOrder; // the index's own order at first
 };

@@ -30,6 +30,10 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+using indexview::IndexReading;
+using indexview::IndexValves;
+namespace ValveTable = indexview::ValveTable;
+
 namespace {
 
 constexpr QSize InitialSize(900, 560);

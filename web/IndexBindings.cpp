@@ -22,6 +22,7 @@
 #include <vector>
 
 using namespace instrumentindex;
+using namespace indexview;
 using web::jsonArray;
 using web::JsonObject;
 using web::jsonString;

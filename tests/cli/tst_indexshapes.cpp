@@ -7,6 +7,7 @@
 #include "SheetXml.h"
 #include "WorkbookReader.h"
 #include "WorkbookWriter.h"
+#include "ZipContainer.h"
 
 #include <QDir>
 #include <QFile>

@@ -119,6 +119,8 @@ void TestCsvReader::indexRecords_data()
                                                 << rows({"2,XV-1,suitable"});
     QTest::newRow("doubled quote") << Header + "\"XV \"\"A\"\"\"" + GoodRow << 1
                                    << rows({"2,\"XV \"\"A\"\"\",suitable"});
+    QTest::newRow("text after a closing quote") << Header + "\"XV\"-1" + GoodRow + b << 1
+                                               << rows({"2,,bad-row,\"line 2, column 1: text after a closing quote\"", "3,XV-2,suitable"});
     // Short plain tags take the output's quick road, longer ones the full one: the same row.
     const QByteArray tag64(64, 'x');
     const QByteArray tag65(65, 'x');

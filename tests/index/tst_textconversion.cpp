@@ -1,5 +1,5 @@
-// The browser build's conversion of the Unicode encodings, held to the system's iconv (which
-// the desktop converts with) on every short sequence of the bytes and units where the two
+// The library's conversion of the Unicode encodings (the desktop's and the browser's), held to
+// the system's iconv on every short sequence of the bytes and units where the two
 // could part: overlong forms, surrogates, the ends of the code space, cut-off sequences.
 #include "TextConversion.h"
 
@@ -37,27 +37,27 @@ QString hex(const std::string& bytes)
 // Compares the two conversions' text, stop and place for each input; the first disagreement
 // is kept.
 struct Agreement {
-    Agreement(TextConversion& browserConversion, TextConversion& systemConversion)
-        : browser(browserConversion)
+    Agreement(TextConversion& libraryConversion, TextConversion& systemConversion)
+        : library(libraryConversion)
         , system(systemConversion)
     {
     }
-    TextConversion& browser;
+    TextConversion& library;
     TextConversion& system;
     int compared = 0;
     QString first;
 
     void check(const std::string& input)
     {
-        std::string browserText, systemText;
-        const auto b = browser.convert(input, browserText);
+        std::string libraryText, systemText;
+        const auto b = library.convert(input, libraryText);
         const auto s = system.convert(input, systemText);
         ++compared;
         if (first.isEmpty() &&
-            (b.stop != s.stop || b.taken != s.taken || browserText != systemText))
+            (b.stop != s.stop || b.taken != s.taken || libraryText != systemText))
             first = QStringLiteral("%1: stop %2 after %3 bytes (%4); iconv: stop %5 after %6 (%7)")
                         .arg(hex(input), QString::number(int(b.stop)), QString::number(b.taken),
-                             hex(browserText), QString::number(int(s.stop)),
+                             hex(libraryText), QString::number(int(s.stop)),
                              QString::number(s.taken), hex(systemText));
     }
 };
@@ -79,11 +79,11 @@ void TestTextConversion::utf8AsIconvReadsIt()
          {0x41, 0x7F, 0x80, 0x84, 0x88, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2,
           0xDF, 0xE0, 0xE1, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xF7, 0xF8, 0xFC, 0xFE, 0xFF})
         bytes.emplace_back(1, static_cast<char>(byte));
-    const auto browser = openUnicodeConversion(Encoding::Utf8);
+    const auto library = openUnicodeConversion(Encoding::Utf8);
     std::string failure;
-    const auto system = openTextConversion(Encoding::Utf8, failure);
+    const auto system = openIconvConversion(Encoding::Utf8, failure);
     QVERIFY2(system, failure.c_str());
-    Agreement agreement(*browser, *system);
+    Agreement agreement(*library, *system);
     everySequence(bytes, 5, [&](const std::string& input) {
         agreement.check(input);
         agreement.check(input + "A");
@@ -109,17 +109,24 @@ void TestTextConversion::utf16AsIconvReadsIt()
         const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
         units.push_back(bigEndian ? std::string{high, low} : std::string{low, high});
     }
-    const auto browser = openUnicodeConversion(Encoding(encoding));
+    const auto library = openUnicodeConversion(Encoding(encoding));
     std::string failure;
-    const auto system = openTextConversion(Encoding(encoding), failure);
+    const auto system = openIconvConversion(Encoding(encoding), failure);
     QVERIFY2(system, failure.c_str());
-    Agreement agreement(*browser, *system);
+    Agreement agreement(*library, *system);
+    // Runs of ASCII units are taken four or eight at once: each sequence also stands at every
+    // place of such a run, with ASCII before and after it.
     everySequence(units, 3, [&](const std::string& input) {
         agreement.check(input);
         agreement.check(input + "\xD8"); // a unit cut off
+        std::string before;
+        for (int shift = 0; shift < 8; ++shift, before += units[1]) {
+            agreement.check(before + input + before + before);
+            agreement.check(before + input + "\xD8");
+        }
     });
     QVERIFY2(agreement.first.isEmpty(), qPrintable(agreement.first));
-    QVERIFY(agreement.compared > 5000);
+    QVERIFY(agreement.compared > 50000);
 }
 
 QTEST_APPLESS_MAIN(TestTextConversion)

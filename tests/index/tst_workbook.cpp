@@ -6,6 +6,7 @@
 #include "SheetXml.h"
 #include "WorkbookReader.h"
 #include "WorkbookWriter.h"
+#include "ZipContainer.h"
 
 #include <QtTest>
 

@@ -3,6 +3,7 @@
 
 #include "IndexWindowFixture.h"
 #include "WorkbookReader.h"
+#include "ZipContainer.h"
 
 #include <QComboBox>
 

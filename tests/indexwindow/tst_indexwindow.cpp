@@ -13,6 +13,7 @@
 #include <QPushButton>
 
 using namespace indexwindowtest;
+using indexview::IndexReading;
 
 class TestIndexWindow : public QObject {
     Q_OBJECT

@@ -1,0 +1,104 @@
+#include "IndexValves.h"
+
+#include "Explanation.h"
+
+namespace indexview {
+
+namespace {
+
+IndexValves::Verdict verdictOf(instrumentindex::ValveResult::Verdict verdict)
+{
+    switch (verdict) {
+    case instrumentindex::ValveResult::Verdict::Suitable:
+        return IndexValves::Verdict::Suitable;
+    case instrumentindex::ValveResult::Verdict::None:
+        return IndexValves::Verdict::None;
+    case instrumentindex::ValveResult::Verdict::Error:
+        break;
+    }
+    return IndexValves::Verdict::Error;
+}
+
+} // namespace
+
+void IndexValves::add(std::size_t line, std::string_view tag,
+                      std::span<const std::string_view> values,
+                      const instrumentindex::ValveResult& result)
+{
+    Valve valve{};
+    valve.line = line;
+    valve.textAt = m_texts.size();
+    const auto append = [&](std::size_t which, std::string_view text) {
+        m_texts.append(text);
+        valve.ends[which] = static_cast<std::uint32_t>(m_texts.size() - valve.textAt);
+    };
+    append(TagText, tag);
+    for (std::size_t v = 0; v < 6; ++v)
+        append(FirstValueText + v, v < values.size() ? values[v] : std::string_view());
+    // The window's own messages are constants: kept as a view, not copied a million times.
+    if (result.ownMessage.empty())
+        valve.fixedMessage = result.fixedMessage;
+    append(MessageText, result.ownMessage);
+    valve.configurations = result.rows;
+    valve.outcome = result.outcome;
+    valve.verdict = verdictOf(result.verdict);
+    m_valves.push_back(valve);
+    ++m_counts[static_cast<std::size_t>(valve.verdict)];
+}
+
+void IndexValves::clear()
+{
+    m_valves.clear();
+    m_texts.clear();
+    m_counts.fill(0);
+}
+
+std::string_view IndexValves::text(std::size_t valve, std::size_t which) const
+{
+    const Valve& v = m_valves[valve];
+    const std::size_t start = which == 0 ? 0 : v.ends[which - 1];
+    return std::string_view(m_texts).substr(v.textAt + start, v.ends[which] - start);
+}
+
+std::string_view IndexValves::message(std::size_t valve) const
+{
+    const std::string_view own = text(valve, MessageText);
+    return own.empty() ? m_valves[valve].fixedMessage : own;
+}
+
+instrumentindex::ValveResult IndexValves::result(std::size_t valve) const
+{
+    const Valve& v = m_valves[valve];
+    instrumentindex::ValveResult result;
+    switch (v.verdict) {
+    case Verdict::Suitable:
+        result.verdict = instrumentindex::ValveResult::Verdict::Suitable;
+        break;
+    case Verdict::None:
+        result.verdict = instrumentindex::ValveResult::Verdict::None;
+        break;
+    case Verdict::Error:
+        result.verdict = instrumentindex::ValveResult::Verdict::Error;
+        break;
+    }
+    result.outcome = v.outcome;
+    result.fixedMessage = v.fixedMessage;
+    result.ownMessage = std::string(text(valve, MessageText));
+    result.rows = v.configurations;
+    return result;
+}
+
+std::string IndexValves::configurationNames(std::uint32_t configurations)
+{
+    std::string names;
+    for (std::size_t row = 0; configurations != 0; ++row, configurations >>= 1) {
+        if ((configurations & 1u) == 0)
+            continue;
+        if (!names.empty())
+            names += ' ';
+        names += instrumentindex::configurationName(row);
+    }
+    return names;
+}
+
+} // namespace indexview
