@@ -71,7 +71,7 @@ std::vector<WalkedRecord> walkRecords(std::string_view input, char delimiter)
         lineHasData = true;
         if (c == '"' && (fieldStart || afterQuote)) {
             content = content || afterQuote; // a doubled quote is a quote in the text
-            quoted = true; // opening, or a doubled quote inside a quoted field
+            quoted = true;                   // opening, or a doubled quote inside a quoted field
             afterQuote = false;
             fieldStart = false;
             continue;
@@ -91,9 +91,9 @@ std::size_t countValves(std::string_view input, char delimiter)
 {
     const std::vector<WalkedRecord> records = walkRecords(input, delimiter);
     return records.empty() ? 0
-                           : static_cast<std::size_t>(std::count_if(
-                                 records.begin() + 1, records.end(),
-                                 [](const WalkedRecord& r) { return !r.empty; }));
+                           : static_cast<std::size_t>(
+                                 std::count_if(records.begin() + 1, records.end(),
+                                               [](const WalkedRecord& r) { return !r.empty; }));
 }
 
 // The delimiter as the reader finds it, from the first line that is not blank: the property
@@ -184,7 +184,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (outputRows != valves)
         std::abort();
     // An oversize record is one bad row too, an empty one none: as many rows as the walk finds
-    // records after the header, split at the header's delimiter. (UTF-16 is another walk's: its bytes are not these.)
+    // records after the header, split at the header's delimiter. (UTF-16 is another walk's: its
+    // bytes are not these.)
     const bool utf16 = input.substr(0, 2) == "\xFF\xFE" || input.substr(0, 2) == "\xFE\xFF";
     if (headerRead && !utf16) {
         const std::string_view fromHeader = fromLine(input, headerLine);

@@ -1,6 +1,6 @@
 #include "Batch.h"
 
-#include "TextFormat.h"
+#include "MessageText.h"
 #include "TextRows.h"
 
 #include <algorithm>

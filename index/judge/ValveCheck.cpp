@@ -1,8 +1,8 @@
 #include "ValveCheck.h"
 
 #include "EntryCheck.h"
+#include "MessageText.h"
 #include "RowMask.h"
-#include "TextFormat.h"
 #include "TypedNumber.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "Header.h"
 
-#include "TextFormat.h"
+#include "MessageText.h"
 
 #include <algorithm>
 

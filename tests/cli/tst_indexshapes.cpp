@@ -265,17 +265,17 @@ void TestIndexShapes::emptySheetRowsAreNoRows()
 {
     // LibreOffice's CSV of a sheet with empty rows between the valves: each is a line of
     // separators only, no valve, as a blank line is none.
-    const ProgramRun run = orvaneSelect(
-        {QStringLiteral("batch"), fixture("index-libreoffice-empty-rows.csv")});
+    const ProgramRun run =
+        orvaneSelect({QStringLiteral("batch"), fixture("index-libreoffice-empty-rows.csv")});
     QCOMPARE(rowsByLine(run.out).keys(), (QList<int>{3, 5, 7, 9, 11}));
     QVERIFY2(run.err.contains(QStringLiteral("valves: 5, suitable: 4, none: 1, errors: 0")),
              qPrintable(run.err));
     // Blanks between the separators, or empty quoted fields, are no valve either; a line
     // with anything else in it is one.
-    const ProgramRun blanks = orvaneSelect(
-        {QStringLiteral("batch"), QStringLiteral("-")},
-        "tag;ui;ii;pi;coil;cable;min_current\r\n ; ;\t;;;  ;\r\n\"\";\"\";;;;;\r\n"
-        "XV-1;30;200;1500;100;20;20\r\n;;;;;;-\r\n");
+    const ProgramRun blanks =
+        orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")},
+                     "tag;ui;ii;pi;coil;cable;min_current\r\n ; ;\t;;;  ;\r\n\"\";\"\";;;;;\r\n"
+                     "XV-1;30;200;1500;100;20;20\r\n;;;;;;-\r\n");
     QCOMPARE(rowsByLine(blanks.out).keys(), (QList<int>{4, 5}));
     QVERIFY2(blanks.err.contains(QStringLiteral("valves: 2, suitable: 1, none: 0, errors: 1")),
              qPrintable(blanks.err));

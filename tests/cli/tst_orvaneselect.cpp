@@ -199,13 +199,11 @@ void TestOrvaneSelect::headerIsLookedForOnTheFirstLinesOnly()
 {
     const QByteArray header = "tag,ui,ii,pi,coil,cable,min_current\n";
     const QByteArray valve = "XV-1,30,200,1500,100,20,20\n";
-    const ProgramRun onTheLast =
-        orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")},
-                     QByteArray("title\n").repeated(999) + header + valve);
+    const ProgramRun onTheLast = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")},
+                                              QByteArray("title\n").repeated(999) + header + valve);
     QCOMPARE(onTheLast.status, 0);
-    const ProgramRun pastIt =
-        orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")},
-                     QByteArray("title\n").repeated(1000) + header + valve);
+    const ProgramRun pastIt = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")},
+                                           QByteArray("title\n").repeated(1000) + header + valve);
     QCOMPARE(pastIt.status, 2);
     QVERIFY2(pastIt.err.endsWith(QStringLiteral(
                  "lacks tag, ui, ii, pi, coil, cable, min_current (names as read: \"title\"); the "
@@ -213,10 +211,12 @@ void TestOrvaneSelect::headerIsLookedForOnTheFirstLinesOnly()
              qPrintable(pastIt.err));
 
     // Random bytes, and blank lines without end: refused within the bound, never read on.
-    const ProgramRun random = orvaneSelect({QStringLiteral("batch"), QStringLiteral("/dev/urandom")});
+    const ProgramRun random =
+        orvaneSelect({QStringLiteral("batch"), QStringLiteral("/dev/urandom")});
     QCOMPARE(random.status, 2);
-    QVERIFY2(random.err.contains(QStringLiteral("the header must be on one of the first 1000 lines")),
-             qPrintable(random.err));
+    QVERIFY2(
+        random.err.contains(QStringLiteral("the header must be on one of the first 1000 lines")),
+        qPrintable(random.err));
     QProcess endless;
     endless.start(QStringLiteral(ORVANE_SELECT), {QStringLiteral("batch"), QStringLiteral("-")});
     QVERIFY(endless.waitForStarted());

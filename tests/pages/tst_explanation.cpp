@@ -88,8 +88,8 @@ void TestExplanation::explanationFollowsTheSearches()
     auto* table = window->findChild<QTableWidget*>(QStringLiteral("ExplanationTable"));
     QCOMPARE(table->item(2, 2)->text(), QStringLiteral("Max current 222.3 mA is above Ii 200 mA"));
     // A minimum of 10^-305 mA: a share beyond a double is not given, as none is for 0.
-    field("DO_Minimum_Current")->setText(QStringLiteral("0,") + QString(304, QLatin1Char('0')) +
-                                         QStringLiteral("1"));
+    field("DO_Minimum_Current")
+        ->setText(QStringLiteral("0,") + QString(304, QLatin1Char('0')) + QStringLiteral("1"));
     click("DO_Find");
     QCOMPARE(table->item(0, 4)->text(), QStringLiteral("43.2 mA"));
     field("DO_Minimum_Current")->setText(QStringLiteral("20"));

@@ -444,8 +444,8 @@ void TestMatchDrivers::largestCableFigureKeepsTheRow()
         coil.insert(coil.size() - places, ",");
         const double loop = std::floor(uniform(1, 10)) * step;
         const std::string minimum = exactText(LoopVoltage * MilliampsPerAmp / loop);
-        const double boundary = LargestCableResistance(
-            DriverTable[r], *ReadNumber(coil), *ReadNumber(minimum));
+        const double boundary =
+            LargestCableResistance(DriverTable[r], *ReadNumber(coil), *ReadNumber(minimum));
         const std::string texts[6] = {"30", "1000", "5000", coil, exactText(boundary), minimum};
         const SearchExplanation explained =
             ExplainSearch({texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]});

@@ -1,4 +1,4 @@
-#include "TextFormat.h"
+#include "MessageText.h"
 #include "WorkbookParts.h"
 #include "WorkbookReader.h"
 #include "XmlPart.h"
@@ -201,8 +201,8 @@ private:
         if (reference) {
             const auto place = parseReference(reference);
             if (!place || place->second != m_rowNumber)
-                return fail("cell reference \"" + excerpt(reference) +
-                            "\" out of place in row " + std::to_string(m_rowNumber));
+                return fail("cell reference \"" + excerpt(reference) + "\" out of place in row " +
+                            std::to_string(m_rowNumber));
             column = place->first;
         }
         if (column >= MaxColumns)

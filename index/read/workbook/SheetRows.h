@@ -1,7 +1,7 @@
 #pragma once
 
+#include "MessageText.h"
 #include "RowSource.h"
-#include "TextFormat.h"
 #include "WorkbookReader.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "DateFormats.h"
+#include "MessageText.h"
 #include "StringText.h"
-#include "TextFormat.h"
 #include "WorkbookReader.h"
 #include "XmlPart.h"
 

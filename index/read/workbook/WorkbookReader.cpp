@@ -1,7 +1,7 @@
 #include "WorkbookReader.h"
 
+#include "MessageText.h"
 #include "PartPaths.h"
-#include "TextFormat.h"
 #include "WorkbookParts.h"
 #include "XmlPart.h"
 
@@ -97,8 +97,7 @@ WorkbookReader::open(std::unique_ptr<Container> container, std::string_view shee
         std::string names;
         for (const auto& s : sheets.sheets)
             names += (names.empty() ? "\"" : ", \"") + excerpt(s.first) + "\"";
-        return "the workbook has no sheet \"" + excerpt(sheet) + "\" (its sheets: " + names +
-               ")";
+        return "the workbook has no sheet \"" + excerpt(sheet) + "\" (its sheets: " + names + ")";
     }
     const auto target = relationships.targets.find(chosen->second);
     if (target == relationships.targets.end())

@@ -1,6 +1,6 @@
 #include "ZipDirectory.h"
 
-#include "TextFormat.h"
+#include "MessageText.h"
 
 #include <algorithm>
 
