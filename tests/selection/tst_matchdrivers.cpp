@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <string>
 
@@ -438,10 +439,12 @@ void TestMatchDrivers::largestCableFigureKeepsTheRow()
         const int places = 2 + c % 4;
         const double step = std::pow(10.0, -places);
         const double coilSteps = std::floor(uniform(0, 1000) / step);
-        std::string coil = std::to_string(static_cast<long long>(coilSteps));
-        coil.insert(0, places + 1 > static_cast<int>(coil.size()) ? places + 1 - coil.size() : 0,
-                    '0');
-        coil.insert(coil.size() - places, ",");
+        char digits[32];
+        std::snprintf(digits, sizeof digits, "%0*lld", places + 1,
+                      static_cast<long long>(coilSteps));
+        const std::string whole(digits);
+        const std::size_t point = whole.size() - static_cast<std::size_t>(places);
+        const std::string coil = whole.substr(0, point) + "," + whole.substr(point);
         const double loop = std::floor(uniform(1, 10)) * step;
         const std::string minimum = exactText(LoopVoltage * MilliampsPerAmp / loop);
         const double boundary =
