@@ -225,8 +225,9 @@ int batch(instrumentindex::ByteSink& out, const BatchRequest& request)
         if (!standardInput)
             ::close(fd);
     };
-    // A workbook is read again from its file, in place; from a pipe, from memory.
-    const bool regular = statted && S_ISREG(file.st_mode);
+    // A workbook is read again from its file, in place; from a pipe or standard input (even
+    // one redirected from a file, whose name is not known), from memory.
+    const bool regular = statted && S_ISREG(file.st_mode) && !standardInput;
     auto opened = instrumentindex::openIndex(input, regular ? request.file : std::string(),
                                              request.sheet, options);
     if (const auto* failure = std::get_if<instrumentindex::BatchFailure>(&opened)) {

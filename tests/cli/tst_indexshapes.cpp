@@ -94,8 +94,11 @@ private slots:
     void columnsNamedByTheUser();
     void sheetsByName();
     void workbookWritten();
+    void longValueKeepsTheWorkbook();
     void workbookRefusedOrFailed_data();
     void workbookRefusedOrFailed();
+    void filesThatAreNoIndexNamed_data();
+    void filesThatAreNoIndexNamed();
 };
 
 void TestIndexShapes::textShapesJudgedAsUtf8_data()
@@ -329,6 +332,29 @@ void TestIndexShapes::sheetsByName()
         qPrintable(run.err));
 }
 
+void TestIndexShapes::longValueKeepsTheWorkbook()
+{
+    // A value of 32,709 characters fits a cell; its message quotes it cut, so the row's
+    // message fits one too and the workbook is written.
+    QTemporaryDir dir;
+    const QByteArray value(32709, '7');
+    const QByteArray index = "tag,ui,ii,pi,coil,cable,min_current\n"
+                             "XV-1,30,200,1500,100,20,x" +
+                             value + "\n";
+    const QString target = dir.filePath(QStringLiteral("results.xlsx"));
+    const ProgramRun run =
+        orvaneSelect({QStringLiteral("batch"), QStringLiteral("-"), QStringLiteral("--format"),
+                      QStringLiteral("xlsx"), QStringLiteral("-o"), target},
+                     index);
+    QCOMPARE(run.status, 2); // the row's error, not a failed write
+    QVERIFY2(QFile::exists(target), qPrintable(run.err));
+    const QByteArray message = "line 2, column 7: min_current 'x" + QByteArray(79, '7') +
+                               "\u2026': Please insert only numeric values.";
+    QVERIFY2(sheetXml(target).contains(message), sheetXml(target).left(2000).constData());
+    const ProgramRun csv = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")}, index);
+    QVERIFY2(csv.out.contains(message), csv.out.left(2000).constData());
+}
+
 void TestIndexShapes::workbookWritten()
 {
     QTemporaryDir dir;
@@ -416,6 +442,52 @@ void TestIndexShapes::workbookRefusedOrFailed()
     QVERIFY2(run.err.contains(says), qPrintable(run.err));
     QVERIFY(QDir(dir.filePath(QStringLiteral("locked"))).isEmpty());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestIndexShapes::filesThatAreNoIndexNamed_data()
+{
+    // Saved by LibreOffice (the .xls, both with a password, the picture), or put together as
+    // Excel lays them out where no software at hand writes them (make-fixtures says how).
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("says");
+    const QString withPassword = QStringLiteral(
+        "a password-protected workbook: save it without its password, as .xlsx or CSV");
+    QTest::newRow("legacy .xls") << "not-index-legacy.xls"
+                                 << "a legacy Excel .xls workbook: save it as .xlsx or CSV";
+    QTest::newRow(".xls with a password") << "not-index-password.xls" << withPassword;
+    QTest::newRow(".xlsx with a password") << "not-index-password.xlsx" << withPassword;
+    QTest::newRow(".xlsb") << "not-index-binary.xlsb"
+                           << "a binary .xlsb workbook: save it as .xlsx or CSV";
+    QTest::newRow("two parts of one name")
+        << "hostile-duplicate-part.xlsx"
+        << "a malformed workbook: two of its parts are named xl/worksheets/sheet1.xml";
+    // Its first line is what is quoted: its bytes, a control character shown, no more.
+    QTest::newRow("a picture")
+        << "not-index-picture.png"
+        << "no header: no row names every column; the closest, line 1, lacks tag, ui, ii, pi, "
+           "coil, cable, min_current (names as read: \"\u2030PNG\")";
+}
+
+void TestIndexShapes::filesThatAreNoIndexNamed()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, says);
+    const QString path = fixture(file.toUtf8().constData());
+    const ProgramRun named = orvaneSelect({QStringLiteral("batch"), path});
+    QCOMPARE(named.status, 2);
+    QCOMPARE(named.err, QStringLiteral("orvane-select: ") + path + QStringLiteral(": ") + says +
+                            QLatin1Char('\n'));
+    // From a pipe, and from standard input redirected from the file.
+    const ProgramRun piped =
+        orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")}, contents(path));
+    QCOMPARE(piped.err,
+             QStringLiteral("orvane-select: standard input: ") + says + QLatin1Char('\n'));
+    QProcess redirected;
+    redirected.setStandardInputFile(path);
+    redirected.start(QStringLiteral(ORVANE_SELECT), {QStringLiteral("batch"), QStringLiteral("-")});
+    QVERIFY(redirected.waitForFinished(60000));
+    QCOMPARE(QString::fromUtf8(redirected.readAllStandardError()),
+             QStringLiteral("orvane-select: standard input: ") + says + QLatin1Char('\n'));
 }
 
 QTEST_GUILESS_MAIN(TestIndexShapes)
