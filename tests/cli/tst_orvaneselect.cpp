@@ -210,6 +210,15 @@ void TestOrvaneSelect::headerIsLookedForOnTheFirstLinesOnly()
                  "header must be on one of the first 1000 lines\n")),
              qPrintable(pastIt.err));
 
+    // A header line of garbage is quoted cut, its control characters shown.
+    const ProgramRun garbage = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")},
+                                            "\x01\x1b[2J" + QByteArray(2000, 'x') + "\n" + valve);
+    QCOMPARE(garbage.err,
+             QStringLiteral("orvane-select: standard input: no header: no row names every column; "
+                            "the closest, line 1, lacks tag, ui, ii, pi, coil, cable, min_current "
+                            "(names as read: \"\u2401\u241b[2J") +
+                 QString(75, QLatin1Char('x')) + QStringLiteral("\u2026\")\n"));
+
     // Random bytes, and blank lines without end: refused within the bound, never read on.
     const ProgramRun random =
         orvaneSelect({QStringLiteral("batch"), QStringLiteral("/dev/urandom")});

@@ -1,5 +1,6 @@
 #include "WorkbookReader.h"
 
+#include "FileKind.h"
 #include "MessageText.h"
 #include "PartPaths.h"
 #include "WorkbookParts.h"
@@ -76,6 +77,10 @@ WorkbookReader::open(std::unique_ptr<Container> container, std::string_view shee
     std::string workbookPart;
     if (!findWorkbookPart(*container, workbookPart, error))
         return error;
+    // Excel's binary workbook has the same zip and relationships, but binary parts.
+    if (workbookPart.ends_with(".bin") ||
+        (!container->has(workbookPart) && container->has("xl/workbook.bin")))
+        return std::string(BinaryWorkbookText);
     if (!container->has(workbookPart))
         return "a zip file, but not an .xlsx workbook (it has no " + workbookPart + ")";
     SheetList sheets(workbookPart);
