@@ -4,6 +4,7 @@
 // fast road gives the records its full road gives.
 #include "Batch.h"
 #include "CsvReader.h"
+#include "TextDecoder.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -186,7 +187,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // An oversize record is one bad row too, an empty one none: as many rows as the walk finds
     // records after the header, split at the header's delimiter. (UTF-16 is another walk's: its
     // bytes are not these.)
-    const bool utf16 = input.substr(0, 2) == "\xFF\xFE" || input.substr(0, 2) == "\xFE\xFF";
+    bool guessed = false;
+    const instrumentindex::Encoding encoding = instrumentindex::TextDecoder::detect(
+        input.substr(0, 64 * 1024), input.size() <= 64 * 1024, guessed);
+    const bool utf16 = encoding == instrumentindex::Encoding::Utf16Le ||
+                       encoding == instrumentindex::Encoding::Utf16Be;
     if (headerRead && !utf16) {
         const std::string_view fromHeader = fromLine(input, headerLine);
         if (valves != countValves(fromHeader, delimiterOf(fromHeader)))

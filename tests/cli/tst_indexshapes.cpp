@@ -116,6 +116,13 @@ void TestIndexShapes::textShapesJudgedAsUtf8_data()
     QTest::newRow("Unicode Text (UTF-16LE, tabs)")
         << fixture("index-unicode-text.txt") << QStringList()
         << QStringLiteral("read as UTF-16LE; ") + header;
+    // iconv's UTF-16LE and UTF-16BE carry no byte order mark: told by their NUL bytes.
+    QTest::newRow("UTF-16LE without a mark")
+        << fixture("index-utf16le-no-mark.txt") << QStringList()
+        << QStringLiteral("read as UTF-16LE; ") + header;
+    QTest::newRow("UTF-16BE without a mark")
+        << fixture("index-utf16be-no-mark.txt") << QStringList()
+        << QStringLiteral("read as UTF-16BE; ") + header;
     QTest::newRow("UTF-8, tabs") << fixture("index-utf8.txt") << QStringList() << header;
     QTest::newRow("from standard input") << QStringLiteral("-") << QStringList()
                                          << QStringLiteral("read as Windows-1252; ") + header;
