@@ -8,7 +8,7 @@
 #include "IndexWindowTexts.h"
 #include "Messages.h"
 #include "NameOnlyIconProvider.h"
-#include "SearchRecordPdf.h"
+#include "PaperSize.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -462,7 +462,7 @@ bool IndexWindow::exportTo(ExportKind kind, const QString& path)
             return cells;
         };
         IndexReportPdf::write(file, report,
-                              QPageSize(SearchRecordPdf::pageSizeFor(QLocale().territory())));
+                              QPageSize(PaperSize::forTerritory(QLocale().territory())));
     }
     if (written && file.commit())
         return true;

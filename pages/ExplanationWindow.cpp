@@ -3,6 +3,7 @@
 #include "ErrorNet.h"
 #include "Messages.h"
 #include "NameOnlyIconProvider.h"
+#include "PaperSize.h"
 #include "SearchRecordPdf.h"
 #include "TableCopy.h"
 
@@ -131,7 +132,7 @@ bool ExplanationWindow::saveAsPdf(const QString& path)
     if (file.open(QIODevice::WriteOnly)) {
         const QLocale locale;
         SearchRecordPdf::write(file, m_record,
-                               QPageSize(SearchRecordPdf::pageSizeFor(locale.territory())), locale);
+                               QPageSize(PaperSize::forTerritory(locale.territory())), locale);
         if (file.commit())
             return true;
     }

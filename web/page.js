@@ -3,6 +3,9 @@
 "use strict";
 
 (() => {
+  // The page's one global: Orvane.page, once the page runs (the index's table copies its
+  // rows as the results do, and starts its worker here).
+  const Orvane = (globalThis.Orvane ??= {});
   const $ = (id) => document.getElementById(id);
   const fields = Array.from(document.querySelectorAll("input[data-value]"));
 
@@ -334,14 +337,18 @@
     $("TabSheet3").addEventListener("entervalues", enterValues);
   }
 
+  const PageParts =
+      ["PageTitle", "Values", "Actions", "Results", "MoreActions", "LinkLine", "Footer"];
+
+  // The page shown, ready for the user: the moment is marked for whoever measures it, and the
+  // scripts that build on this one are told.
   function showPage() {
-    for (const id
-             of ["PageTitle", "Values", "Actions", "Results", "MoreActions", "LinkLine", "Footer"])
-      $(id).hidden = false;
+    for (const id of PageParts) $(id).hidden = false;
     $("Loading").remove();
     $("TabSheet3").setAttribute("aria-busy", "false");
-    document.documentElement.dataset.readyMs = String(Math.round(performance.now()));
-    document.documentElement.dataset.ready = "true";
+    performance.mark("page ready");
+    Orvane.page = {startIndexWorker, writeClipboard, tabSeparated, program: texts.program};
+    document.dispatchEvent(new Event("orvanepage"));
   }
 
   function start(module) {
@@ -414,15 +421,10 @@
     worker.postMessage(compiledModule);
     return worker;
   }
-  window.startIndexWorker = startIndexWorker;
-  // The index's table copies its rows as the results do.
-  window.writeClipboard = writeClipboard;
-  window.tabSeparated = tabSeparated;
 
   // Where the module cannot run, the page keeps its one line saying what it needs.
   function cannotRun() {
     $("TabSheet3").setAttribute("aria-busy", "false");
-    document.documentElement.dataset.ready = "false";
   }
   if (typeof WebAssembly !== "object" || typeof DecompressionStream !== "function") {
     cannotRun();

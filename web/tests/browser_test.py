@@ -51,6 +51,19 @@ def record_policy_violations(driver):
             (e) => window.policyViolations.push(e.violatedDirective + ' refused ' + e.blockedURI));"""})
 
 
+def started(driver, timeout=30):
+    """Waits until the Digital Output page is no longer busy loading, as a screen reader hears
+    it: True when the page runs, False when it cannot and keeps its one line."""
+    WebDriverWait(driver, timeout).until(lambda d: d.execute_script(
+        "const page = document.getElementById('TabSheet3');"
+        "return page !== null && page.getAttribute('aria-busy') === 'false'"))
+    return driver.execute_script("return document.getElementById('Loading') === null")
+
+
+# When the page was ready, in milliseconds after navigation: the mark it sets then.
+READY_MS = "return Math.round(performance.getEntriesByName('page ready')[0].startTime)"
+
+
 def start_browser(profile):
     options = webdriver.ChromeOptions()
     options.binary_location = chromium()
@@ -119,8 +132,7 @@ class BrowserPage(unittest.TestCase):
         """Loads the page and waits until it is ready; its console must be clean from the start."""
         self.driver.get_log("browser")  # what earlier cases left
         self.driver.get(url or self.url)
-        WebDriverWait(self.driver, 30).until(
-            lambda d: d.execute_script("return document.documentElement.dataset.ready") == "true")
+        self.assertTrue(started(self.driver))
         self.assertNoConsoleErrors()
         self.by_id("Tab3").click()  # the Digital Output page
 
@@ -461,8 +473,7 @@ class BrowserPage(unittest.TestCase):
         finally:
             self.driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": False})
         self.driver.get(self.url.replace("/index.html", QuietHandler.NO_WASM + "index.html"))
-        WebDriverWait(self.driver, 10).until(
-            lambda d: d.execute_script("return document.documentElement.dataset.ready") == "false")
+        self.assertFalse(started(self.driver, 10))
         self.by_id("Tab3").click()  # the other pages need no WebAssembly
         self.assertEqual(self.visible_texts("#TabSheet3"), wanted)
         self.driver.get_log("browser")  # the refusal this case asked for
@@ -521,7 +532,7 @@ class BrowserPage(unittest.TestCase):
                 else:
                     self.assertEqual(asked, [url])
                 self.assertNoConsoleErrors()  # a refused script or style would be one
-                ready = int(self.driver.execute_script("return document.documentElement.dataset.readyMs"))
+                ready = self.driver.execute_script(READY_MS)
                 print(f"\nready {ready} ms after navigation ({url.split(':')[0]})", file=sys.stderr)
         if SCREENSHOT:
             self.open()

@@ -72,5 +72,10 @@ inline constexpr ExportKindTexts XlsxExport = {"Export as Workbook", "Excel work
 inline constexpr ExportKindTexts PdfExport = {"Save PDF Report", "PDF documents (*.pdf)",
                                               "-drivers.pdf"};
 inline constexpr std::string_view ExportBaseWithoutFile = "index";
+// The report's lines above its table: "<program> version 1.2.0, <date>", "Instrument index:
+// plant.csv"; its document title.
+inline constexpr std::string_view ReportVersion = " version ";
+inline constexpr std::string_view ReportFilePrefix = "Instrument index: ";
+inline constexpr std::string_view ReportTitlePrefix = "Instrument index check: ";
 
 } // namespace indexwindow
