@@ -1,5 +1,7 @@
 #include "IndexTableModel.h"
 
+#include "TableCopy.h"
+
 #include <algorithm>
 
 using indexview::IndexValves;
@@ -165,13 +167,8 @@ template <typename Reorder> void IndexTableModel::reorder(Reorder reorderShown)
 
 QString IndexTableModel::tabSeparated(const QList<int>& rows) const
 {
-    const auto line = [](QStringList cells) -> QString {
-        for (QString& cell : cells) {
-            cell.replace(QLatin1Char('\t'), QLatin1Char(' '));
-            cell.replace(QLatin1Char('\r'), QLatin1Char(' '));
-            cell.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        }
-        return cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    const auto line = [](QStringList cells) {
+        return TableCopy::tabSeparatedLine(std::move(cells));
     };
     QString text = line(headers());
     for (int row : rows) {

@@ -61,8 +61,8 @@ IndexWindow::IndexWindow(Messages& messages, QWidget* parent)
     , m_table(new QTableView(this))
     , m_progress(new QProgressBar(this))
     , m_cancel(new QPushButton(fromUtf8(indexwindow::CancelCaption), this))
-    , m_copy(new QAction(fromUtf8(indexwindow::CopyCaption), this))
-    , m_copyAll(new QAction(fromUtf8(indexwindow::CopyAllCaption), this))
+    , m_copy(new QAction(fromUtf8(shell::CopyCaption), this))
+    , m_copyAll(new QAction(fromUtf8(shell::CopyAllCaption), this))
 {
     setObjectName(QStringLiteral("IndexWindow"));
     setWindowTitle(fromUtf8(indexwindow::WindowTitle));

@@ -3,9 +3,11 @@
 #include "ErrorNet.h"
 #include "Messages.h"
 #include "NameOnlyIconProvider.h"
+#include "PageParts.h"
 #include "PaperSize.h"
 #include "SearchRecordPdf.h"
 #include "TableCopy.h"
+#include "WindowTexts.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -66,7 +68,7 @@ ExplanationWindow::ExplanationWindow(Messages& messages, QWidget* parent)
 
     auto* buttons = new QDialogButtonBox(this);
     auto* copyAll =
-        buttons->addButton(QStringLiteral("Copy all rows"), QDialogButtonBox::ActionRole);
+        buttons->addButton(PageParts::text(shell::CopyAllCaption), QDialogButtonBox::ActionRole);
     copyAll->setObjectName(QStringLiteral("ExplanationCopyAll"));
     auto* save =
         buttons->addButton(QStringLiteral("Save as PDF\u2026"), QDialogButtonBox::ActionRole);

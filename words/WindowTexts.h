@@ -21,6 +21,11 @@ inline constexpr std::array<std::string_view, 8> PageCaptions = {
 // results' context menu and the browser page's button.
 inline constexpr std::string_view CheckIndexAction = "Check an instrument index\u2026";
 
+// Copying a table's rows as tab-separated text: the results grid, the explanation, the
+// instrument index, in the window and the browser page alike.
+inline constexpr std::string_view CopyCaption = "Copy";
+inline constexpr std::string_view CopyAllCaption = "Copy all rows";
+
 inline constexpr std::string_view StartTitle = "Orvane quick DIN Rail Isolator Selection";
 
 [[nodiscard]] inline std::string versionLine()

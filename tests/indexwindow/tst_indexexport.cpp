@@ -2,8 +2,7 @@
 // reads back.
 
 #include "IndexWindowFixture.h"
-#include "WorkbookReader.h"
-#include "ZipContainer.h"
+#include "WorkbookReadBack.h"
 
 #include <QComboBox>
 
@@ -52,29 +51,16 @@ void TestIndexExport::workbookExportReadsBack()
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("drivers.xlsx"));
     QVERIFY(window->exportTo(IndexWindow::ExportKind::Xlsx, path));
-    auto container = instrumentindex::openZipFile(path.toStdString());
-    QVERIFY(std::holds_alternative<std::unique_ptr<instrumentindex::Container>>(container));
-    auto opened = instrumentindex::WorkbookReader::open(
-        std::move(std::get<std::unique_ptr<instrumentindex::Container>>(container)));
-    QVERIFY(std::holds_alternative<std::unique_ptr<instrumentindex::WorkbookReader>>(opened));
-    auto& reader = *std::get<std::unique_ptr<instrumentindex::WorkbookReader>>(opened);
-    QList<QStringList> rows;
-    QList<instrumentindex::Cell::Type> lineTypes;
-    instrumentindex::SheetRow row;
-    while (reader.read(row)) {
-        QStringList cells;
-        for (const instrumentindex::Cell& cell : row.cells)
-            cells << QString::fromStdString(cell.text);
-        rows << cells;
-        lineTypes << row.cells.at(0).type;
-    }
-    QCOMPARE(reader.error(), std::string());
+    const SheetReadBack book = readBackSheet(path);
+    QCOMPARE(book.failure, std::string());
+    QCOMPARE(book.error, std::string());
+    const QList<QStringList>& rows = book.texts;
     QCOMPARE(rows.size(), 9);
     QCOMPARE(rows.at(0), texts({"line", "tag", "outcome", "message", "configurations"}));
     QCOMPARE(rows.at(2),
              texts({"3", "XV-3002", "suitable", "", "KV506C/2 KV528C/2 KV537C/2 KV537C/3"}));
     QCOMPARE(rows.at(7).at(1), QStringLiteral("=SUM(A1)")); // a text, never a formula
-    QCOMPARE(lineTypes.at(1), instrumentindex::Cell::Type::Number);
+    QCOMPARE(book.types.at(1).at(0), instrumentindex::Cell::Type::Number);
     QCOMPARE(m_windows.messages->shown, QStringList());
 }
 

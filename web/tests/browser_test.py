@@ -33,6 +33,43 @@ WEB_APP_FILES = ("manifest.webmanifest", "icon.svg", "service-worker.js")  # ask
 # axe-core, as scripts/install-deps installs it from web/tests/package-lock.json.
 AXE_PATH = pathlib.Path(__file__).resolve().parent / "node_modules" / "axe-core" / "axe.min.js"
 AXE = None
+# The Digital Output page's search cases, which the desktop's page is held to as well.
+SEARCH_OUTCOMES = pathlib.Path(__file__).resolve().parents[2] / "tests" / "pages" / "cases" / "search-outcomes.tsv"
+BOX_TITLES = {"warning": "Warning", "information": "Information", "error": "Orvane Isolator Selector"}
+
+
+def search_outcomes():
+    """The cases of SEARCH_OUTCOMES as (name, six value texts, outcome): tab-separated, "#"
+    comments, the first other line naming the columns; \\t, \\n, \\r and \\\\ escaped."""
+    escapes = {"t": "\t", "n": "\n", "r": "\r", "\\": "\\"}
+
+    def unescaped(field):
+        text, i = "", 0
+        while i < len(field):
+            if field[i] == "\\":
+                i += 1
+                if i == len(field) or field[i] not in escapes:
+                    raise ValueError(f"{SEARCH_OUTCOMES}: a backslash that escapes nothing in {field!r}")
+                text += escapes[field[i]]
+            else:
+                text += field[i]
+            i += 1
+        return text
+
+    lines = [line for line in SEARCH_OUTCOMES.read_text(encoding="utf-8").split("\n")
+             if line and not line.startswith("#")]
+    columns = lines[0].split("\t")
+    if columns != ["name", "ui", "ii", "pi", "coil", "cable", "minimum", "outcome"]:
+        raise ValueError(f"{SEARCH_OUTCOMES}: unexpected columns {columns}")
+    cases = []
+    for line in lines[1:]:
+        fields = [unescaped(f) for f in line.split("\t")]
+        if len(fields) != len(columns):
+            raise ValueError(f"{SEARCH_OUTCOMES}: {len(fields)} fields in {line!r}")
+        cases.append((fields[0], fields[1:7], fields[7]))
+    if not cases:
+        raise ValueError(f"{SEARCH_OUTCOMES} holds no cases")
+    return cases
 
 
 def chromium():
@@ -147,6 +184,12 @@ class BrowserPage(unittest.TestCase):
             field = self.by_id(id)
             self.driver.execute_script("arguments[0].value = ''", field)
             field.send_keys(value)
+
+    def set_values(self, values):
+        """The fields' texts as they stand, as a program sets them: no field is entered or
+        left, so the entry check does not run."""
+        for id, value in zip(FIELDS, values):
+            self.driver.execute_script("arguments[0].value = arguments[1]", self.by_id(id), value)
 
     def box(self):
         """The open box as (title, text), or None."""
@@ -301,24 +344,21 @@ class BrowserPage(unittest.TestCase):
         self.by_id("DO_Find").click()
         self.assertEqual(self.box(), ["Warning", "Please fill in all fields"])
         self.close_box()
-        cases = [
-            (["24,2", "200", "1500", "100", "20", "20"],
-             ["Warning", "Safety Voltage Parameter (Ui) must be higher than 24,2V"]),
-            (["30", "200", "1500", "100", "20", "500"],
-             ["Information", "No model corresponding to your parameters was found"]),
-            (["30", "$1F", "1500", "100", "20", "20"],
-             ["Orvane Isolator Selector", "'$1F' is not a valid floating point value."]),
-            (["30", "1000", "5000", "10", "-346", "0"],
-             ["Orvane Isolator Selector", "Floating point division by zero."]),
-        ]
-        for values, said in cases:
-            with self.subTest(said=said[1]):
-                self.type_values(values)
+        # The search's cases, the desktop's too.
+        for name, values, outcome in search_outcomes():
+            with self.subTest(name):
+                self.set_values(values)
+                before = self.column(0)
                 self.by_id("DO_Find").click()
-                self.assertEqual(self.box(), said)
+                if outcome.startswith("rows "):
+                    self.assertIsNone(self.box())
+                    self.assertEqual(self.column(0), outcome[len("rows "):].split(" "))
+                    continue
+                kind, text = outcome.split(": ", 1)
+                self.assertEqual(self.box(), [BOX_TITLES[kind], text])
                 self.close_box()
                 self.assertEqual(self.focused(), "DO_Find")  # the focus comes back
-                self.assertEqual(self.column(0), [])  # the list stays as it was: empty
+                self.assertEqual(self.column(0), before)  # the list stays as it was
 
     def test_enter_searches_after_the_check(self):
         self.open()

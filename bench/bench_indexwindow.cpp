@@ -1,7 +1,7 @@
 // How quickly the index window shows and judges a long index, and what it keeps in memory:
 // a benchmark program, not a test (timings depend on the machine). Run it under X11 or
 // offscreen:
-//     QT_QPA_PLATFORM=offscreen build/tests/pages/bench_indexwindow
+//     QT_QPA_PLATFORM=offscreen build/bench/bench_indexwindow
 // It writes its indexes to a temporary folder, drops each on the main window as a user would,
 // and prints the time to the first painted rows, to the last valve judged, the resident memory
 // the valves take, and the time of a filter and a sort over a million valves.

@@ -4,9 +4,9 @@
 #include "BatchOutput.h"
 #include "SheetRows.h"
 #include "SheetXml.h"
+#include "WorkbookReadBack.h"
 #include "WorkbookReader.h"
 #include "WorkbookWriter.h"
-#include "ZipContainer.h"
 
 #include <QtTest>
 
@@ -22,15 +22,6 @@ namespace {
 QString fixture(const char* name)
 {
     return QStringLiteral(FIXTURES "/") + QLatin1String(name);
-}
-
-std::variant<std::unique_ptr<WorkbookReader>, std::string> openWorkbook(const QString& path,
-                                                                        std::string_view sheet = {})
-{
-    auto container = openZipFile(path.toStdString());
-    if (auto* problem = std::get_if<std::string>(&container))
-        return *problem;
-    return WorkbookReader::open(std::move(std::get<std::unique_ptr<Container>>(container)), sheet);
 }
 
 std::unique_ptr<WorkbookReader> opened(const QString& path, std::string_view sheet = {})
