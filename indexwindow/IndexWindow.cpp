@@ -9,6 +9,7 @@
 #include "Messages.h"
 #include "NameOnlyIconProvider.h"
 #include "PaperSize.h"
+#include "WindowTexts.h"
 
 #include <QAccessible>
 #include <QAction>
