@@ -39,6 +39,9 @@ void IndexValves::add(std::size_t line, std::string_view tag,
     if (result.ownMessage.empty())
         valve.fixedMessage = result.fixedMessage;
     append(MessageText, result.ownMessage);
+    valve.pinnedRow = static_cast<std::int8_t>(result.pinnedRow);
+    if (!result.pinProblem.empty())
+        m_pinProblems.emplace(m_valves.size(), result.pinProblem);
     valve.configurations = result.rows;
     valve.outcome = result.outcome;
     valve.verdict = verdictOf(result.verdict);
@@ -50,6 +53,7 @@ void IndexValves::clear()
 {
     m_valves.clear();
     m_texts.clear();
+    m_pinProblems.clear();
     m_counts.fill(0);
 }
 
@@ -85,6 +89,9 @@ instrumentindex::ValveResult IndexValves::result(std::size_t valve) const
     result.fixedMessage = v.fixedMessage;
     result.ownMessage = std::string(text(valve, MessageText));
     result.rows = v.configurations;
+    result.pinnedRow = v.pinnedRow;
+    if (const auto problem = m_pinProblems.find(valve); problem != m_pinProblems.end())
+        result.pinProblem = problem->second;
     return result;
 }
 
