@@ -15,7 +15,10 @@
   const Overscan = 2; // blocks of the rows in view fetched around them
 
   const caption = (text) => text.replace(/&(.)/, "$1"); // without the mnemonic's mark
-  const number = new Intl.NumberFormat();
+  // The language's number format, made when first needed: made at once it would cost the
+  // page's start some 30 ms.
+  let numberFormat = null;
+  const number = { format: (value) => (numberFormat ??= new Intl.NumberFormat()).format(value) };
 
   // --- the worker ----------------------------------------------------------------------
   let worker = null;

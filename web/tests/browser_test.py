@@ -468,6 +468,33 @@ class BrowserPage(unittest.TestCase):
         self.driver.get_log("browser")  # the refusal this case asked for
         self.driver.execute_script("window.policyViolations.splice(0)")
 
+    def test_the_fields_are_usable_before_the_module_runs(self):
+        # The module's compilation held until the case lets it go: the page shows its fields
+        # meanwhile, and what was typed, left and asked for runs once the rule can.
+        held = self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+            const compile = WebAssembly.compile;
+            const released = new Promise((resolve) => { window.releaseModule = resolve; });
+            WebAssembly.compile = (...args) => released.then(() => compile.apply(WebAssembly, args));"""})
+        try:
+            self.driver.get(self.url)
+            self.by_id("Tab3").click()
+            ui = self.by_id("DO_Ui")
+            self.assertTrue(ui.is_displayed())
+            self.assertEqual(self.by_id("DO_Find").text, "Display models that suite this application")
+            self.type_values(TYPICAL_VALVE[:5] + ["22.5"])
+            self.by_id("DO_Minimum_Current").send_keys(Keys.TAB)
+            self.by_id("DO_Find").click()
+            self.assertNotEqual(self.driver.execute_script("return document.documentElement.dataset.ready"), "true")
+            self.assertEqual(self.by_id("DO_Minimum_Current").get_attribute("value"), "22.5")  # not checked yet
+            self.assertEqual(self.column(0), [])
+            self.driver.execute_script("window.releaseModule()")
+            WebDriverWait(self.driver, 10).until(
+                lambda d: d.execute_script("return document.documentElement.dataset.ready") == "true")
+            self.assertEqual(self.by_id("DO_Minimum_Current").get_attribute("value"), "22,5")
+            self.assertEqual(len(self.column(0)), 4)
+        finally:
+            self.driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", held)
+
     def test_the_link_line_as_the_window_draws_it(self):
         self.open()
         link = self.by_id("Label_DO_Model_Link")
