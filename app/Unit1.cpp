@@ -7,6 +7,7 @@
 #include "MessageWording.h"
 #include "PageControl.h"
 #include "PageParts.h"
+#include "PluginLoading.h"
 #include "ProgramInfo.h"
 #include "QtMessages.h"
 #include "StartPage.h"
@@ -23,7 +24,6 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QPluginLoader>
 #include <QScreen>
 #include <QShowEvent>
 #include <QWindow>
@@ -114,12 +114,12 @@ IndexWindowFactory* TForm1::indexWindows()
         return m_indexWindows;
     const QString path = QDir(QCoreApplication::applicationDirPath())
                              .filePath(QString::fromUtf8(IndexWindowPluginFromProgram));
-    QPluginLoader loader(path);
-    m_indexWindows = qobject_cast<IndexWindowFactory*>(loader.instance());
+    QString problem;
+    m_indexWindows =
+        loadPlugin<IndexWindowFactory>(path, QStringLiteral("instrument index window"), problem);
     if (!m_indexWindows)
-        m_messages->error(QStringLiteral("The instrument index window could not be loaded: ") +
-                          loader.errorString() + QStringLiteral(" (") + path + QStringLiteral(")"));
-    return m_indexWindows; // the loader's instance stays loaded while the program runs
+        m_messages->error(problem);
+    return m_indexWindows;
 }
 
 void TForm1::chooseIndex()

@@ -2,6 +2,7 @@
 // in ascending order, each holding a value, within the sheet's bounds; nothing crashes and
 // nothing grows past the limits.
 #include "WorkbookReader.h"
+#include "ZipContainer.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -9,6 +9,8 @@
 
 #include <cerrno>
 
+using indexview::IndexValves;
+
 namespace IndexExport {
 
 namespace {

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+namespace indexview {
 class IndexValves;
+}
 class QIODevice;
 
 // Writes judged valves of an index to a file a user keeps: the command line's CSV, byte for
@@ -15,12 +17,12 @@ class QIODevice;
 namespace IndexExport {
 
 // The rows in the order given (the window's shown order), under the command line's header.
-[[nodiscard]] bool writeCsv(QIODevice& device, const IndexValves& valves,
+[[nodiscard]] bool writeCsv(QIODevice& device, const indexview::IndexValves& valves,
                             const std::vector<std::size_t>& rows, QString& error);
 
 // The same rows as an .xlsx workbook at `path`, numbers as numbers and texts as texts, put in
 // place only once complete.
-[[nodiscard]] bool writeWorkbook(const std::string& path, const IndexValves& valves,
+[[nodiscard]] bool writeWorkbook(const std::string& path, const indexview::IndexValves& valves,
                                  const std::vector<std::size_t>& rows, QString& error);
 
 } // namespace IndexExport

@@ -1,5 +1,6 @@
 #include "IndexReportPdf.h"
 
+#include "IndexWindowTexts.h"
 #include "ProgramVersion.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,11 @@ constexpr int TablePoints = 7;
 // Each column's share of the page's width: line, tag, outcome, message, configurations.
 constexpr double ColumnShares[] = {0.07, 0.16, 0.13, 0.36, 0.28};
 
+QString fromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 } // namespace
 
 void write(QIODevice& device, const Report& report, const QPageSize& pageSize)
@@ -30,7 +36,7 @@ void write(QIODevice& device, const Report& report, const QPageSize& pageSize)
     pdf.setResolution(Resolution);
     const QString program = QCoreApplication::applicationName();
     pdf.setCreator(program);
-    pdf.setTitle(QStringLiteral("Instrument index check: ") + report.file);
+    pdf.setTitle(fromUtf8(indexwindow::ReportTitlePrefix) + report.file);
 
     QPainter painter(&pdf);
     const double width = painter.viewport().width();
@@ -71,9 +77,9 @@ void write(QIODevice& device, const Report& report, const QPageSize& pageSize)
         painter.drawLine(QPointF(0, y), QPointF(width, y));
     };
 
-    paragraph(program + QStringLiteral(" version ") + QLatin1String(ProgramVersion) +
+    paragraph(program + fromUtf8(indexwindow::ReportVersion) + QLatin1String(ProgramVersion) +
               QStringLiteral(", ") + report.madeAt.toString(Qt::ISODate));
-    paragraph(QStringLiteral("Instrument index: ") + report.file);
+    paragraph(fromUtf8(indexwindow::ReportFilePrefix) + report.file);
     paragraph(report.summary);
     headerRow();
     for (int r = 0; r < report.rowCount; ++r) {

@@ -1,8 +1,11 @@
 #include "IndexTableModel.h"
 
+#include "TableCopy.h"
+
 #include <algorithm>
-#include <bit>
-#include <unordered_map>
+
+using indexview::IndexValves;
+namespace ValveTable = indexview::ValveTable;
 
 IndexTableModel::IndexTableModel(const IndexValves& valves, QObject* parent)
     : QAbstractTableModel(parent)
@@ -56,105 +59,9 @@ QVariant IndexTableModel::headerData(int section, Qt::Orientation orientation, i
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-void IndexTableModel::prepareRanks()
-{
-    // An index holds few distinct sets of configurations: each set's text is ranked once.
-    std::unordered_map<std::uint32_t, std::string> texts;
-    for (std::size_t v = 0; v < m_valves.size(); ++v)
-        texts.try_emplace(m_valves.configurations(v));
-    std::vector<std::pair<std::string, std::uint32_t>> sorted;
-    for (const auto& entry : texts)
-        sorted.emplace_back(IndexValves::configurationNames(entry.first), entry.first);
-    std::sort(sorted.begin(), sorted.end());
-    m_configurationRank.clear();
-    for (std::uint32_t rank = 0; rank < sorted.size(); ++rank)
-        m_configurationRank.emplace(sorted[rank].second, rank);
-}
-
-namespace {
-
-// Eight bytes of a text from `from` on, as one number that orders as the text does.
-std::uint64_t prefixKey(std::string_view text, std::size_t from = 0)
-{
-    std::uint64_t key = 0;
-    for (std::size_t i = from; i < from + 8; ++i)
-        key = key << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
-    return key;
-}
-
-// The text a column sorts by, if it sorts by one.
-std::string_view sortText(const IndexValves& valves, int column, std::uint32_t valve)
-{
-    switch (column) {
-    case IndexTableModel::TagColumn:
-        return valves.tag(valve);
-    case IndexTableModel::OutcomeColumn:
-        return instrumentindex::outcomeName(valves.outcome(valve));
-    case IndexTableModel::MessageColumn:
-        return valves.message(valve);
-    default:
-        return {};
-    }
-}
-
-} // namespace
-
-IndexTableModel::SortEntry IndexTableModel::sortEntry(std::uint32_t valve) const
-{
-    SortEntry entry{valve, 0, valve, false};
-    switch (m_sortColumn) {
-    case TagColumn:
-    case OutcomeColumn:
-    case MessageColumn: {
-        const std::string_view text = sortText(m_valves, m_sortColumn, valve);
-        entry = {prefixKey(text), prefixKey(text, 8), valve, text.size() > 16};
-        break;
-    }
-    case ConfigurationsColumn:
-        entry.key = m_configurationRank.at(m_valves.configurations(valve));
-        break;
-    default:
-        break;
-    }
-    // Descending, the keys are turned over, so that one comparison serves both orders.
-    if (m_sortOrder == Qt::DescendingOrder) {
-        entry.key = ~entry.key;
-        entry.nextKey = ~entry.nextKey;
-    }
-    return entry;
-}
-
-bool IndexTableModel::before(const SortEntry& a, const SortEntry& b) const
-{
-    if (a.key != b.key)
-        return a.key < b.key;
-    if (a.nextKey != b.nextKey)
-        return a.nextKey < b.nextKey;
-    // Texts that begin alike are told apart by the rest of them.
-    if (a.longText || b.longText) {
-        const int order = sortText(m_valves, m_sortColumn, a.valve)
-                              .compare(sortText(m_valves, m_sortColumn, b.valve));
-        if (order != 0)
-            return m_sortOrder == Qt::AscendingOrder ? order < 0 : order > 0;
-    }
-    // Equal keys keep the index's order, whichever way the column is sorted.
-    return a.valve < b.valve;
-}
-
 void IndexTableModel::sortShown(std::size_t sortedPart)
 {
-    if (m_sortColumn == ConfigurationsColumn)
-        prepareRanks();
-    // Each valve's key is found once, then the keys are sorted in one block of memory.
-    std::vector<SortEntry> entries(m_shown.size());
-    for (std::size_t r = 0; r < m_shown.size(); ++r)
-        entries[r] = sortEntry(m_shown[r]);
-    const auto order = [this](const SortEntry& a, const SortEntry& b) { return before(a, b); };
-    const auto middle = entries.begin() + static_cast<std::ptrdiff_t>(sortedPart);
-    std::sort(middle, entries.end(), order);
-    std::inplace_merge(entries.begin(), middle, entries.end(), order);
-    for (std::size_t r = 0; r < m_shown.size(); ++r)
-        m_shown[r] = entries[r].valve;
+    ValveTable::sortValves(m_valves, m_shown, m_sortOrder, sortedPart);
 }
 
 void IndexTableModel::rebuild()
@@ -163,7 +70,7 @@ void IndexTableModel::rebuild()
     for (std::size_t v = 0; v < m_valves.size(); ++v)
         if (passes(v))
             m_shown.push_back(static_cast<std::uint32_t>(v));
-    if (m_sortColumn != LineColumn || m_sortOrder != Qt::AscendingOrder)
+    if (m_sortOrder != ValveTable::SortOrder{})
         sortShown(0);
 }
 
@@ -171,10 +78,11 @@ void IndexTableModel::sort(int column, Qt::SortOrder order)
 {
     // The shown valves are always in the order asked for last: asking again (as
     // QTableView::sortByColumn does after the header's own request) costs nothing.
-    if (column < 0 || column >= ColumnCount || (column == m_sortColumn && order == m_sortOrder))
+    const ValveTable::SortOrder wanted{static_cast<ValveTable::Column>(column),
+                                       order == Qt::DescendingOrder};
+    if (column < 0 || column >= ColumnCount || wanted == m_sortOrder)
         return;
-    m_sortColumn = column;
-    m_sortOrder = order;
+    m_sortOrder = wanted;
     reorder([this] { sortShown(0); });
 }
 
@@ -219,7 +127,7 @@ void IndexTableModel::valvesAdded(std::size_t first)
             added.push_back(static_cast<std::uint32_t>(v));
     if (added.empty())
         return;
-    if (m_sortColumn == LineColumn && m_sortOrder == Qt::AscendingOrder) {
+    if (m_sortOrder == ValveTable::SortOrder{}) {
         // The index's own order: the new valves come after all the others.
         const int at = rowCount();
         beginInsertRows({}, at, at + static_cast<int>(added.size()) - 1);
@@ -259,13 +167,8 @@ template <typename Reorder> void IndexTableModel::reorder(Reorder reorderShown)
 
 QString IndexTableModel::tabSeparated(const QList<int>& rows) const
 {
-    const auto line = [](QStringList cells) -> QString {
-        for (QString& cell : cells) {
-            cell.replace(QLatin1Char('\t'), QLatin1Char(' '));
-            cell.replace(QLatin1Char('\r'), QLatin1Char(' '));
-            cell.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        }
-        return cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    const auto line = [](QStringList cells) {
+        return TableCopy::tabSeparatedLine(std::move(cells));
     };
     QString text = line(headers());
     for (int row : rows) {

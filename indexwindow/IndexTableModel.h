@@ -6,7 +6,6 @@
 #include <QAbstractTableModel>
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 // The judged valves of an index as a table: line, tag, outcome, message and the suitable
@@ -18,11 +17,11 @@ class IndexTableModel : public QAbstractTableModel {
 
 public:
     // The columns and filters are the table's wherever it is shown (ValveTable).
-    using enum ValveTable::Column;
-    static constexpr int ColumnCount = static_cast<int>(ValveTable::ColumnCount);
-    using Filter = ValveTable::Filter;
+    using enum indexview::ValveTable::Column;
+    static constexpr int ColumnCount = static_cast<int>(indexview::ValveTable::ColumnCount);
+    using Filter = indexview::ValveTable::Filter;
 
-    explicit IndexTableModel(const IndexValves& valves, QObject* parent = nullptr);
+    explicit IndexTableModel(const indexview::IndexValves& valves, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -57,30 +56,17 @@ public:
 private:
     [[nodiscard]] bool passes(std::size_t valve) const
     {
-        return ValveTable::shows(m_valves, valve, m_filter, m_search);
+        return indexview::ValveTable::shows(m_valves, valve, m_filter, m_search);
     }
-    // A valve and the start of what it is sorted by, as two numbers.
-    struct SortEntry {
-        std::uint64_t key;     // the first eight bytes of its text, or its rank
-        std::uint64_t nextKey; // the eight after them
-        std::uint32_t valve;
-        bool longText; // longer than the keys: the rest decides between equal keys
-    };
-    [[nodiscard]] SortEntry sortEntry(std::uint32_t valve) const;
-    [[nodiscard]] bool before(const SortEntry& a, const SortEntry& b) const; // in the sort order
-    void prepareRanks();
     // Sorts the shown valves, of which the first `sortedPart` are in order already.
     void sortShown(std::size_t sortedPart);
     void rebuild(); // filter and sort anew
     // Puts the shown valves in a new order, the selection following its valves.
     template <typename Reorder> void reorder(Reorder reorderShown);
 
-    const IndexValves& m_valves;
+    const indexview::IndexValves& m_valves;
     std::vector<std::uint32_t> m_shown; // the valves shown, in their order
     Filter m_filter = Filter::All;
-    std::string m_search; // a ValveTable::searchKey
-    int m_sortColumn = LineColumn;
-    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
-    // Each set of configurations seen, ranked by its text.
-    std::unordered_map<std::uint32_t, std::uint32_t> m_configurationRank;
+    std::string m_search;                         // a ValveTable::searchKey
+    indexview::ValveTable::SortOrder m_sortOrder; // the index's own order at first
 };

@@ -8,7 +8,8 @@
 #include "IndexWindowTexts.h"
 #include "Messages.h"
 #include "NameOnlyIconProvider.h"
-#include "SearchRecordPdf.h"
+#include "PaperSize.h"
+#include "WindowTexts.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -29,6 +30,10 @@
 #include <QSaveFile>
 #include <QTableView>
 #include <QVBoxLayout>
+
+using indexview::IndexReading;
+using indexview::IndexValves;
+namespace ValveTable = indexview::ValveTable;
 
 namespace {
 
@@ -57,8 +62,8 @@ IndexWindow::IndexWindow(Messages& messages, QWidget* parent)
     , m_table(new QTableView(this))
     , m_progress(new QProgressBar(this))
     , m_cancel(new QPushButton(fromUtf8(indexwindow::CancelCaption), this))
-    , m_copy(new QAction(fromUtf8(indexwindow::CopyCaption), this))
-    , m_copyAll(new QAction(fromUtf8(indexwindow::CopyAllCaption), this))
+    , m_copy(new QAction(fromUtf8(shell::CopyCaption), this))
+    , m_copyAll(new QAction(fromUtf8(shell::CopyAllCaption), this))
 {
     setObjectName(QStringLiteral("IndexWindow"));
     setWindowTitle(fromUtf8(indexwindow::WindowTitle));
@@ -458,7 +463,7 @@ bool IndexWindow::exportTo(ExportKind kind, const QString& path)
             return cells;
         };
         IndexReportPdf::write(file, report,
-                              QPageSize(SearchRecordPdf::pageSizeFor(QLocale().territory())));
+                              QPageSize(PaperSize::forTerritory(QLocale().territory())));
     }
     if (written && file.commit())
         return true;

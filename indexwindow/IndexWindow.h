@@ -10,7 +10,9 @@
 #include <array>
 #include <memory>
 
+namespace indexview {
 class IndexReading;
+}
 class IndexTableModel;
 class Messages;
 class QAction;
@@ -40,7 +42,7 @@ public:
     void openIndex(const QString& path) override;
     void setValveChosenHandler(std::function<void(const std::array<QString, 6>&)> handler) override;
     // The same, for a reading already begun; `name` is the file as the user knows it.
-    void openReading(const QString& name, std::unique_ptr<IndexReading> reading);
+    void openReading(const QString& name, std::unique_ptr<indexview::IndexReading> reading);
     // Stops reading; the valves read so far stay.
     void cancelReading();
     // Closing the window (its button, Escape, the title bar) stops a reading too: nobody
@@ -55,7 +57,7 @@ public:
     // the user cancels.
     [[nodiscard]] static QString chooseIndexFile(QWidget* parent);
 
-    [[nodiscard]] const IndexValves& valves() const { return m_valves; }
+    [[nodiscard]] const indexview::IndexValves& valves() const { return m_valves; }
     [[nodiscard]] IndexTableModel* model() const { return m_model; }
 
 signals:
@@ -75,9 +77,9 @@ private:
     void copyRows(const QList<int>& rows) const;
 
     Messages& m_messages;
-    IndexValves m_valves;
+    indexview::IndexValves m_valves;
     IndexTableModel* m_model;
-    std::unique_ptr<IndexReading> m_reading;
+    std::unique_ptr<indexview::IndexReading> m_reading;
     QString m_path;
     QString m_readEnd; // how reading ended, when it did not reach the end of the file
     QTimer m_sliceTimer;

@@ -3,8 +3,11 @@
 #include "ErrorNet.h"
 #include "Messages.h"
 #include "NameOnlyIconProvider.h"
+#include "PageParts.h"
+#include "PaperSize.h"
 #include "SearchRecordPdf.h"
 #include "TableCopy.h"
+#include "WindowTexts.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -65,7 +68,7 @@ ExplanationWindow::ExplanationWindow(Messages& messages, QWidget* parent)
 
     auto* buttons = new QDialogButtonBox(this);
     auto* copyAll =
-        buttons->addButton(QStringLiteral("Copy all rows"), QDialogButtonBox::ActionRole);
+        buttons->addButton(PageParts::text(shell::CopyAllCaption), QDialogButtonBox::ActionRole);
     copyAll->setObjectName(QStringLiteral("ExplanationCopyAll"));
     auto* save =
         buttons->addButton(QStringLiteral("Save as PDF\u2026"), QDialogButtonBox::ActionRole);
@@ -131,7 +134,7 @@ bool ExplanationWindow::saveAsPdf(const QString& path)
     if (file.open(QIODevice::WriteOnly)) {
         const QLocale locale;
         SearchRecordPdf::write(file, m_record,
-                               QPageSize(SearchRecordPdf::pageSizeFor(locale.territory())), locale);
+                               QPageSize(PaperSize::forTerritory(locale.territory())), locale);
         if (file.commit())
             return true;
     }

@@ -16,14 +16,6 @@ namespace SearchRecordPdf {
 
 namespace {
 
-// Territories whose common paper is US Letter.
-constexpr QLocale::Territory LetterTerritories[] = {
-    QLocale::UnitedStates, QLocale::Canada,    QLocale::Mexico,    QLocale::Belize,
-    QLocale::Chile,        QLocale::Colombia,  QLocale::CostaRica, QLocale::ElSalvador,
-    QLocale::Guatemala,    QLocale::Nicaragua, QLocale::Panama,    QLocale::Philippines,
-    QLocale::PuertoRico,   QLocale::Venezuela,
-};
-
 constexpr double MarginMillimetres = 15;
 constexpr int Resolution = 300; // dots per inch of the page's coordinates
 constexpr int TextPoints = 10;
@@ -119,14 +111,6 @@ private:
 };
 
 } // namespace
-
-QPageSize::PageSizeId pageSizeFor(QLocale::Territory territory)
-{
-    return std::find(std::begin(LetterTerritories), std::end(LetterTerritories), territory) !=
-                   std::end(LetterTerritories)
-               ? QPageSize::Letter
-               : QPageSize::A4;
-}
 
 void write(QIODevice& device, const SearchRecord& record, const QPageSize& pageSize,
            const QLocale& locale)

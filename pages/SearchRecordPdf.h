@@ -11,9 +11,6 @@ struct SearchRecord;
 // configurations and the explanation table.
 namespace SearchRecordPdf {
 
-// The paper of the territory: Letter in the Americas that use it, A4 elsewhere.
-[[nodiscard]] QPageSize::PageSizeId pageSizeFor(QLocale::Territory territory);
-
 // Writes the page to an open device. What the device makes of the bytes is for the caller
 // to check (a QSaveFile's commit, for one).
 void write(QIODevice& device, const SearchRecord& record, const QPageSize& pageSize,

@@ -3,11 +3,11 @@
 #include "ErrorNet.h"
 #include "EtchedGroupBox.h"
 #include "PageParts.h"
+#include "PluginLoading.h"
 #include "WebViewPlugin.h"
 #include "WindowTexts.h"
 
 #include <QLabel>
-#include <QPluginLoader>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -73,15 +73,13 @@ WebView* StartPage::webView()
     if (m_view || m_viewProblem)
         return m_view;
 
-    QPluginLoader loader(m_webViewPlugin);
-    auto* factory = qobject_cast<WebViewFactory*>(loader.instance());
+    QString problem;
+    auto* factory =
+        loadPlugin<WebViewFactory>(m_webViewPlugin, QStringLiteral("web view"), problem);
     if (!factory) {
         // Said in plain words in the view's own area; everything else goes on working.
-        m_viewProblem =
-            addLabel(WebBrowser1,
-                     QStringLiteral("The web view could not be loaded: ") + loader.errorString() +
-                         QStringLiteral(" (") + m_webViewPlugin + QStringLiteral(")"),
-                     WebBrowser1->rect(), {SmallFont, false, Qt::AlignLeft | Qt::AlignTop, true});
+        m_viewProblem = addLabel(WebBrowser1, problem, WebBrowser1->rect(),
+                                 {SmallFont, false, Qt::AlignLeft | Qt::AlignTop, true});
         m_viewProblem->setObjectName(QStringLiteral("WebBrowser1Problem"));
         m_viewProblem->setFont(pageFont(SmallFont)); // Qt's words and a path: any script
         m_viewProblem->setToolTip(m_viewProblem->text());

@@ -22,6 +22,7 @@
 #include <vector>
 
 using namespace instrumentindex;
+using namespace indexview;
 using web::jsonArray;
 using web::JsonObject;
 using web::jsonString;
@@ -193,9 +194,10 @@ struct Session {
     std::unique_ptr<IndexReading> reading;
     IndexValves valves;
 
-    // The valves shown under `filter` and `key`, of the first `scanned` valves.
+    // The valves shown under `filter` and `key`, of the first `scanned` valves, in `order`.
     ValveTable::Filter filter = ValveTable::Filter::All;
     std::string key;
+    ValveTable::SortOrder order;
     std::vector<std::uint32_t> shown;
     std::size_t scanned = 0;
 
@@ -245,31 +247,51 @@ ValveTable::Filter filterNamed(std::string_view name)
                : static_cast<ValveTable::Filter>(found - FilterNames.begin());
 }
 
-// The valves shown under a filter and a tag search, kept up to date as valves are read.
-const std::vector<std::uint32_t>& shownValves(std::string_view filter, std::string_view search)
+// Which valves the page asks about: those shown under a filter and a tag search, sorted by a
+// column (ValveTable::Column) up or down.
+struct Shown {
+    const char* filter;
+    const char* search;
+    int searchLength;
+    int column;
+    int descending;
+};
+
+// The valves shown, kept up to date as valves are read: those read since the last call come
+// in at the end and move to their places.
+const std::vector<std::uint32_t>& shownValves(const Shown& asked)
 {
     Session& s = session();
-    const ValveTable::Filter wanted = filterNamed(filter);
-    std::string key = ValveTable::searchKey(search);
+    const ValveTable::Filter wanted = filterNamed(asked.filter);
+    std::string key = ValveTable::searchKey(
+        std::string_view(asked.search, static_cast<std::size_t>(asked.searchLength)));
+    const bool known = asked.column >= 0 && asked.column < int(ValveTable::ColumnCount);
+    const ValveTable::SortOrder order{known ? static_cast<ValveTable::Column>(asked.column)
+                                            : ValveTable::LineColumn,
+                                      known && asked.descending != 0};
     if (wanted != s.filter || key != s.key) {
         s.filter = wanted;
         s.key = std::move(key);
         s.shown.clear();
         s.scanned = 0;
     }
+    const bool reordered = s.order != order;
+    const std::size_t sorted = reordered ? 0 : s.shown.size();
+    s.order = order;
     for (; s.scanned < s.valves.size(); ++s.scanned)
         if (ValveTable::shows(s.valves, s.scanned, s.filter, s.key))
             s.shown.push_back(static_cast<std::uint32_t>(s.scanned));
+    // In the index's own order the valves read come in order already.
+    if (reordered || (sorted < s.shown.size() && order != ValveTable::SortOrder{}))
+        ValveTable::sortValves(s.valves, s.shown, order, sorted);
     return s.shown;
 }
 
-// The valves shown under this filter and tag search become those an export writes, from its
-// first.
-void startExport(const char* filter, const char* search, int searchLength)
+// The valves shown become those an export writes, in their order, from the first.
+void startExport(const Shown& asked)
 {
     Session& s = session();
-    s.exported =
-        shownValves(filter, std::string_view(search, static_cast<std::size_t>(searchLength)));
+    s.exported = shownValves(asked);
     s.exportAt = 0;
 }
 
@@ -288,6 +310,7 @@ void newIndex(std::unique_ptr<IndexReading> reading)
     s.exported.clear();
     s.filter = ValveTable::Filter::All;
     s.key.clear();
+    s.order = {};
     s.sink.bytes.clear();
     s.reading.reset();
     s.valves.clear();
@@ -417,13 +440,13 @@ EMSCRIPTEN_KEEPALIVE const char* index_read(int count)
                       .text());
 }
 
-// The shown rows first..first+count-1 under a filter and a tag search, cells as the table
-// shows them.
+// The shown rows first..first+count-1 (under a filter and a tag search, in an order), cells as
+// the table shows them.
 EMSCRIPTEN_KEEPALIVE const char* index_view(const char* filter, const char* search,
-                                            int searchLength, double first, int count)
+                                            int searchLength, int column, int descending,
+                                            double first, int count)
 {
-    const auto& shown =
-        shownValves(filter, std::string_view(search, static_cast<std::size_t>(searchLength)));
+    const auto& shown = shownValves({filter, search, searchLength, column, descending});
     const std::size_t from = std::min(static_cast<std::size_t>(first), shown.size());
     const std::size_t to = std::min(shown.size(), from + static_cast<std::size_t>(count));
     const IndexValves& valves = session().valves;
@@ -445,10 +468,10 @@ EMSCRIPTEN_KEEPALIVE const char* index_view(const char* filter, const char* sear
 
 // Shown row `row`'s line and six values as the index holds them, or null.
 EMSCRIPTEN_KEEPALIVE const char* index_valve(const char* filter, const char* search,
-                                             int searchLength, double row)
+                                             int searchLength, int column, int descending,
+                                             double row)
 {
-    const auto& shown =
-        shownValves(filter, std::string_view(search, static_cast<std::size_t>(searchLength)));
+    const auto& shown = shownValves({filter, search, searchLength, column, descending});
     if (row < 0 || static_cast<std::size_t>(row) >= shown.size())
         return answer("null");
     const IndexValves& valves = session().valves;
@@ -464,11 +487,11 @@ EMSCRIPTEN_KEEPALIVE const char* index_valve(const char* filter, const char* sea
             .text());
 }
 
-// Starts a CSV export of the shown valves; their count.
+// Starts a CSV export of the shown valves, in their order; their count.
 EMSCRIPTEN_KEEPALIVE double index_export_begin(const char* filter, const char* search,
-                                               int searchLength)
+                                               int searchLength, int column, int descending)
 {
-    startExport(filter, search, searchLength);
+    startExport({filter, search, searchLength, column, descending});
     Session& s = session();
     s.sink.bytes.clear();
     s.csv = std::make_unique<ValveCsv>(s.sink);
@@ -512,9 +535,9 @@ EMSCRIPTEN_KEEPALIVE double index_export_size()
 // the workbook cannot be begun (index_workbook_problem() says why). Every valve is measured
 // first, as the columns' widths come before the rows.
 EMSCRIPTEN_KEEPALIVE double index_workbook_begin(const char* filter, const char* search,
-                                                 int searchLength)
+                                                 int searchLength, int column, int descending)
 {
-    startExport(filter, search, searchLength);
+    startExport({filter, search, searchLength, column, descending});
     Session& s = session();
     s.workbookProblem.clear();
     s.workbook = std::make_unique<ResultsPartsWriter>(s.zip, false);

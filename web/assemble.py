@@ -55,8 +55,12 @@ def main(source_dir, module_path, wasm_path, pages_path, output_path):
     module = pathlib.Path(module_path).read_text(encoding="utf-8")
     script = (source / "page.js").read_text(encoding="utf-8")
     wasm = deflated_base64(pathlib.Path(wasm_path).read_bytes())
-    # The index worker's script: the zip its workbook export fills, then the worker itself.
-    worker = "\n".join((source / name).read_text(encoding="utf-8") for name in ("xlsx-zip.js", "index-worker.js"))
+    # The index's protocol, which the page and its worker both check their messages against.
+    protocol = (source / "index-protocol.js").read_text(encoding="utf-8")
+    # The index worker's script: the protocol, the zip its workbook export fills, then the
+    # worker itself.
+    worker = "\n".join([protocol] + [(source / name).read_text(encoding="utf-8")
+                                      for name in ("xlsx-zip.js", "index-worker.js")])
     shell = (source / "pages.js").read_text(encoding="utf-8")
     index = (source / "index.js").read_text(encoding="utf-8")
     window = json.loads(pathlib.Path(pages_path).read_text(encoding="utf-8"))
@@ -65,18 +69,21 @@ def main(source_dir, module_path, wasm_path, pages_path, output_path):
     update_origin = urllib.parse.urlsplit(window["start"]["updateAddress"])
     # This build, by what it is made of: the page and its service worker compare it.
     made_of = hashlib.sha256()
-    for part in (page, style, module, wasm, worker, shell, script, index, json.dumps(window), json.dumps(pictures)):
+    for part in (page, style, module, wasm, worker, shell, script, protocol, index, json.dumps(window),
+                 json.dumps(pictures)):
         made_of.update(part.encode("utf-8") + b"\0")
     window["build"] = made_of.hexdigest()[:16]
     for name, text in (("the module", module), ("the page's script", script), ("the pages' script", shell),
-                       ("the index's script", index), ("the index worker's script", worker)):
+                       ("the index's protocol", protocol), ("the index's script", index),
+                       ("the index worker's script", worker)):
         if "</script" in text.lower():
             sys.exit(f"assemble.py: {name} holds '</script', which would end its element early")
 
     policy = "; ".join([
         "default-src 'none'",
         # WebAssembly compiles the module; no other code is evaluated.
-        f"script-src {digest(shell)} {digest(module)} {digest(script)} {digest(index)} 'wasm-unsafe-eval'",
+        f"script-src {digest(shell)} {digest(module)} {digest(script)} {digest(protocol)} {digest(index)}"
+        " 'wasm-unsafe-eval'",
         f"style-src {digest(style)}",
         "img-src data: 'self'",  # the pictures, carried in the page; the app icon
         f"frame-src {update_origin.scheme}://{update_origin.netloc}",  # the update check, sandboxed
@@ -92,7 +99,8 @@ def main(source_dir, module_path, wasm_path, pages_path, output_path):
     page = (page.replace("@CONTENT_SECURITY_POLICY@", policy)
                 .replace("@STYLE@", f"<style>{style}</style>")
                 .replace("@SCRIPTS@", data_block("WindowPages", window) + "\n" + data_block("Pictures", pictures)
-                          + f"\n<script>{shell}</script>\n<script>{script}</script>\n<script>{index}</script>"
+                          + f"\n<script>{shell}</script>\n<script>{script}</script>\n<script>{protocol}</script>"
+                          + f"\n<script>{index}</script>"
                           # After the pages' scripts, so that the pages show before the parser
                           # has come through the module: data, never run, the module's
                           # WebAssembly and the index worker's script; then the module's loader.

@@ -1,13 +1,15 @@
 // The page's instrument index, read and judged in a worker so that the page stays responsive
 // over a long file: the index library (IndexBindings.cpp) reads the chosen File a slice at a
 // time through FileReaderSync; a workbook's parts are inflated here first with the browser's
-// DecompressionStream. The messages it takes and gives are the page's index protocol.
+// DecompressionStream. The messages it takes and gives are the page's index protocol
+// (index-protocol.js).
 "use strict";
 
 (() => {
-  const SLICE_VALVES = 4000; // judged between two turns of the event loop
+  const SLICE_VALVES = 4000;   // judged between two turns of the event loop
   const EXPORT_VALVES = 20000; // written into one part of an exported Blob
 
+  const Protocol = Orvane.indexProtocol; // index-protocol.js, ahead of this script
   let module = null;
   let reading = 0; // counts the files chosen: a reading goes on while it is the latest
   let cancelled = false;
@@ -36,7 +38,7 @@
     let crc = 0; // XlsxZip.crc32 (xlsx-zip.js, ahead of this script in the worker)
     try {
       for (;;) {
-        const { done, value } = await reader.read();
+        const {done, value} = await reader.read();
         if (done) break;
         size += value.length;
         if (size > need.size) {
@@ -58,7 +60,7 @@
   // Opens the File in the index library: a workbook (its parts inflated as the reader asks
   // for them) or a text. The library's message when it cannot.
   async function openFile(file, encoding, sheet) {
-    module.indexInput = { file, parts: new Map() };
+    module.indexInput = {file, parts : new Map()};
     const workbook = call("index_is_workbook", "number", ["number"], [file.size]);
     if (workbook < 0) return "the file cannot be read";
     if (workbook === 0) {
@@ -68,142 +70,187 @@
     for (;;) {
       const opened = json("index_open_workbook", ["number", "string"], [file.size, sheet]);
       if (!opened.need) return opened.failed ?? null;
-      if (module.indexInput.parts.has(opened.need.name)) return `${opened.need.name}: cannot be read`;
+      if (module.indexInput.parts.has(opened.need.name))
+        return `${opened.need.name}: cannot be read`;
       module.indexInput.parts.set(opened.need.name, await inflatePart(file, opened.need));
     }
   }
 
   function counts(state) {
-    return { valves: state.valves, suitable: state.suitable, none: state.none, errors: state.errors };
+    return {valves: state.valves, suitable: state.suitable, none: state.none, errors: state.errors};
   }
 
-  // Every answer about a file carries the id its "open" came with, so that the page can tell
-  // a late answer about an earlier file from one about the file it shows.
-  let openedId;
+  // Answers, each checked against the protocol before it goes.
+  const post = (answer) => postMessage(Protocol.answer(answer));
 
+  // The open whose file the library holds (0: none), and the open being read.
+  let held = 0;
+  let readingId = 0;
+
+  // Opens the file; the reading then runs on by itself, a slice at a time, and the requests
+  // that came after the open are taken once the file is open.
   async function open(message) {
     const mine = reading;
-    const opened = message.id;
-    cancelled = false;
+    const id = message.id;
+    held = 0;
     let failure;
     try {
       failure = await openFile(message.file, message.encoding || "detect", message.sheet || "");
-    } catch (error) {
-      failure = error.message;
-    }
+    } catch (error) { failure = error.message; }
     if (mine !== reading) return; // a later file was chosen meanwhile
     if (failure) {
-      postMessage({ type: "failed", opened, message: failure });
+      post({type: "failed", id, message: failure});
       return;
     }
+    held = id;
+    readOn(id, mine).catch((error) => {
+      if (mine === reading) post({type: "failed", id, message: String(error?.message ?? error)});
+    });
+  }
+
+  async function readOn(id, mine) {
     for (;;) {
       const state = json("index_read", ["number"], [cancelled ? 0 : SLICE_VALVES]);
       if (state.failed) {
-        postMessage({ type: "failed", opened, message: state.failed });
+        post({type: "failed", id, message: state.failed});
         return;
       }
       if (state.finished || cancelled) {
-        postMessage({
-          type: "done", opened, ...counts(state), reading: state.reading, readError: state.readError,
-          lastLine: state.lastLine, cancelled: !state.finished,
+        post({
+          type: "done",
+          id,
+          ...counts(state),
+          reading: state.reading,
+          readError: state.readError,
+          lastLine: state.lastLine,
+          cancelled: !state.finished,
         });
         return;
       }
-      postMessage({
-        type: "progress", opened, ...counts(state), bytesRead: state.bytesRead, size: state.size,
-        reading: state.reading, rowWord: state.rowWord, headerLine: state.headerLine,
+      post({
+        type: "progress",
+        id,
+        ...counts(state),
+        bytesRead: state.bytesRead,
+        size: state.size,
+        reading: state.reading,
+        rowWord: state.rowWord,
+        headerLine: state.headerLine,
       });
       await turn(); // "cancel", "view" and the rest get in here
       if (mine !== reading) return;
     }
   }
 
-  const shown = (message) => [message.filter || "all", message.search || "", utf8Length(message.search || "")];
+  // The valves a request is about, as the library's calls take them; refused when the file
+  // it is about is not the one the library holds.
+  function shown(message) {
+    if (message.opened !== held) throw new Error("that file is no longer open");
+    const search = message.search;
+    return [
+      message.filter, search, utf8Length(search), message.sort.column,
+      message.sort.descending ? 1 : 0
+    ];
+  }
+  const ShownTypes = ["string", "string", "number", "number", "number"];
 
   function view(message) {
-    const answer = json("index_view", ["string", "string", "number", "number", "number"],
-                        [...shown(message), message.first || 0, message.count || 0]);
-    postMessage({ type: "rows", id: message.id, total: answer.total, first: answer.first, rows: answer.rows });
+    const answer = json("index_view", [...ShownTypes, "number", "number"],
+                        [...shown(message), message.first, message.count]);
+    post({
+      type: "rows",
+      id: message.id,
+      total: answer.total,
+      first: answer.first,
+      rows: answer.rows
+    });
   }
 
   function valve(message) {
-    const answer = json("index_valve", ["string", "string", "number", "number"], [...shown(message), message.row]);
-    if (answer) postMessage({ type: "valve", id: message.id, line: answer.line, values: answer.values });
-    else postMessage({ type: "valve", id: message.id, line: 0, values: null });
+    const answer = json("index_valve", [...ShownTypes, "number"], [...shown(message), message.row]);
+    post({type: "valve", id: message.id, line: answer?.line ?? 0, values: answer?.values ?? null});
+  }
+
+  // Every shown row's cells, in their order: for Copy all rows and the report.
+  function cells(message) {
+    const asked = shown(message);
+    const rows = [];
+    for (;;) {
+      const answer = json("index_view", [...ShownTypes, "number", "number"],
+                          [...asked, rows.length, EXPORT_VALVES]);
+      for (const row of answer.rows) rows.push(row);
+      if (answer.rows.length === 0 || rows.length >= answer.total) break;
+    }
+    post({type: "cells", id: message.id, rows});
   }
 
   async function exportShown(message) {
     if (message.format === "xlsx") return exportWorkbook(message);
-    if (call("index_export_begin", "number", ["string", "string", "number"], shown(message)) < 0) {
-      postMessage({ type: "exportFailed", id: message.id, message: "The CSV could not be written." });
-      return;
-    }
+    if (call("index_export_begin", "number", ShownTypes, shown(message)) < 0)
+      throw new Error("The CSV could not be written.");
     const parts = [];
     do {
       const at = call("index_export_next", "number", ["number"], [EXPORT_VALVES]);
       const size = call("index_export_size", "number", [], []);
       if (size > 0) parts.push(module.HEAPU8.slice(at, at + size));
     } while (call("index_export_pending", "number", [], []));
-    postMessage({ type: "export", id: message.id, format: "csv", blob: new Blob(parts, { type: "text/csv" }),
-                  name: "index-results.csv" });
+    post({type: "export", id: message.id, blob: new Blob(parts, {type: "text/csv"})});
   }
 
   // The shown valves as a workbook: the library writes its parts a slice at a time into an
   // XlsxZip (xlsx-zip.js), which deflates each part as it comes; between slices the zip
   // catches up, so the sheet is never held whole.
   async function exportWorkbook(message) {
-    const failed = (why) =>
-      postMessage({ type: "exportFailed", id: message.id, message: "The workbook could not be written: " + why });
+    const asked = shown(message);
     module.xlsxZip = new XlsxZip();
     try {
-      let state = call("index_workbook_begin", "number", ["string", "string", "number"], shown(message));
+      let state = call("index_workbook_begin", "number", ShownTypes, asked);
       while (state > 0) {
         await module.xlsxZip.ready();
         state = call("index_workbook_next", "number", ["number"], [EXPORT_VALVES]);
       }
-      if (state < 0) {
-        failed(call("index_workbook_problem", "string", [], []));
-        return;
-      }
+      if (state < 0) throw new Error(call("index_workbook_problem", "string", [], []));
       const blob = await module.xlsxZip.finish();
-      postMessage({ type: "export", id: message.id, format: "xlsx", blob, name: "index-results.xlsx" });
-    } catch (error) {
-      failed(error.message);
-    } finally {
-      module.xlsxZip = null;
-    }
+      post({type: "export", id: message.id, blob});
+    } finally { module.xlsxZip = null; }
   }
 
-  function handle(message) {
-    switch (message.type) {
-      case "open": return open(message);
-      case "cancel": cancelled = true; return undefined;
-      case "view": return view(message);
-      case "valve": return valve(message);
-      case "export": return exportShown(message);
-      default: return undefined;
-    }
-  }
+  const Handlers = {open, view, valve, cells, export: exportShown};
 
   // The module: the page's prologue instantiates it here (indexModuleReady settles with it).
   let queue = self.indexModuleReady.then((instance) => {
     module = instance;
     const texts = json("index_texts");
-    postMessage({ type: "ready", texts: { headers: texts.headers, filters: texts.filters } });
+    post({type: "ready", texts: {headers: texts.headers, filters: texts.filters}});
   });
+
+  // Requests are taken one at a time, in the order they came; an open holds the rest back
+  // only until its file is open. A request that fails is refused, by its id: it alone.
   self.onmessage = (event) => {
-    const message = event.data || {};
-    // "cancel" and a new "open" act at once; the rest wait for the module.
-    if (message.type === "cancel") { cancelled = true; return; }
+    const message = event.data;
+    try {
+      Protocol.request(message);
+    } catch (error) {
+      if (Number.isSafeInteger(message?.id) && message.id > 0)
+        postMessage({type: "refused", id: message.id, message: error.message});
+      else
+        console.error("index worker: " + error.message);
+      return;
+    }
+    // "cancel" and a new "open" act at once.
+    if (message.type === "cancel") {
+      if (message.opened === readingId) cancelled = true;
+      return;
+    }
     if (message.type === "open") {
       reading++; // the reading under way stops at its next turn
-      openedId = message.id;
+      readingId = message.id;
+      cancelled = false;
     }
-    queue = queue.then(() => {
-      const result = handle(message);
-      // A reading runs on by itself: the next message need not wait for it.
-      return message.type === "open" ? undefined : result;
-    }).catch((error) =>
-      postMessage({ type: "failed", opened: openedId, message: String(error && error.message || error) }));
+    queue =
+        queue.then(() => Handlers[message.type](message))
+            .catch(
+                (error) => post(
+                    {type: "refused", id: message.id, message: String(error?.message ?? error)}));
   };
 })();

@@ -5,14 +5,18 @@
 // into the Digital Output page, which searches for it.
 "use strict";
 
-(function () {
+(() => {
+  const Orvane = (globalThis.Orvane ??= {});
+  const Protocol = Orvane.indexProtocol; // index-protocol.js
   const $ = (id) => document.getElementById(id);
   const words = JSON.parse($("WindowPages").textContent).index; // the window's own words
-  const FilterKeys = ["all", "suitable", "none", "errors"]; // in the filter's order
   // The table's height is held under this many pixels, however many rows it has: browsers
   // draw no taller box. Past it the scroll bar moves through the rows in proportion.
   const TallestBody = 8000000;
   const Overscan = 2; // blocks of the rows in view fetched around them
+  // The most rows the browser's print takes in one report: 10,000 take some 25 s to print to
+  // a PDF, 30,000 made the tab run out of memory.
+  const ReportRows = 10000;
 
   const caption = (text) => text.replace(/&(.)/, "$1"); // without the mnemonic's mark
   // The language's number format, made when first needed: made at once it would cost the
@@ -21,23 +25,42 @@
   const number = { format: (value) => (numberFormat ??= new Intl.NumberFormat()).format(value) };
 
   // --- the worker ----------------------------------------------------------------------
+  // Each request is kept by its id until its answer comes, and the answer is taken for what
+  // the request was about: the file it was asked of, the rows shown at the time.
   let worker = null;
-  let tableTexts = null; // headers and filter captions, from the worker's "ready"
-  const waiting = []; // messages for the worker until it is ready
-  function send(message) {
-    if (tableTexts) worker.postMessage(message);
-    else waiting.push(message);
+  let tableTexts = null;   // headers and filter captions, from the worker's "ready"
+  const waiting = [];      // requests for the worker until it is ready
+  const asked = new Map(); // id -> the request, until its last answer
+  let lastId = 0;
+  const FinalAnswers = ["done", "failed", "rows", "valve", "export", "cells", "refused"];
+
+  // Sends a request of `type` with `fields` (about the file shown, unless an open); returns
+  // its id. `keep` is kept with it for its answer.
+  function send(type, fields, keep = {}) {
+    const request = {type, id: ++lastId, ...fields};
+    if (type !== "open") request.opened = state.opened;
+    Protocol.request(request);
+    asked.set(request.id, {...keep, type, opened: type === "open" ? request.id : state.opened});
+    if (tableTexts)
+      worker.postMessage(request);
+    else
+      waiting.push(request);
+    return request.id;
   }
+
+  // Which valves are shown, as a request names them.
+  const shown = () => ({filter: view.filter, search: view.search, sort: {...view.sort}});
+
   function startWorker() {
     if (worker) return true;
     try {
-      worker = startIndexWorker();
+      worker = Orvane.page.startIndexWorker();
     } catch (error) {
       worker = null;
       say(words.indexCannotBeChecked.trim() + words.cannotBeCheckedBecause + error.message);
       return false;
     }
-    worker.addEventListener("message", (event) => answer(event.data));
+    worker.addEventListener("message", (event) => answer(Protocol.answer(event.data)));
     worker.addEventListener("error", (event) => {
       event.preventDefault();
       endReading("");
@@ -51,15 +74,38 @@
 
   // --- what is shown -------------------------------------------------------------------
   const state = {
-    file: null, usable: false, reading: false, readEnd: "",
+    file: null,
+    usable: false,
+    reading: false,
+    readEnd: "",
     opened: 0, // the id of the last "open": answers about earlier files are let go
-    valves: 0, suitable: 0, none: 0, errors: 0, note: "", rowWord: "", headerLine: 0,
+    valves: 0,
+    suitable: 0,
+    none: 0,
+    errors: 0,
+    note: "",
+    rowWord: "",
+    headerLine: 0,
   };
   const view = {
-    filter: "all", search: "", total: 0, first: 0, rows: [], active: -1,
-    nextId: 1, applied: 0, asked: new Map(), scheduled: false,
+    filter: "all",
+    search: "",
+    total: 0,
+    first: 0,
+    rows: [],
+    active: -1,
+    sort: {column: 0, descending: false}, // by line: the index's own order
+    applied: 0,
+    scheduled: false,
   };
   let rowHeight = 0;
+  // Every row's height, as the style gives it for the table's width (a card's on a narrow one).
+  function measureRows() {
+    const given = getComputedStyle($("IndexTable")).getPropertyValue("--row-height").trim();
+    const rem = parseFloat(getComputedStyle(document.documentElement).fontSize) || 16;
+    const height = given.endsWith("rem") ? parseFloat(given) * rem : parseFloat(given);
+    if (height > 0) rowHeight = height;
+  }
 
   function say(text) {
     $("IndexMessage").textContent = text;
@@ -70,13 +116,14 @@
     const parts = [];
     if (state.usable) {
       let counts = number.format(state.valves) + (state.valves === 1 ? words.valve : words.valves) +
-        words.afterValves + number.format(state.suitable) + words.afterSuitable +
-        number.format(state.none) + words.afterNoneFound + number.format(state.errors) +
-        words.afterErrors;
+                   words.afterValves + number.format(state.suitable) + words.afterSuitable +
+                   number.format(state.none) + words.afterNoneFound + number.format(state.errors) +
+                   words.afterErrors;
       if (state.reading) counts += words.soFar;
       parts.push(counts + ".");
       // What the reader said, as the window says it.
-      let reader = state.note || (state.rowWord ? words.headerOn + state.rowWord + " " + state.headerLine : "");
+      let reader = state.note ||
+                   (state.rowWord ? words.headerOn + state.rowWord + " " + state.headerLine : "");
       if (reader) parts.push(reader[0].toUpperCase() + reader.slice(1) + ".");
     }
     if (state.readEnd) parts.push(state.readEnd);
@@ -89,7 +136,8 @@
     if (!tableTexts) return;
     const counts = [state.valves, state.suitable, state.none, state.errors];
     Array.from($("IndexFilter").options).forEach((option, i) => {
-      option.textContent = tableTexts.filters[i] + words.countOpen + number.format(counts[i]) + words.countClose;
+      option.textContent =
+          tableTexts.filters[i] + words.countOpen + number.format(counts[i]) + words.countClose;
     });
   }
 
@@ -110,60 +158,79 @@
   }
 
   function answer(message) {
+    if (message.type === "ready") {
+      tableTexts = Object.assign({headers: [], filters: []}, message.texts);
+      fillTableTexts();
+      for (const waited of waiting.splice(0)) worker.postMessage(waited);
+      return;
+    }
+    const request = asked.get(message.id);
+    if (!request || !Protocol.answers(message, request.type))
+      throw new Error("index worker: a " + message.type + " answer to no request of it");
+    if (FinalAnswers.includes(message.type)) asked.delete(message.id);
+    // An export is saved under the name of the file it was asked of, whichever is shown now.
+    if (request.type === "export") {
+      if (message.type === "export")
+        download(message.blob, request.name);
+      else
+        say(words.exportFailed + request.name + words.exportFailedBecause + message.message);
+      return;
+    }
+    if (request.opened !== state.opened) return; // about a file chosen before this one
     switch (message.type) {
-      case "ready":
-        tableTexts = Object.assign({ headers: [], filters: [] }, message.texts);
-        fillTableTexts();
-        for (const waited of waiting.splice(0)) worker.postMessage(waited);
-        break;
-      case "progress":
-        if (!state.reading || message.opened !== state.opened) break; // before a cancel or a new file
-        state.usable = true;
-        takeCounts(message);
-        state.rowWord = message.rowWord || state.rowWord;
-        state.headerLine = message.headerLine || state.headerLine;
-        if (message.size > 0) $("IndexProgress").value = Math.round(1000 * message.bytesRead / message.size);
-        else $("IndexProgress").removeAttribute("value");
-        showCounts();
-        wantRows();
-        break;
-      case "done":
-        if (message.opened !== state.opened) break; // about a file chosen before this one
-        state.usable = true;
-        takeCounts(message);
-        endReading(message.cancelled
-          ? words.cancelledAfterLine + message.lastLine + words.restNotRead
-          : message.readError ? words.readingStopped + message.readError + words.valvesAboveRead : "");
-        showCounts();
-        $("IndexStatus").textContent = summaryText(); // heard once the index is read
-        setReading("done");
-        wantRows();
-        break;
-      case "failed":
-        if (message.opened !== state.opened) break;
-        state.usable = false;
-        endReading(words.cannotBeChecked + message.message);
-        showCounts();
-        say(words.indexCannotBeChecked + state.file + words.cannotBeCheckedBecause + message.message);
-        setReading("failed");
-        view.total = 0;
-        view.rows = [];
-        drawRows();
-        break;
-      case "rows":
-        takeRows(message);
-        break;
-      case "valve":
-        enterValve(message.values);
-        break;
-      case "export":
-        download(message.blob, exportName(message.format));
-        break;
-      case "exportFailed":
-        say(words.exportFailed + exportName(message.format || "csv") + words.exportFailedBecause + message.message);
-        break;
+    case "progress":
+      if (!state.reading) break; // after a cancel
+      state.usable = true;
+      takeCounts(message);
+      state.rowWord = message.rowWord || state.rowWord;
+      state.headerLine = message.headerLine || state.headerLine;
+      if (message.size > 0)
+        $("IndexProgress").value = Math.round(1000 * message.bytesRead / message.size);
+      else
+        $("IndexProgress").removeAttribute("value");
+      showCounts();
+      wantRows();
+      break;
+    case "done":
+      state.usable = true;
+      takeCounts(message);
+      endReading(message.cancelled ? words.cancelledAfterLine + message.lastLine + words.restNotRead
+                 : message.readError
+                     ? words.readingStopped + message.readError + words.valvesAboveRead
+                     : "");
+      showCounts();
+      $("IndexStatus").textContent = summaryText(); // heard once the index is read
+      setReading("done");
+      wantRows();
+      break;
+    case "failed":
+      state.usable = false;
+      endReading(words.cannotBeChecked + message.message);
+      showCounts();
+      say(words.indexCannotBeChecked + state.file + words.cannotBeCheckedBecause + message.message);
+      setReading("failed");
+      view.total = 0;
+      view.rows = [];
+      drawRows();
+      break;
+    case "rows":
+      takeRows(message, request);
+      break;
+    case "valve":
+      if (sameShown(request)) enterValve(message.values);
+      break;
+    case "cells":
+      request.then(message.rows);
+      break;
+    case "refused":
+      if (state.usable) say(message.message); // a request about a file that failed: nothing more
+      break;
     }
   }
+
+  const sameShown = (request) => request.filter === view.filter && request.search === view.search &&
+                                 request.sort.column === view.sort.column &&
+                                 request.sort.descending === view.sort.descending;
 
   // --- choosing a file -----------------------------------------------------------------
   function openFile(file) {
@@ -173,9 +240,20 @@
       setReading("failed");
       return;
     }
-    Object.assign(state, { file: file.name, usable: false, reading: true, readEnd: "",
-                           valves: 0, suitable: 0, none: 0, errors: 0, note: "", rowWord: "", headerLine: 0 });
-    Object.assign(view, { total: 0, first: 0, rows: [], active: -1 });
+    Object.assign(state, {
+      file: file.name,
+      usable: false,
+      reading: true,
+      readEnd: "",
+      valves: 0,
+      suitable: 0,
+      none: 0,
+      errors: 0,
+      note: "",
+      rowWord: "",
+      headerLine: 0
+    });
+    Object.assign(view, {total: 0, first: 0, rows: [], active: -1});
     say("");
     $("IndexStatus").textContent = "";
     $("IndexFile").textContent = words.filePrefix + file.name;
@@ -186,8 +264,7 @@
     $("IndexTable").scrollTop = 0;
     showCounts();
     drawRows();
-    state.opened += 1;
-    send({ type: "open", id: state.opened, file, encoding: "detect", sheet: "" });
+    state.opened = send("open", {file, encoding: "detect", sheet: ""});
   }
 
   function chooseFile() {
@@ -198,23 +275,31 @@
     const panel = $("IndexWindow");
     if (panel.hidden) {
       panel.hidden = false;
-      panel.scrollIntoView({ block: "nearest" });
+      panel.scrollIntoView({block: "nearest"});
     }
-    if (!rowHeight) rowHeight = $("IndexHeaderRow").getBoundingClientRect().height || 32;
+    measureRows();
   }
 
   // --- the table -----------------------------------------------------------------------
+  // Each header is a button that sorts by its column, up, then down when pressed again, as the
+  // window's header does.
   function fillTableTexts() {
-    $("IndexHeaderRow").replaceChildren(...tableTexts.headers.map((text) => {
+    $("IndexHeaderRow").replaceChildren(...tableTexts.headers.map((text, column) => {
       const cell = document.createElement("div");
       cell.setAttribute("role", "columnheader");
       cell.className = "index-cell";
-      cell.textContent = text;
+      const button = document.createElement("button");
+      button.type = "button";
+      button.className = "index-sort";
+      button.textContent = text;
+      button.addEventListener("click", () => sortBy(column));
+      cell.append(button);
       return cell;
     }));
+    showSort();
     $("IndexFilter").replaceChildren(...tableTexts.filters.map((text, i) => {
       const option = document.createElement("option");
-      option.value = FilterKeys[i];
+      option.value = Protocol.FilterNames[i];
       option.textContent = text;
       return option;
     }));
@@ -232,11 +317,26 @@
     const top = table.scrollTop;
     if (full <= TallestBody) {
       const first = Math.floor(top / rowHeight);
-      return { first, offset: first * rowHeight, count: Math.ceil(inView / rowHeight) + 1, whole, body, inView };
+      return {
+        first,
+        offset: first * rowHeight,
+        count: Math.ceil(inView / rowHeight) + 1,
+        whole,
+        body,
+        inView
+      };
     }
     const last = Math.max(0, view.total - whole); // the first row once scrolled to the end
     const first = Math.min(last, Math.round(top / Math.max(1, body - inView) * last));
-    return { first, offset: top, count: Math.ceil(inView / rowHeight) + 1, whole, body, inView, last };
+    return {
+      first,
+      offset: top,
+      count: Math.ceil(inView / rowHeight) + 1,
+      whole,
+      body,
+      inView,
+      last
+    };
   }
 
   function wantRows() {
@@ -250,17 +350,15 @@
 
   function askRows() {
     if (!worker || !state.file || !rowHeight) return;
-    const { first, count } = geometry();
+    const {first, count} = geometry();
     const from = Math.max(0, first - Overscan * count);
-    const id = view.nextId++;
-    view.asked.set(id, { filter: view.filter, search: view.search });
-    send({ type: "view", filter: view.filter, search: view.search, first: from, count: count * (2 * Overscan + 1), id });
+    const asking = shown();
+    send("view", {...asking, first: from, count: count * (2 * Overscan + 1)}, asking);
   }
 
-  function takeRows(message) {
-    const asked = view.asked.get(message.id);
-    view.asked.delete(message.id);
-    if (!asked || asked.filter !== view.filter || asked.search !== view.search || message.id < view.applied) return;
+  // Rows asked for what is shown still, and no older than those drawn.
+  function takeRows(message, request) {
+    if (!sameShown(request) || message.id < view.applied) return;
     view.applied = message.id;
     view.total = message.total;
     view.first = message.first;
@@ -282,7 +380,10 @@
       const cell = document.createElement("div");
       cell.setAttribute("role", "gridcell");
       cell.className = "index-cell";
-      cell.textContent = text;
+      cell.dataset.header = tableTexts.headers[element.childElementCount] ?? "";
+      const content = document.createElement("span");
+      content.textContent = text;
+      cell.append(content);
       if (text.length > 24) cell.title = text; // a long message, whole
       element.append(cell);
     }
@@ -294,6 +395,7 @@
     const body = $("IndexBody");
     table.setAttribute("aria-rowcount", String(view.total + 1));
     if (!rowHeight) return;
+    measureRows(); // the table's width may have made its rows cards, or rows again
     const at = geometry();
     body.style.height = at.body + "px";
     // The rows drawn already stay the same elements (a double click's two clicks land on one);
@@ -314,12 +416,16 @@
     for (const gone of drawn.values()) gone.remove();
     let next = body.firstElementChild;
     for (const element of shown) {
-      if (element === next) next = next.nextElementSibling;
-      else body.insertBefore(element, next);
+      if (element === next)
+        next = next.nextElementSibling;
+      else
+        body.insertBefore(element, next);
     }
     const active = view.active >= 0 && $("IndexRow" + view.active);
-    if (active) table.setAttribute("aria-activedescendant", active.id);
-    else table.removeAttribute("aria-activedescendant");
+    if (active)
+      table.setAttribute("aria-activedescendant", active.id);
+    else
+      table.removeAttribute("aria-activedescendant");
     const needed = Math.min(view.total, at.first + at.count);
     if (view.first > at.first || view.first + view.rows.length < needed) wantRows();
   }
@@ -333,36 +439,46 @@
     const at = geometry();
     if (row < at.first || row >= at.first + Math.max(1, at.whole)) {
       const first = row < at.first ? row : row - Math.max(1, at.whole) + 1;
-      table.scrollTop = at.last === undefined ? first * rowHeight
-        : Math.ceil(first / Math.max(1, at.last) * (at.body - at.inView));
+      table.scrollTop = at.last === undefined
+                            ? first * rowHeight
+                            : Math.ceil(first / Math.max(1, at.last) * (at.body - at.inView));
     }
     drawRows();
   }
 
   function chooseRow(row) {
     if (row < 0 || row >= view.total) return;
-    send({ type: "valve", filter: view.filter, search: view.search, row, id: view.nextId++ });
+    const asking = shown();
+    send("valve", {...asking, row}, asking);
   }
 
   // The valve into the Digital Output page, shown; that page checks the values and searches.
   function enterValve(values) {
-    if (!values || values.every((value) => value === "")) return; // a row that could not be read: nothing to enter
+    if (!values || values.every((value) => value === ""))
+      return; // a row that could not be read: nothing to enter
     $("Tab3").click();
-    $("TabSheet3").dispatchEvent(new CustomEvent("entervalues", { detail: values }));
+    $("TabSheet3").dispatchEvent(new CustomEvent("entervalues", {detail: values}));
   }
 
   function tableKeyDown(event) {
-    if (event.altKey) return;
+    if (event.altKey || event.target.closest(".index-head")) return; // a header's own keys
     const page = Math.max(1, geometry().whole - 1);
-    const moves = { ArrowDown: view.active + 1, ArrowUp: view.active - 1, PageDown: view.active + page,
-                    PageUp: view.active - page, Home: 0, End: view.total - 1 };
+    const moves = {
+      ArrowDown: view.active + 1,
+      ArrowUp: view.active - 1,
+      PageDown: view.active + page,
+      PageUp: view.active - page,
+      Home: 0,
+      End: view.total - 1
+    };
     if (event.key in moves) {
       event.preventDefault();
       activate(moves[event.key]);
     } else if (event.key === "Enter") {
       event.preventDefault();
       chooseRow(view.active);
-    } else if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "c" && view.active >= 0) {
+    } else if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "c" &&
+               view.active >= 0) {
       event.preventDefault();
       copyActiveRow();
     }
@@ -373,7 +489,7 @@
   function copyActiveRow() {
     const cells = view.rows[view.active - view.first];
     if (!cells || !tableTexts) return;
-    writeClipboard(tabSeparated(tableTexts.headers, [cells]));
+    Orvane.page.writeClipboard(Orvane.page.tabSeparated(tableTexts.headers, [cells]));
   }
 
   function rowAt(event) {
@@ -385,7 +501,28 @@
   function refilter() {
     view.filter = $("IndexFilter").value || "all";
     view.search = $("IndexTagSearch").value;
-    Object.assign(view, { total: 0, first: 0, rows: [], active: -1 });
+    reshow();
+  }
+
+  function sortBy(column) {
+    const again = view.sort.column === column;
+    view.sort = {column, descending: again && !view.sort.descending};
+    showSort();
+    reshow();
+  }
+
+  function showSort() {
+    Array.from($("IndexHeaderRow").children).forEach((cell, column) => {
+      if (column === view.sort.column)
+        cell.setAttribute("aria-sort", view.sort.descending ? "descending" : "ascending");
+      else
+        cell.removeAttribute("aria-sort");
+    });
+  }
+
+  // The rows shown anew, from the first.
+  function reshow() {
+    Object.assign(view, {total: 0, first: 0, rows: [], active: -1});
     $("IndexTable").scrollTop = 0;
     drawRows();
     wantRows();
@@ -397,10 +534,78 @@
     return base + words[format].suffix;
   }
 
+  // Every row shown, in its order: to the clipboard under the header row, as the window's Copy
+  // all rows puts them.
+  function copyAllRows() {
+    if (!worker || !state.file || !tableTexts) return;
+    send("cells", shown(), {
+      then: (rows) => {
+        Orvane.page.writeClipboard(Orvane.page.tabSeparated(tableTexts.headers, rows));
+        $("IndexStatus").textContent =
+            rows.length === 1 ? "Copied 1 row." : "Copied " + number.format(rows.length) + " rows.";
+      },
+    });
+  }
+
+  // The report as the window writes it (program and version, the date, the file, its counts,
+  // then every row shown under the header row), as a page made for the browser's print, which
+  // saves it as a PDF. Named as the window names the report ("plant-drivers"), the browser
+  // offering that name for the file.
+  function printReport() {
+    if (!worker || !state.file || !tableTexts) return;
+    if (view.total > ReportRows) {
+      say("The report in the browser holds at most " + number.format(ReportRows) + " rows; " +
+          number.format(view.total) +
+          " are shown: filter or search to fewer, or export them as CSV or .xlsx.");
+      return;
+    }
+    say("");
+    const name = exportName("pdf").replace(/\.pdf$/, "");
+    const summary = summaryText();
+    const file = state.file;
+    send("cells", shown(), {then: (rows) => showReport(name, file, summary, rows)});
+  }
+
+  function showReport(name, file, summary, rows) {
+    const element = (tag, text) => {
+      const made = document.createElement(tag);
+      if (text !== undefined) made.textContent = text;
+      return made;
+    };
+    const made = new Date();
+    const local = new Date(made.getTime() - made.getTimezoneOffset() * 60000);
+    const paragraphs = [
+      Orvane.page.program + words.reportVersion + words.version + ", " +
+          local.toISOString().slice(0, 19),
+      words.reportFile + file, summary
+    ];
+    const head = element("tr");
+    for (const text of tableTexts.headers) head.append(element("th", text));
+    const body = element("tbody");
+    for (const cells of rows) {
+      const row = element("tr");
+      for (const text of cells) row.append(element("td", text));
+      body.append(row);
+    }
+    const table = element("table");
+    table.append(element("thead"), body);
+    table.tHead.append(head);
+    $("IndexReport")
+        .replaceChildren(element("h1", words.reportTitle + file),
+                         ...paragraphs.map((text) => element("p", text)), table);
+    const title = document.title;
+    document.title = name; // what the browser offers as the PDF's name
+    window.addEventListener("afterprint", () => {
+      document.title = title;
+      $("IndexReport").replaceChildren();
+    }, {once: true});
+    window.print();
+  }
+
   function exportShown(format) {
     if (!worker || !state.file) return;
     say("");
-    send({ type: "export", format, filter: view.filter, search: view.search, id: view.nextId++ });
+    send("export", {...shown(), format}, {name: exportName(format)});
   }
 
   function download(blob, name) {
@@ -431,6 +636,8 @@
     $("IndexOpen").textContent = caption(words.open);
     $("IndexExportCsv").textContent = caption(words.exportCsv);
     $("IndexExportXlsx").textContent = caption(words.exportXlsx);
+    $("IndexPdf").textContent = caption(words.pdfReport);
+    $("IndexCopyAll").textContent = caption(words.copyAll);
     $("IndexClose").textContent = caption(words.close);
   }
 
@@ -444,13 +651,15 @@
     $("CheckIndex").addEventListener("click", chooseFile);
     $("IndexOpen").addEventListener("click", chooseFile);
     document.addEventListener("keydown", (event) => {
-      if ((event.ctrlKey || event.metaKey) && !event.altKey && !event.shiftKey && event.key.toLowerCase() === "o") {
+      if ((event.ctrlKey || event.metaKey) && !event.altKey && !event.shiftKey &&
+          event.key.toLowerCase() === "o") {
         event.preventDefault();
         chooseFile();
       }
     });
     // A file dropped anywhere on the page is checked, never opened in the tab's place.
-    const carriesFiles = (event) => event.dataTransfer && Array.from(event.dataTransfer.types).includes("Files");
+    const carriesFiles = (event) =>
+        event.dataTransfer && Array.from(event.dataTransfer.types).includes("Files");
     document.addEventListener("dragover", (event) => {
       if (!carriesFiles(event)) return;
       event.preventDefault();
@@ -461,7 +670,7 @@
       event.preventDefault();
       openFile(event.dataTransfer.files[0]);
     });
-    $("IndexCancel").addEventListener("click", () => send({ type: "cancel" }));
+    $("IndexCancel").addEventListener("click", () => send("cancel", {}));
     $("IndexClose").addEventListener("click", () => {
       $("IndexWindow").hidden = true;
       $("CheckIndex").focus();
@@ -470,8 +679,10 @@
     $("IndexTagSearch").addEventListener("input", refilter);
     $("IndexExportCsv").addEventListener("click", () => exportShown("csv"));
     $("IndexExportXlsx").addEventListener("click", () => exportShown("xlsx"));
+    $("IndexPdf").addEventListener("click", printReport);
+    $("IndexCopyAll").addEventListener("click", copyAllRows);
     const table = $("IndexTable");
-    table.addEventListener("scroll", drawRows, { passive: true });
+    table.addEventListener("scroll", drawRows, {passive: true});
     table.addEventListener("keydown", tableKeyDown);
     table.addEventListener("click", (event) => {
       const row = rowAt(event);
@@ -481,7 +692,9 @@
     table.addEventListener("mousedown", (event) => {
       if (event.detail > 1) event.preventDefault(); // a double click chooses, it selects no text
     });
-    new ResizeObserver(() => { if (!$("IndexWindow").hidden) drawRows(); }).observe(table);
+    new ResizeObserver(() => {
+      if (!$("IndexWindow").hidden) drawRows();
+    }).observe(table);
   }
 
   // Once the Digital Output page runs: the index needs its module.
@@ -490,12 +703,8 @@
     bind();
     $("IndexBar").hidden = false;
   }
-  if (document.documentElement.dataset.ready === "true") start();
-  else {
-    new MutationObserver((changes, observer) => {
-      if (document.documentElement.dataset.ready !== "true") return;
-      observer.disconnect();
-      start();
-    }).observe(document.documentElement, { attributes: true, attributeFilter: ["data-ready"] });
-  }
+  if (Orvane.page)
+    start();
+  else
+    document.addEventListener("orvanepage", start, {once: true});
 })();

@@ -2,7 +2,10 @@
 // (createSelector, compiled from the desktop program's own code) and shows its answers.
 "use strict";
 
-(function () {
+(() => {
+  // The page's one global: Orvane.page, once the page runs (the index's table copies its
+  // rows as the results do, and starts its worker here).
+  const Orvane = (globalThis.Orvane ??= {});
   const $ = (id) => document.getElementById(id);
   const fields = Array.from(document.querySelectorAll("input[data-value]"));
 
@@ -16,7 +19,7 @@
   const boxes = [];
   let boxOpen = false;
   function showBox(box, afterClose) {
-    boxes.push({ box, afterClose });
+    boxes.push({box, afterClose});
     if (!boxOpen) showNextBox();
   }
   function showNextBox() {
@@ -31,9 +34,10 @@
     dialog.addEventListener("close", () => {
       boxOpen = false;
       if (next.afterClose) next.afterClose();
-      if (returnTo && returnTo.isConnected && typeof returnTo.focus === "function") returnTo.focus();
+      if (returnTo && returnTo.isConnected && typeof returnTo.focus === "function")
+        returnTo.focus();
       showNextBox();
-    }, { once: true });
+    }, {once: true});
     dialog.showModal();
     $("MessageOk").focus();
   }
@@ -123,7 +127,7 @@
     $("Footer").textContent = texts.program + " " + texts.version;
     fields.forEach((field, i) => {
       const words = texts.fields[i];
-      const caption = document.querySelector('label[for="' + field.id + '"]');
+      const caption = document.querySelector("label[for=\"" + field.id + "\"]");
       const unit = $(caption.id + "_Unit");
       caption.textContent = words.caption;
       unit.textContent = words.unit;
@@ -154,10 +158,12 @@
     if (!check.warn) return;
     ++pendingWarnings;
     // Shown once the focus has settled where the user moved it.
-    setTimeout(() => showBox({ kind: "warning", title: texts.warningTitle, text: texts.entryWarning }, () => {
-      field.value = "0";
-      --pendingWarnings;
-    }), 0);
+    setTimeout(() => showBox({kind: "warning", title: texts.warningTitle, text: texts.entryWarning},
+                             () => {
+                               field.value = "0";
+                               --pendingWarnings;
+                             }),
+               0);
   }
 
   function fieldBlur(event) {
@@ -182,10 +188,15 @@
   function setLink(state) {
     const link = $("Label_DO_Model_Link");
     $("LinkLine").dataset.state = state;
-    link.textContent = { empty: "", invitation: texts.linkInvitation,
-                         link: texts.linkTextBeforeModel + selectedModel }[state];
-    if (state === "empty") link.removeAttribute("href"); // nothing to click
-    else link.href = texts.siteBase + texts.dataSheetQuery + encodeURIComponent(selectedModel);
+    link.textContent = {
+      empty: "",
+      invitation: texts.linkInvitation,
+      link: texts.linkTextBeforeModel + selectedModel
+    }[state];
+    if (state === "empty")
+      link.removeAttribute("href"); // nothing to click
+    else
+      link.href = texts.siteBase + texts.dataSheetQuery + encodeURIComponent(selectedModel);
   }
 
   function StringGrid1SelectCell(index, focus) {
@@ -205,13 +216,15 @@
   }
 
   // The columns that hold figures, aligned right so that their digits line up.
-  const RESULT_FIGURES = [3, 4, 5]; // Max Power, Max Current, Resistance
-  const EXPLANATION_FIGURES = [3, 4, 5]; // delivered current, margin, largest cable
+  const RESULT_FIGURES = [3, 4, 5];               // Max Power, Max Current, Resistance
+  const EXPLANATION_FIGURES = [3, 4, 5];          // delivered current, margin, largest cable
   const ALL_MODELS_NAME = "All available models"; // the grid after "list all", to a screen reader
 
   // Each cell says its role itself: a table drawn as cards keeps its meaning for screen readers.
   function fillCell(cell, text, header, figures, column) {
-    cell.setAttribute("role", cell.tagName === "TH" ? "rowheader" : figures === RESULT_FIGURES ? "gridcell" : "cell");
+    cell.setAttribute("role", cell.tagName === "TH"        ? "rowheader"
+                              : figures === RESULT_FIGURES ? "gridcell"
+                                                           : "cell");
     cell.textContent = text;
     cell.dataset.header = header; // its column's name, where the table is drawn as cards
     if (figures.includes(column)) cell.classList.add("figure");
@@ -244,12 +257,23 @@
   // The keyboard moves the selection and copies the selected row, as on the desktop.
   function StringGrid1KeyDown(event) {
     const rows = $("ResultRows").rows.length;
-    const moves = { ArrowDown: selectedRow + 1, ArrowUp: selectedRow - 1, Home: 0, End: rows - 1,
-                    PageDown: selectedRow + 10, PageUp: selectedRow - 10 };
+    const moves = {
+      ArrowDown: selectedRow + 1,
+      ArrowUp: selectedRow - 1,
+      Home: 0,
+      End: rows - 1,
+      PageDown: selectedRow + 10,
+      PageUp: selectedRow - 10
+    };
     if (event.key in moves && rows > 0) {
       event.preventDefault();
-      StringGrid1SelectCell(Math.max(0, Math.min(rows - 1, selectedRow < 0 && event.key === "ArrowDown" ? 0 : moves[event.key])), true);
-    } else if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "c" && selectedRow >= 0) {
+      StringGrid1SelectCell(
+          Math.max(0,
+                   Math.min(rows - 1,
+                            selectedRow < 0 && event.key === "ArrowDown" ? 0 : moves[event.key])),
+          true);
+    } else if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "c" &&
+               selectedRow >= 0) {
       event.preventDefault();
       copyText(tabSeparated(texts.resultHeaders, [listed[selectedRow].cells]), 1);
     }
@@ -330,17 +354,19 @@
     $("TabSheet3").addEventListener("entervalues", enterValues);
   }
 
-  const shownUntilReady = ["PageTitle", "Values", "Actions", "Results", "MoreActions", "LinkLine", "Footer"];
+  const PageParts =
+      ["PageTitle", "Values", "Actions", "Results", "MoreActions", "LinkLine", "Footer"];
 
-  // The fields, usable at once: their words are the page's own.
+  // The fields, usable at once: their words are the page's own. The moments they are shown and
+  // drawn are marked for whoever measures them.
   function showPage() {
     fillTexts();
     bindHandlers();
     setLink("empty");
-    for (const id of shownUntilReady) $(id).hidden = false;
+    for (const id of PageParts) $(id).hidden = false;
     $("Loading").hidden = true;
-    performance.mark("orvane:fields"); // for bench/web-figures
-    afterNextFrame(() => performance.mark("orvane:fields-drawn"));
+    performance.mark("page ready");
+    afterNextFrame(() => performance.mark("page drawn"));
   }
 
   // Once the next frame is drawn (or, in a tab not shown, which draws none, a little later).
@@ -354,14 +380,16 @@
     setTimeout(once, 100);
   }
 
-  // The rule runs: what waited for it runs now.
+  // The rule runs: what waited for it runs now, and the scripts that build on this one are
+  // told.
   function start(module) {
     selector = module;
     for (const step of waitingForRule.splice(0)) step();
+    $("Loading").remove();
     $("TabSheet3").setAttribute("aria-busy", "false");
-    performance.mark("orvane:rule");
-    document.documentElement.dataset.readyMs = String(Math.round(performance.now()));
-    document.documentElement.dataset.ready = "true";
+    performance.mark("rule ready");
+    Orvane.page = {startIndexWorker, writeClipboard, tabSeparated, program: texts.program};
+    document.dispatchEvent(new Event("orvanepage"));
   }
 
   // --- the module ----------------------------------------------------------------------
@@ -398,7 +426,8 @@
         const compiled = event.data;
         createSelector({
           instantiateWasm(imports, receive) {
-            WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled), reject);
+            WebAssembly.instantiate(compiled, imports)
+                .then((instance) => receive(instance, compiled), reject);
             return {};
           },
         }).then((module) => {
@@ -419,24 +448,19 @@
       "(" + indexWorkerPrologue.toString() + ")();",
       $("IndexWorkerScript").textContent,
     ].join("\n");
-    const address = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
+    const address = URL.createObjectURL(new Blob([source], {type: "text/javascript"}));
     const worker = new Worker(address);
-    worker.addEventListener("message", () => URL.revokeObjectURL(address), { once: true });
+    worker.addEventListener("message", () => URL.revokeObjectURL(address), {once: true});
     worker.postMessage(compiledModule);
     return worker;
   }
-  window.startIndexWorker = startIndexWorker;
-  // The index's table copies its rows as the results do.
-  window.writeClipboard = writeClipboard;
-  window.tabSeparated = tabSeparated;
 
   // Where the module cannot run, the page goes back to its one line saying what it needs.
   function cannotRun() {
-    for (const id of shownUntilReady) $(id).hidden = true;
+    for (const id of PageParts) $(id).hidden = true;
     $("Loading").hidden = false;
     waitingForRule.length = 0;
     $("TabSheet3").setAttribute("aria-busy", "false");
-    document.documentElement.dataset.ready = "false";
   }
   if (typeof WebAssembly !== "object" || typeof DecompressionStream !== "function") {
     cannotRun();
@@ -454,7 +478,7 @@
     })
     .then(start, cannotRun);
   const parsed = document.readyState === "loading"
-    ? new Promise((resolve) => document.addEventListener("DOMContentLoaded", resolve, { once: true }))
+    ? new Promise((resolve) => document.addEventListener("DOMContentLoaded", resolve, {once: true}))
     : Promise.resolve();
   parsed.then(() => afterNextFrame(runModule));
 })();

@@ -5,13 +5,13 @@
 
 const BUILD = "@BUILD@";
 const STORE = "orvane-selector-@VERSION@";
-const FILES = @FILES@;
+const FILES = JSON.parse("@FILES@"); // the site's files, written in by web_app.py
 
 self.addEventListener("install", (event) => {
   event.waitUntil((async () => {
     const store = await caches.open(STORE);
     // From the server, not from the browser's own cache, which may hold the old version.
-    await store.addAll(FILES.map((file) => new Request(file, { cache: "reload" })));
+    await store.addAll(FILES.map((file) => new Request(file, {cache: "reload"})));
     await self.skipWaiting();
   })());
 });
@@ -30,12 +30,14 @@ self.addEventListener("fetch", (event) => {
   const request = event.request;
   const url = new URL(request.url);
   const scope = new URL(self.registration.scope);
-  if (request.method !== "GET" || url.origin !== scope.origin || !url.pathname.startsWith(scope.pathname))
+  if (request.method !== "GET" || url.origin !== scope.origin ||
+      !url.pathname.startsWith(scope.pathname))
     return;
-  const file = url.pathname === scope.pathname ? "index.html" : url.pathname.slice(scope.pathname.length);
+  const file =
+      url.pathname === scope.pathname ? "index.html" : url.pathname.slice(scope.pathname.length);
   if (!FILES.includes(file)) return;
   event.respondWith((async () => {
-    const stored = await caches.match(new URL(file, scope).href, { cacheName: STORE });
+    const stored = await caches.match(new URL(file, scope).href, {cacheName: STORE});
     return stored || fetch(request);
   })());
   if (file === "index.html") event.waitUntil(lookForNewerPage());
@@ -46,7 +48,7 @@ const buildOf = (page) => (/"build":"([0-9A-Za-z]+)"/.exec(page) || [])[1] || nu
 const pageAddress = () => new URL("index.html", self.registration.scope).href;
 
 async function storedBuild() {
-  const stored = await caches.match(pageAddress(), { cacheName: STORE });
+  const stored = await caches.match(pageAddress(), {cacheName: STORE});
   return (stored && buildOf(await stored.text())) || BUILD;
 }
 
@@ -56,7 +58,7 @@ async function storedBuild() {
 async function lookForNewerPage() {
   let response;
   try {
-    response = await fetch(pageAddress(), { cache: "no-cache" });
+    response = await fetch(pageAddress(), {cache: "no-cache"});
   } catch (_) {
     return; // offline: the stored page goes on
   }
@@ -64,11 +66,11 @@ async function lookForNewerPage() {
   const build = buildOf(await response.clone().text());
   if (!build || build === await storedBuild()) return;
   await (await caches.open(STORE)).put(pageAddress(), response);
-  for (const client of await self.clients.matchAll({ type: "window" })) client.postMessage({ build });
+  for (const client of await self.clients.matchAll({type: "window"})) client.postMessage({build});
 }
 
 // A page asks which build the store holds, to say when that is newer than the page itself.
 self.addEventListener("message", (event) => {
   if (event.data === "build?" && event.source)
-    event.waitUntil(storedBuild().then((build) => event.source.postMessage({ build })));
+    event.waitUntil(storedBuild().then((build) => event.source.postMessage({build})));
 });

@@ -61,7 +61,7 @@ def main(source_dir, pages_path, icon_path, site_dir):
         if worker.count(marker) != 1:
             sys.exit(f"web_app.py: service-worker.js must hold {marker} once")
     worker = (worker.replace("@BUILD@", build).replace("@VERSION@", digest.hexdigest()[:16])
-                    .replace("@FILES@", json.dumps(files)))
+                    .replace('"@FILES@"', json.dumps(json.dumps(files))))
     write(site / "service-worker.js", worker)
 
 

@@ -1,5 +1,7 @@
 #include "TableCopy.h"
 
+#include "WindowTexts.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -10,21 +12,29 @@
 
 namespace {
 
-QString cellText(QString text)
+QString text(std::string_view words)
 {
-    for (QChar& c : text)
-        if (c == u'\t' || c == u'\n' || c == u'\r')
-            c = u' ';
-    return text;
+    return QString::fromUtf8(words.data(), static_cast<qsizetype>(words.size()));
 }
 
 } // namespace
 
+QString TableCopy::tabSeparatedLine(QStringList cells)
+{
+    for (QString& cell : cells)
+        for (QChar& c : cell)
+            if (c == u'\t' || c == u'\n' || c == u'\r')
+                c = u' ';
+    QString line = cells.join(QLatin1Char('\t'));
+    line += QLatin1Char('\n');
+    return line;
+}
+
 TableCopy::TableCopy(QTableWidget* table)
     : QObject(table)
     , m_table(table)
-    , m_copy(new QAction(QStringLiteral("Copy"), table))
-    , m_copyAll(new QAction(QStringLiteral("Copy all rows"), table))
+    , m_copy(new QAction(text(shell::CopyCaption), table))
+    , m_copyAll(new QAction(text(shell::CopyAllCaption), table))
 {
     m_copy->setObjectName(QStringLiteral("CopyRows"));
     m_copy->setShortcut(QKeySequence::Copy);
@@ -69,10 +79,8 @@ QString TableCopy::tabSeparated(const QTableWidget& table, const QList<int>& row
     const auto line = [&](auto cell) {
         QStringList cells;
         for (int c = 0; c < table.columnCount(); ++c)
-            cells << cellText(cell(c));
-        QString joined = cells.join(QLatin1Char('\t'));
-        joined += QLatin1Char('\n');
-        return joined;
+            cells << cell(c);
+        return tabSeparatedLine(std::move(cells));
     };
     QString text = line([&](int c) {
         const QTableWidgetItem* header = table.horizontalHeaderItem(c);

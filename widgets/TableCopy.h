@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QStringList>
 
 class QAction;
 class QTableWidget;
@@ -22,8 +23,11 @@ public:
     // Whether the table holds rows worth copying (a grid may show an empty placeholder row).
     void setHasRows(bool hasRows);
 
-    // The header row, then the given rows: cells separated by tabs, each line ended by a
-    // newline. A tab or line break inside a cell becomes a blank.
+    // One row as the clipboard takes it: cells separated by tabs, the line ended by a newline.
+    // A tab or line break inside a cell becomes a blank. Every table of the program copies
+    // its rows this way.
+    [[nodiscard]] static QString tabSeparatedLine(QStringList cells);
+    // The header row, then the given rows, each a tabSeparatedLine.
     [[nodiscard]] static QString tabSeparated(const QTableWidget& table, const QList<int>& rows);
     // The rows holding a selected cell, ascending.
     [[nodiscard]] static QList<int> selectedRows(const QTableWidget& table);

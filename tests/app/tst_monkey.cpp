@@ -1,6 +1,7 @@
 // A monkey at the keyboard and mouse: the real window, headless, driven by a seeded,
 // reproducible stream of random keys, typed texts and clicks over every page, with every
-// message box answered. It passes when the program neither crashes nor hangs, and a search
+// message box answered. It passes when the program neither crashes nor hangs, no error escapes
+// a handler (the error net's box is the program's own fault, never the user's), and a search
 // with known values afterwards gives the known rows.
 
 #include "ApplicationSetup.h"
@@ -22,6 +23,26 @@
 #include <QUrl>
 
 #include <random>
+
+// The error net's messages: what escaped a handler is kept, then shown in the real box.
+class EscapedErrors : public Messages {
+public:
+    explicit EscapedErrors(Messages& shown)
+        : m_shown(shown)
+    {
+    }
+    void warning(const QString& text) override { m_shown.warning(text); }
+    void information(const QString& text) override { m_shown.information(text); }
+    void error(const QString& message) override
+    {
+        messages.append(message);
+        m_shown.error(message);
+    }
+    QStringList messages;
+
+private:
+    Messages& m_shown;
+};
 
 class TestMonkey : public QObject {
     Q_OBJECT
@@ -65,7 +86,8 @@ void TestMonkey::randomUseLeavesTheWindowWorking()
 
     RecordingBrowser browser;
     TForm1 form; // with real message boxes
-    ErrorNet::setMessages(&form.messages());
+    EscapedErrors escaped(form.messages());
+    ErrorNet::setMessages(&escaped);
     form.show();
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -146,6 +168,8 @@ void TestMonkey::randomUseLeavesTheWindowWorking()
     answer.stop();
     qInfo("%d boxes answered, %d data sheets opened, %lld ms", boxes, int(browser.opened.size()),
           clock.elapsed());
+    QVERIFY2(escaped.messages.isEmpty(), qPrintable(QStringLiteral("errors escaped a handler: ") +
+                                                    escaped.messages.join(QStringLiteral(" | "))));
 
     // The window still answers: a search with known values gives the known rows.
     if (QWidget* popup = QApplication::activePopupWidget())

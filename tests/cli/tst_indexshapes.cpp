@@ -5,6 +5,7 @@
 #include "ProgramRun.h"
 #include "SheetRows.h"
 #include "SheetXml.h"
+#include "WorkbookReadBack.h"
 #include "WorkbookReader.h"
 #include "WorkbookWriter.h"
 
@@ -325,18 +326,10 @@ void TestIndexShapes::workbookWritten()
     // Read back through the index's own reader: the CSV output's cells, the line a number.
     const ProgramRun csv = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")}, index);
     const QList<QByteArray> csvLines = csv.out.trimmed().split('\n');
-    auto container = instrumentindex::openZipFile(target.toStdString());
-    QVERIFY(std::holds_alternative<std::unique_ptr<instrumentindex::Container>>(container));
-    auto opened = instrumentindex::WorkbookReader::open(
-        std::move(std::get<std::unique_ptr<instrumentindex::Container>>(container)));
-    QVERIFY(std::holds_alternative<std::unique_ptr<instrumentindex::WorkbookReader>>(opened));
-    auto& reader = *std::get<std::unique_ptr<instrumentindex::WorkbookReader>>(opened);
-    instrumentindex::SheetRow row;
-    qsizetype r = 0;
-    while (reader.read(row)) {
-        QStringList cells;
-        for (const instrumentindex::Cell& cell : row.cells)
-            cells << QString::fromStdString(cell.text);
+    const SheetReadBack book = readBackSheet(target);
+    QCOMPARE(book.failure, std::string());
+    for (qsizetype r = 0; r < book.texts.size(); ++r) {
+        QStringList cells = book.texts[r];
         while (cells.size() < 5)
             cells << QString();
         const QMap<int, QStringList> expected =
@@ -344,14 +337,13 @@ void TestIndexShapes::workbookWritten()
         if (r == 0) {
             QCOMPARE(cells.join(u','), QString::fromUtf8(csvLines[0]));
         } else {
-            QCOMPARE(row.cells[0].type, instrumentindex::Cell::Type::Number);
-            QCOMPARE(row.cells[1].type, instrumentindex::Cell::Type::Text); // never a formula
+            QCOMPARE(book.types[r][0], instrumentindex::Cell::Type::Number);
+            QCOMPARE(book.types[r][1], instrumentindex::Cell::Type::Text); // never a formula
             QCOMPARE(cells, expected.first());
         }
-        ++r;
     }
-    QVERIFY(reader.error().empty());
-    QCOMPARE(r, 3);
+    QCOMPARE(book.error, std::string());
+    QCOMPARE(book.texts.size(), 3);
 }
 
 void TestIndexShapes::workbookRefusedOrFailed_data()

@@ -1,3 +1,4 @@
+#include "CaseTable.h"
 #include "DigitalOutputFixture.h"
 #include "DriverTable.h"
 #include "PageControl.h"
@@ -278,41 +279,28 @@ void TestDigitalOutput::listAllFillsEveryConfiguration()
     QCOMPARE(grid()->rowHeight(0), 16);
 }
 
-// a table of cases, one row a line (kept as written):
-// clang-format off
+// The cases are data, shared with the browser page's test: cases/search-outcomes.tsv.
 void TestDigitalOutput::searchOutcomes_data()
 {
     QTest::addColumn<QStringList>("values");
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<QStringList>("models"); // empty: the earlier results stay
 
-    const auto values = [](const char* ui, const char* ii, const char* pi, const char* coil,
-                           const char* cable, const char* minimum) {
-        return QStringList{QLatin1String(ui), QLatin1String(ii), QLatin1String(pi),
-                           QLatin1String(coil), QLatin1String(cable), QLatin1String(minimum)};
-    };
-    QTest::newRow("suitable rows")
-        << values("30", "200", "1500", "100", "20", "25") << QStringList()
-        << QStringList{QStringLiteral("KV506C"), QStringLiteral("KV528C"), QStringLiteral("KV537C"),
-                       QStringLiteral("KV537C")};
-    QStringList everyModel; // what list all shows, in table order
-    for (const selection::TTableEntry& row : selection::DriverTable)
-        everyModel.append(QString::fromUtf8(row.Model.data(), row.Model.size()));
-    QTest::newRow("every row") << values("30", "1000", "5000", "0", "0", "0") << QStringList()
-                               << everyModel;
-    QTest::newRow("value missing") << values("30", "200", "", "100", "20", "25")
-                                   << QStringList(QStringLiteral("warning: Please fill in all fields"))
-                                   << QStringList();
-    QTest::newRow("Ui too low")
-        << values("24,2", "200", "1500", "100", "20", "25")
-        << QStringList(QStringLiteral("warning: Safety Voltage Parameter (Ui) must be higher than 24,2V"))
-        << QStringList();
-    QTest::newRow("nothing suits")
-        << values("30", "10", "1500", "100", "20", "25")
-        << QStringList(QStringLiteral("information: No model corresponding to your parameters was found"))
-        << QStringList();
+    const cases::CaseTable table = cases::ReadCaseTable(SEARCH_OUTCOMES);
+    QVERIFY2(table.error.empty(), table.error.c_str());
+    for (const std::vector<std::string>& row : table.rows) {
+        QStringList values;
+        for (std::size_t v = 1; v <= 6; ++v)
+            values << QString::fromStdString(row[v]);
+        const QString outcome = QString::fromStdString(row[7]);
+        QStringList shown, models;
+        if (outcome.startsWith(QStringLiteral("rows ")))
+            models = outcome.mid(5).split(u' ');
+        else
+            shown << outcome;
+        QTest::newRow(row[0].c_str()) << values << shown << models;
+    }
 }
-// clang-format on
 
 void TestDigitalOutput::searchOutcomes()
 {

@@ -33,6 +33,43 @@ WEB_APP_FILES = ("manifest.webmanifest", "icon.svg", "service-worker.js")  # ask
 # axe-core, as scripts/install-deps installs it from web/tests/package-lock.json.
 AXE_PATH = pathlib.Path(__file__).resolve().parent / "node_modules" / "axe-core" / "axe.min.js"
 AXE = None
+# The Digital Output page's search cases, which the desktop's page is held to as well.
+SEARCH_OUTCOMES = pathlib.Path(__file__).resolve().parents[2] / "tests" / "pages" / "cases" / "search-outcomes.tsv"
+BOX_TITLES = {"warning": "Warning", "information": "Information", "error": "Orvane Isolator Selector"}
+
+
+def search_outcomes():
+    """The cases of SEARCH_OUTCOMES as (name, six value texts, outcome): tab-separated, "#"
+    comments, the first other line naming the columns; \\t, \\n, \\r and \\\\ escaped."""
+    escapes = {"t": "\t", "n": "\n", "r": "\r", "\\": "\\"}
+
+    def unescaped(field):
+        text, i = "", 0
+        while i < len(field):
+            if field[i] == "\\":
+                i += 1
+                if i == len(field) or field[i] not in escapes:
+                    raise ValueError(f"{SEARCH_OUTCOMES}: a backslash that escapes nothing in {field!r}")
+                text += escapes[field[i]]
+            else:
+                text += field[i]
+            i += 1
+        return text
+
+    lines = [line for line in SEARCH_OUTCOMES.read_text(encoding="utf-8").split("\n")
+             if line and not line.startswith("#")]
+    columns = lines[0].split("\t")
+    if columns != ["name", "ui", "ii", "pi", "coil", "cable", "minimum", "outcome"]:
+        raise ValueError(f"{SEARCH_OUTCOMES}: unexpected columns {columns}")
+    cases = []
+    for line in lines[1:]:
+        fields = [unescaped(f) for f in line.split("\t")]
+        if len(fields) != len(columns):
+            raise ValueError(f"{SEARCH_OUTCOMES}: {len(fields)} fields in {line!r}")
+        cases.append((fields[0], fields[1:7], fields[7]))
+    if not cases:
+        raise ValueError(f"{SEARCH_OUTCOMES} holds no cases")
+    return cases
 
 
 def chromium():
@@ -49,6 +86,19 @@ def record_policy_violations(driver):
         window.policyViolations = [];
         document.addEventListener('securitypolicyviolation',
             (e) => window.policyViolations.push(e.violatedDirective + ' refused ' + e.blockedURI));"""})
+
+
+def started(driver, timeout=30):
+    """Waits until the Digital Output page is no longer busy loading, as a screen reader hears
+    it: True when the page runs, False when it cannot and keeps its one line."""
+    WebDriverWait(driver, timeout).until(lambda d: d.execute_script(
+        "const page = document.getElementById('TabSheet3');"
+        "return page !== null && page.getAttribute('aria-busy') === 'false'"))
+    return driver.execute_script("return document.getElementById('Loading') === null")
+
+
+# When the page was ready, in milliseconds after navigation: the mark it sets then.
+READY_MS = "return Math.round(performance.getEntriesByName('page ready')[0].startTime)"
 
 
 def start_browser(profile):
@@ -119,8 +169,7 @@ class BrowserPage(unittest.TestCase):
         """Loads the page and waits until it is ready; its console must be clean from the start."""
         self.driver.get_log("browser")  # what earlier cases left
         self.driver.get(url or self.url)
-        WebDriverWait(self.driver, 30).until(
-            lambda d: d.execute_script("return document.documentElement.dataset.ready") == "true")
+        self.assertTrue(started(self.driver))
         self.assertNoConsoleErrors()
         self.by_id("Tab3").click()  # the Digital Output page
 
@@ -135,6 +184,12 @@ class BrowserPage(unittest.TestCase):
             field = self.by_id(id)
             self.driver.execute_script("arguments[0].value = ''", field)
             field.send_keys(value)
+
+    def set_values(self, values):
+        """The fields' texts as they stand, as a program sets them: no field is entered or
+        left, so the entry check does not run."""
+        for id, value in zip(FIELDS, values):
+            self.driver.execute_script("arguments[0].value = arguments[1]", self.by_id(id), value)
 
     def box(self):
         """The open box as (title, text), or None."""
@@ -289,24 +344,21 @@ class BrowserPage(unittest.TestCase):
         self.by_id("DO_Find").click()
         self.assertEqual(self.box(), ["Warning", "Please fill in all fields"])
         self.close_box()
-        cases = [
-            (["24,2", "200", "1500", "100", "20", "20"],
-             ["Warning", "Safety Voltage Parameter (Ui) must be higher than 24,2V"]),
-            (["30", "200", "1500", "100", "20", "500"],
-             ["Information", "No model corresponding to your parameters was found"]),
-            (["30", "$1F", "1500", "100", "20", "20"],
-             ["Orvane Isolator Selector", "'$1F' is not a valid floating point value."]),
-            (["30", "1000", "5000", "10", "-346", "0"],
-             ["Orvane Isolator Selector", "Floating point division by zero."]),
-        ]
-        for values, said in cases:
-            with self.subTest(said=said[1]):
-                self.type_values(values)
+        # The search's cases, the desktop's too.
+        for name, values, outcome in search_outcomes():
+            with self.subTest(name):
+                self.set_values(values)
+                before = self.column(0)
                 self.by_id("DO_Find").click()
-                self.assertEqual(self.box(), said)
+                if outcome.startswith("rows "):
+                    self.assertIsNone(self.box())
+                    self.assertEqual(self.column(0), outcome[len("rows "):].split(" "))
+                    continue
+                kind, text = outcome.split(": ", 1)
+                self.assertEqual(self.box(), [BOX_TITLES[kind], text])
                 self.close_box()
                 self.assertEqual(self.focused(), "DO_Find")  # the focus comes back
-                self.assertEqual(self.column(0), [])  # the list stays as it was: empty
+                self.assertEqual(self.column(0), before)  # the list stays as it was
 
     def test_enter_searches_after_the_check(self):
         self.open()
@@ -461,8 +513,7 @@ class BrowserPage(unittest.TestCase):
         finally:
             self.driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": False})
         self.driver.get(self.url.replace("/index.html", QuietHandler.NO_WASM + "index.html"))
-        WebDriverWait(self.driver, 10).until(
-            lambda d: d.execute_script("return document.documentElement.dataset.ready") == "false")
+        self.assertFalse(started(self.driver, 10))
         self.by_id("Tab3").click()  # the other pages need no WebAssembly
         self.assertEqual(self.visible_texts("#TabSheet3"), wanted)
         self.driver.get_log("browser")  # the refusal this case asked for
@@ -484,12 +535,11 @@ class BrowserPage(unittest.TestCase):
             self.type_values(TYPICAL_VALVE[:5] + ["22.5"])
             self.by_id("DO_Minimum_Current").send_keys(Keys.TAB)
             self.by_id("DO_Find").click()
-            self.assertNotEqual(self.driver.execute_script("return document.documentElement.dataset.ready"), "true")
+            self.assertEqual(self.by_id("TabSheet3").get_attribute("aria-busy"), "true")  # the rule is not there
             self.assertEqual(self.by_id("DO_Minimum_Current").get_attribute("value"), "22.5")  # not checked yet
             self.assertEqual(self.column(0), [])
             self.driver.execute_script("window.releaseModule()")
-            WebDriverWait(self.driver, 10).until(
-                lambda d: d.execute_script("return document.documentElement.dataset.ready") == "true")
+            self.assertTrue(started(self.driver, 10))
             self.assertEqual(self.by_id("DO_Minimum_Current").get_attribute("value"), "22,5")
             self.assertEqual(len(self.column(0)), 4)
         finally:
@@ -548,7 +598,7 @@ class BrowserPage(unittest.TestCase):
                 else:
                     self.assertEqual(asked, [url])
                 self.assertNoConsoleErrors()  # a refused script or style would be one
-                ready = int(self.driver.execute_script("return document.documentElement.dataset.readyMs"))
+                ready = self.driver.execute_script(READY_MS)
                 print(f"\nready {ready} ms after navigation ({url.split(':')[0]})", file=sys.stderr)
         if SCREENSHOT:
             self.open()

@@ -10,6 +10,7 @@ usage: index_page_test.py PATH/TO/index.html --cli PATH/TO/orvane-select --make-
 import base64
 import csv
 import io
+import os
 import pathlib
 import re
 import shutil
@@ -29,6 +30,7 @@ from selenium.webdriver.support.ui import WebDriverWait
 import browser_test
 
 PAGE = None
+SHOTS = None  # a folder for the screenshots it takes, from ORVANE_SCREENSHOTS
 CLI = None
 MAKE_INDEX = None
 FIXTURES = pathlib.Path(__file__).resolve().parents[2] / "tests" / "index" / "fixtures"
@@ -136,8 +138,7 @@ class IndexPage(unittest.TestCase):
     def open(self, url=None):
         self.driver.get_log("browser")
         self.driver.get(url or self.url)
-        WebDriverWait(self.driver, 30).until(
-            lambda d: d.execute_script("return document.documentElement.dataset.ready") == "true")
+        self.assertTrue(browser_test.started(self.driver, 30))
         self.assertNoConsoleErrors()
 
     def reading(self):
@@ -384,6 +385,109 @@ class IndexPage(unittest.TestCase):
         shown = list(csv.reader(io.StringIO(self.downloaded(folder, stem + "-drivers.csv").read_text(encoding="utf-8"), newline="")))
         self.assertEqual(shown, [batch.header] + [r for r in batch.rows if r[2] == "suitable"])
 
+    def test_an_export_keeps_the_name_of_the_file_exported(self):
+        """Another file chosen while a long export is written: the download is the first
+        file's rows under the first file's name."""
+        self.open()
+        folder = self.scratch / "exported-before-another"
+        folder.mkdir(exist_ok=True)
+        self.downloads(folder)
+        long = self.generated(300000)
+        self.choose(long, wait=False)
+        self.wait_read(timeout=240)
+        self.by_id("IndexExportCsv").click()
+        self.choose(FIXTURES / "index-utf8.csv", wait=False)
+        self.assertEqual(self.downloaded(folder, long.stem + "-drivers.csv").read_bytes(), self.batch(long).csv)
+        self.wait_read()
+        self.assertEqual(sorted(p.name for p in folder.iterdir()), [long.stem + "-drivers.csv"])
+
+    def test_a_valve_chosen_before_another_file_is_let_go(self):
+        """A valve chosen, then another file at once: the valve's answer comes about a file no
+        longer shown, and Digital Output takes nothing from it."""
+        self.open()
+        self.choose(FIXTURES / "index-utf8.csv")
+        self.wait_rows(self.batch(FIXTURES / "index-utf8.csv").rows)
+        other = FIXTURES / "index-windows-1252.csv"
+        self.js("""
+            const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
+            const carried = new DataTransfer();
+            carried.items.add(new File([bytes], arguments[1]));
+            document.querySelector('#IndexBody [role=row]').dispatchEvent(new MouseEvent('dblclick', {bubbles: true}));
+            const input = document.getElementById('IndexFileInput');
+            input.files = carried.files;
+            input.dispatchEvent(new Event('change'));""",
+                base64.b64encode(other.read_bytes()).decode(), other.name)
+        self.wait_read()
+        self.wait_rows(self.batch(other).rows)
+        self.assertEqual(self.digital_output(), (["", "", "", "", "20", ""], []))
+
+    def header_buttons(self):
+        return self.driver.find_elements(By.CSS_SELECTOR, "#IndexHeaderRow .index-sort")
+
+    def test_sorting_copy_all_rows_and_the_report(self):
+        """The headers sort as the window's do (up, then down; ties in the file's order), Copy
+        all rows copies every row shown in that order, and the report prints them."""
+        self.open()
+        self.driver.execute_cdp_cmd("Browser.grantPermissions", {
+            "origin": self.root.rstrip("/"), "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+        path = FIXTURES / "index-openpyxl.xlsx"
+        batch = self.batch(path)
+        self.choose(path)
+        self.wait_rows(batch.rows)
+        sort_state = lambda: self.js("return Array.from(document.querySelectorAll('#IndexHeaderRow [role=columnheader]'),"
+                                     " (c) => c.getAttribute('aria-sort'))")
+        self.assertEqual(sort_state(), ["ascending", None, None, None, None])
+        for column, descending in ((2, False), (2, True), (1, False), (4, False), (4, True)):
+            with self.subTest(column=column, descending=descending):
+                if not descending:
+                    self.header_buttons()[column].click()
+                else:
+                    self.header_buttons()[column].send_keys(Keys.ENTER)  # by keyboard too
+                wanted = sorted(batch.rows, key=lambda r: r[column].encode(), reverse=descending)
+                self.wait_rows(wanted)
+                self.assertEqual(sort_state()[column], "descending" if descending else "ascending")
+        self.set_filter("suitable")
+        shown = [r for r in wanted if r[2] == "suitable"]
+        self.wait_rows(shown)
+        self.by_id("IndexCopyAll").click()
+        header = "\t".join(["Line", "Tag", "Outcome", "Message", "Suitable configurations"]) + "\n"
+        text = lambda: self.driver.execute_async_script(
+            "const done = arguments[0]; navigator.clipboard.readText().then(done, (e) => done('failed: ' + e))")
+        copied = header + "".join("\t".join(r) + "\n" for r in shown)
+        WebDriverWait(self.driver, 10).until(lambda d: text() == copied)
+        self.assertEqual(self.js("return document.getElementById('IndexStatus').textContent"),
+                         f"Copied {len(shown)} rows.")
+        # The report: the browser's print of a page made for it, named after the index.
+        self.js("window.printed = []; window.print = () => printed.push(document.title)")
+        self.by_id("IndexPdf").click()
+        WebDriverWait(self.driver, 10).until(lambda d: self.js("return printed.length") == 1)
+        self.assertEqual(self.js("return printed"), [path.stem + "-drivers"])
+        pdf = base64.b64decode(self.driver.execute_cdp_cmd("Page.printToPDF", {})["data"])
+        printed = subprocess.run(["pdftotext", "-layout", "-", "-"], input=pdf, capture_output=True,
+                                 check=True).stdout.decode()
+        lines = [re.sub(r"\s+", " ", line).strip() for line in printed.splitlines() if line.strip()]
+        self.assertEqual(lines[0], "Instrument index check: " + path.name)
+        self.assertRegex(lines[1], r"^Orvane Isolator Selector version [\d.]+, \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d$")
+        self.assertEqual(lines[2], "Instrument index: " + path.name)
+        self.assertEqual(lines[3], summary(batch))
+        tags = [re.match(r"^(\d+) (\S+)", line) for line in lines[5:]]
+        self.assertEqual([(m.group(1), m.group(2)) for m in tags if m], [(r[0], r[1]) for r in shown])
+        self.assertNotIn("Digital Output", printed)  # the report alone
+
+    def test_a_report_too_long_to_print_is_refused_with_the_reason(self):
+        self.open()
+        self.choose(self.generated(10001))
+        self.js("window.printed = 0; window.print = () => ++printed")
+        self.by_id("IndexPdf").click()
+        self.assertEqual(self.by_id("IndexMessage").text,
+                         "The report in the browser holds at most 10,000 rows; 10,001 are shown: filter or "
+                         "search to fewer, or export them as CSV or .xlsx.")
+        self.set_filter("suitable")
+        WebDriverWait(self.driver, 10).until(lambda d: self.row_count() < 10000)
+        self.by_id("IndexPdf").click()
+        WebDriverWait(self.driver, 30).until(lambda d: self.js("return printed") == 1)
+        self.assertFalse(self.by_id("IndexMessage").is_displayed())
+
     def test_a_long_index_is_drawn_a_screenful_at_a_time(self):
         self.open()
         valves = 300000  # taller than a browser draws a box: the scroll bar goes by proportion
@@ -478,7 +582,8 @@ class IndexPage(unittest.TestCase):
 
     def test_no_serious_accessibility_finding_and_it_fits(self):
         path = FIXTURES / "index-openpyxl.xlsx"
-        for scheme, size in (("light", (1280, 900)), ("dark", (1280, 900)), ("light", (360, 780))):
+        for scheme, size in (("light", (1280, 900)), ("dark", (1280, 900)), ("light", (768, 900)),
+                             ("light", (360, 780))):
             self.driver.set_window_size(*size)
             self.set_scheme(scheme)
             try:
@@ -486,13 +591,38 @@ class IndexPage(unittest.TestCase):
                     self.open()
                     self.by_id("Tab3").click()
                     self.choose(path)
-                    self.wait_rows(self.batch(path).rows)
+                    rows = self.batch(path).rows
+                    if size[0] == 360:  # cards: the first few in view
+                        WebDriverWait(self.driver, 30).until(lambda d: len(self.shown_rows()) >= 2)
+                        self.assertEqual(self.shown_rows(), rows[:len(self.shown_rows())])
+                    else:
+                        self.wait_rows(rows)
                     self.js("document.getElementById('IndexTable').focus()")
                     self.assertEqual(self.accessibility_findings(), [])
                     # Nothing wider than the screen but the table, which scrolls within itself.
                     self.assertLessEqual(self.js("return document.documentElement.scrollWidth"),
                                          self.js("return window.innerWidth"))
                     self.assertTrue(self.by_id("IndexTable").is_displayed())
+                    # No header cut short, however narrow.
+                    self.assertEqual(len(self.header_buttons()), 5)
+                    for button in self.header_buttons():  # the button, and the cell around it
+                        self.assertEqual(self.js("return [arguments[0], arguments[0].parentElement].map((b) =>"
+                                                 " [Math.max(0, b.scrollWidth - b.clientWidth),"
+                                                 "  Math.max(0, b.scrollHeight - b.clientHeight)])", button),
+                                         [[0, 0], [0, 0]], button.text)
+                    if size[0] == 360:  # each valve a card, every cell under its column's name
+                        table = self.by_id("IndexTable")
+                        self.assertLessEqual(self.js("return arguments[0].scrollWidth - arguments[0].clientWidth", table), 0)
+                        card = self.driver.find_elements(By.CSS_SELECTOR, "#IndexBody [role=row]")[0]
+                        self.assertEqual(self.js("return Array.from(arguments[0].children, (c) => getComputedStyle(c, '::before')"
+                                                 ".content)", card),
+                                         ['"Line" / ""', '"Tag" / ""', '"Outcome" / ""', '"Message" / ""',
+                                          '"Suitable configurations" / ""'])
+                        cells = card.find_elements(By.CSS_SELECTOR, "[role=gridcell] > span")
+                        for cell in cells:
+                            self.assertLessEqual(cell.rect["x"] + cell.rect["width"], table.rect["x"] + table.rect["width"])
+                        if SHOTS:
+                            self.driver.save_screenshot(str(pathlib.Path(SHOTS) / f"index-{size[0]}.png"))
                     self.assertNotEqual(self.js("return getComputedStyle(document.getElementById('IndexWindow')).backgroundColor"),
                                         self.js("return getComputedStyle(document.getElementById('IndexWindow')).color"))
             finally:
@@ -514,6 +644,7 @@ if __name__ == "__main__":
     if len(arguments) < 1:
         sys.exit(__doc__)
     PAGE = arguments[0]
+    SHOTS = os.environ.get("ORVANE_SCREENSHOTS")
     if not browser_test.AXE_PATH.is_file():
         sys.exit(f"index_page_test.py: {browser_test.AXE_PATH} is not there; scripts/install-deps installs it")
     browser_test.AXE = browser_test.AXE_PATH.read_text(encoding="utf-8")

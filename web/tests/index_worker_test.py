@@ -20,7 +20,7 @@ import threading
 import unittest
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-from browser_test import start_browser  # noqa: E402  (the suite's one way to start Chromium)
+from browser_test import start_browser, started  # noqa: E402  (the suite's one way to start Chromium)
 from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
 
 SELECT = MAKE_INDEX = PAGE = FIXTURES = None
@@ -31,10 +31,11 @@ CANCEL_VALVES = 300000  # a generated index long enough to be cancelled half-way
 HARNESS = """
 const box = document.createElement("input");
 box.type = "file"; box.id = "IndexTestFile"; document.body.append(box);
-window.worker = startIndexWorker();
+window.worker = Orvane.page.startIndexWorker();
 window.ready = new Promise((resolve) => {
   worker.addEventListener("message", (event) => { if (event.data.type === "ready") resolve(event.data); });
 });
+window.nextId = 0;
 window.ask = (message, until) => new Promise((resolve) => {
   const seen = [];
   const listener = (event) => { seen.push(event.data); if (until(event.data)) { worker.removeEventListener("message", listener); resolve(seen); } };
@@ -73,8 +74,8 @@ class IndexWorker(unittest.TestCase):
         cls.driver = start_browser(cls.profile.name)
         cls.driver.set_script_timeout(60)
         cls.driver.get(f"http://127.0.0.1:{cls.server.server_port}/{pathlib.Path(PAGE).name}")
-        WebDriverWait(cls.driver, 60).until(
-            lambda d: d.execute_script("return document.documentElement.dataset.ready") == "true")
+        if not started(cls.driver, 60):
+            raise RuntimeError("the page does not run in this browser")
         cls.driver.execute_script(HARNESS)
         cls.texts = cls.driver.execute_async_script("ready.then(arguments[0])")["texts"]
 
@@ -89,31 +90,32 @@ class IndexWorker(unittest.TestCase):
         box = self.driver.find_element("id", "IndexTestFile")
         self.driver.execute_script("arguments[0].value = ''", box)
         box.send_keys(str(path))
-        return self.driver.execute_async_script(
-            "ask({type: 'open', file: document.getElementById('IndexTestFile').files[0], "
-            "encoding: 'detect', sheet: ''}, (m) => m.type === 'done' || m.type === 'failed')"
-            ".then(arguments[0])")
+        seen = self.driver.execute_async_script(
+            "const id = ++nextId;"
+            "ask({type: 'open', id, file: document.getElementById('IndexTestFile').files[0], "
+            "encoding: 'detect', sheet: ''}, (m) => m.id === id && m.type !== 'progress')"
+            ".then((seen) => arguments[0]([id, seen]))")
+        self.opened = seen[0]
+        return seen[1]
 
-    def ask(self, message, answer):
+    def ask(self, message):
+        """The request's answer: about the file chosen last, unless it says otherwise; shown in
+        the index's order unless it says otherwise. A blob comes back as base64."""
+        request = {"opened": self.opened, "sort": {"column": 0, "descending": False}, **message}
         return self.driver.execute_async_script(
-            "const [message, done] = arguments;"
-            "ask(message, (m) => (m.id === message.id && m.type !== 'progress') || m.type === 'failed')"
-            ".then((seen) => done(seen[seen.length - 1]))", message)
+            "const [message, done] = arguments; message.id = ++nextId;"
+            "ask(message, (m) => m.id === message.id && m.type !== 'progress')"
+            ".then(async (seen) => { const m = seen[seen.length - 1];"
+            " done(m.blob ? {...m, blob: await blobBase64(m.blob)} : m); })", request)
 
     def export_csv(self, filter_="all", search="", format_="csv"):
-        return self.driver.execute_async_script(
-            "const [filter, search, format, done] = arguments;"
-            "ask({type: 'export', format, filter, search, id: 7},"
-            " (m) => m.id === 7 || m.type === 'failed').then(async (seen) => { const m = seen[seen.length - 1];"
-            " done(m.type === 'export' ? {name: m.name, bytes: await blobBase64(m.blob)} : m); })",
-            filter_, search, format_)
+        answer = self.ask({"type": "export", "format": format_, "filter": filter_, "search": search})
+        self.assertEqual(answer["type"], "export", answer)
+        return base64.b64decode(answer["blob"])
 
-    def view(self, filter_, search, first=0, count=1000):
-        return self.driver.execute_async_script(
-            "const [filter, search, first, count, done] = arguments;"
-            "ask({type: 'view', filter, search, first, count, id: 3},"
-            " (m) => m.id === 3 || m.type === 'failed').then((seen) => done(seen[seen.length - 1]))",
-            filter_, search, first, count)
+    def view(self, filter_, search, first=0, count=1000, sort=(0, False)):
+        return self.ask({"type": "view", "filter": filter_, "search": search, "first": first,
+                         "count": count, "sort": {"column": sort[0], "descending": sort[1]}})
 
     def test_texts_are_the_windows(self):
         self.assertEqual(self.texts["headers"],
@@ -140,9 +142,7 @@ class IndexWorker(unittest.TestCase):
                 notes = f"{fixture}: {end['reading']}\n" if end["reading"] else ""
                 self.assertEqual(notes + counts, summary)
                 self.assertEqual(2 if end["errors"] else 0, status)
-                exported = self.export_csv()
-                self.assertEqual(exported["name"], "index-results.csv")
-                self.assertEqual(base64.b64decode(exported["bytes"]), expected)
+                self.assertEqual(self.export_csv(), expected)
                 self.check_views(expected)
                 checked += 1
         self.assertGreater(checked, 3, "too few fixtures could be read")
@@ -160,8 +160,56 @@ class IndexWorker(unittest.TestCase):
             self.assertEqual(answer["rows"], shown, (filter_, search))
             if filter_ == "suitable" and shown:
                 csv_shown = self.export_csv(filter_, search)
-                self.assertEqual(len(base64.b64decode(csv_shown["bytes"]).splitlines()),
-                                 len(shown) + 1)
+                self.assertEqual(len(csv_shown.splitlines()), len(shown) + 1)
+
+    def test_views_sorted_by_each_column(self):
+        """Sorted by any column, up or down, as the window's table sorts: texts by their bytes,
+        lines by number, equal keys in the index's order whichever way; the export follows."""
+        with tempfile.TemporaryDirectory() as folder:
+            fixture = pathlib.Path(folder) / "sorted.csv"
+            with open(fixture, "wb") as out:
+                subprocess.run([MAKE_INDEX, "3000", "5"], stdout=out, check=True)
+            self.assertEqual(self.choose(fixture)[-1]["type"], "done")
+            rows = list(csv.reader(io.StringIO(native(fixture)[1].decode())))[1:]
+        for column in range(1, 5):  # values that differ, and outcomes and sets alike
+            self.assertGreater(len({r[column] for r in rows}), 2, column)
+            if column in (2, 4):
+                self.assertLess(len({r[column] for r in rows}), len(rows) / 10, column)
+        for column in range(5):
+            for descending in (False, True):
+                with self.subTest(column=column, descending=descending):
+                    key = (lambda r: int(r[0])) if column == 0 else (lambda r: r[column].encode())
+                    wanted = sorted(rows, key=key, reverse=descending)
+                    self.assertEqual(self.view("all", "", count=len(rows), sort=(column, descending))["rows"],
+                                     wanted)
+        exported = self.ask({"type": "export", "format": "csv", "filter": "suitable", "search": "",
+                             "sort": {"column": 1, "descending": True}})
+        shown = list(csv.reader(io.StringIO(base64.b64decode(exported["blob"]).decode())))[1:]
+        self.assertEqual(shown, sorted((r for r in rows if r[2] == "suitable"),
+                                       key=lambda r: r[1].encode(), reverse=True))
+        cells = self.ask({"type": "cells", "filter": "all", "search": "",
+                          "sort": {"column": 2, "descending": False}})
+        self.assertEqual(cells["rows"], sorted(rows, key=lambda r: r[2].encode()))
+
+    def test_a_request_that_fails_fails_alone(self):
+        """A request the protocol does not allow, or about a file no longer open, is refused by
+        its id; the file stays open and answers the next request."""
+        fixture = pathlib.Path(FIXTURES) / "index-utf8.csv"
+        self.assertEqual(self.choose(fixture)[-1]["type"], "done")
+        earlier = self.opened
+        for request, said in (({"type": "view", "filter": "nonsense", "search": "", "first": 0,
+                                "count": 5}, "a request view's filter is missing or not a filter"),
+                              ({"type": "valve", "filter": "all", "search": ""},
+                               "a request valve's row is missing or not a count")):
+            with self.subTest(said=said):
+                answer = self.ask(request)
+                self.assertEqual((answer["type"], answer["message"]), ("refused", said))
+        self.assertEqual(self.view("all", "")["total"], 4)
+        self.assertEqual(self.choose(pathlib.Path(FIXTURES) / "index-windows-1252.csv")[-1]["type"], "done")
+        stale = self.ask({"type": "view", "opened": earlier, "filter": "all", "search": "",
+                          "first": 0, "count": 5})
+        self.assertEqual((stale["type"], stale["message"]), ("refused", "that file is no longer open"))
+        self.assertEqual(self.view("all", "")["type"], "rows")
 
     def test_workbook_export_holds_the_command_lines_cells(self):
         """The .xlsx download, read back with openpyxl, has the cells, frozen header and filter
@@ -177,10 +225,8 @@ class IndexWorker(unittest.TestCase):
                     subprocess.run([SELECT, "batch", "--format", "xlsx", "-o", str(native_book),
                                     str(fixture)], capture_output=True)
                     self.assertEqual(self.choose(fixture)[-1]["type"], "done")
-                    exported = self.export_csv(format_="xlsx")
-                    self.assertEqual(exported.get("name"), "index-results.xlsx", exported)
                     page_book = pathlib.Path(folder) / (fixture.stem + "-page.xlsx")
-                    page_book.write_bytes(base64.b64decode(exported["bytes"]))
+                    page_book.write_bytes(self.export_csv(format_="xlsx"))
                     sheets = [openpyxl.load_workbook(book).worksheets[0]
                               for book in (native_book, page_book)]
                     cells = [[[c.value for c in row] for row in sheet.iter_rows()]
@@ -230,10 +276,13 @@ class IndexWorker(unittest.TestCase):
             box.send_keys(str(generated))
             seen = self.driver.execute_async_script(
                 "const file = document.getElementById('IndexTestFile').files[0];"
-                "let progress = 0;"
-                "ask({type: 'open', file, encoding: 'detect', sheet: ''}, (m) => {"
-                "  if (m.type === 'progress' && ++progress === 3) worker.postMessage({type: 'cancel'});"
-                "  return m.type === 'done' || m.type === 'failed'; }).then(arguments[0])")
+                "let progress = 0; const id = ++nextId;"
+                "ask({type: 'open', id, file, encoding: 'detect', sheet: ''}, (m) => {"
+                "  if (m.type === 'progress' && ++progress === 3)"
+                "    worker.postMessage({type: 'cancel', id: ++nextId, opened: id});"
+                "  return m.id === id && (m.type === 'done' || m.type === 'failed'); })"
+                ".then((seen) => arguments[0]([id, seen]))")
+            self.opened, seen = seen
             end = seen[-1]
             self.assertEqual(end["type"], "done", end)
             self.assertTrue(end["cancelled"])
@@ -243,8 +292,7 @@ class IndexWorker(unittest.TestCase):
             self.assertEqual(answer["total"], end["valves"])
             self.assertEqual(len(answer["rows"]), 1)
             self.assertEqual(int(answer["rows"][0][0]), end["lastLine"])
-            valve = self.ask({"type": "valve", "filter": "all", "search": "", "row": 0, "id": 9},
-                             None)
+            valve = self.ask({"type": "valve", "filter": "all", "search": "", "row": 0})
             self.assertEqual(len(valve["values"]), 6)
 
 

@@ -91,8 +91,7 @@ class SiteInChromium(unittest.TestCase):
     # --- helpers -------------------------------------------------------------------------
     def open(self, url=None):
         self.driver.get(url or self.site.root + "index.html")
-        WebDriverWait(self.driver, 30).until(
-            lambda d: d.execute_script("return document.documentElement.dataset.ready") == "true")
+        self.assertTrue(browser_test.started(self.driver, 30))
 
     def js(self, script, *arguments):
         return self.driver.execute_script(script, *arguments)

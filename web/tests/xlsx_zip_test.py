@@ -20,7 +20,7 @@ import zipfile
 
 HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
-sys.path.insert(0, str(HERE.parent.parent / "tests" / "index"))
+sys.path.insert(0, str(HERE.parent.parent / "tests" / "index" / "write"))
 from browser_test import start_browser  # noqa: E402
 from sheet_parts_test import CASES, PARTS, sheet_facts  # noqa: E402
 
