@@ -702,6 +702,9 @@
     fillTexts();
     bind();
     $("IndexBar").hidden = false;
+    // The worker started while the browser has nothing else to do: a file chosen then is read
+    // at once, not after the worker and its module have started (some 50 ms).
+    (window.requestIdleCallback || setTimeout)(() => startWorker());
   }
   if (Orvane.page)
     start();
