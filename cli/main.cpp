@@ -4,6 +4,8 @@
 #include "Batch.h"
 #include "Explanation.h"
 #include "IndexFile.h"
+#include "PlanOutput.h"
+#include "PlanWorkbook.h"
 #include "ProgramVersion.h"
 #include "Progress.h"
 #include "Streams.h"
@@ -22,6 +24,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -147,6 +150,8 @@ struct BatchRequest {
     instrumentindex::Encoding encoding = instrumentindex::Encoding::Detect;
     std::vector<std::string> columns; // ROLE=NAME
     std::string sheet;
+    // plan's format: table on a terminal, CSV otherwise, unless given
+    instrumentindex::PlanOutput::Format planFormat = instrumentindex::PlanOutput::Format::Csv;
 };
 
 // Text of the index (its names as read) for the terminal: no control character gets through.
@@ -169,10 +174,27 @@ std::string workbookTargetProblem(const std::string& path)
     return {};
 }
 
-int batch(instrumentindex::ByteSink& out, const BatchRequest& request)
+// The options of both commands that read an index: its encoding and the columns named.
+// Nothing, or the exit status after saying what is wrong.
+std::optional<int> readingOptions(const BatchRequest& request,
+                                  instrumentindex::BatchOptions& options)
 {
-    using instrumentindex::BatchOutput;
-    const bool workbook = request.format == BatchOutput::Format::Xlsx;
+    options.encoding = request.encoding;
+    for (const std::string& column : request.columns) {
+        auto choice = instrumentindex::parseColumnChoice(column);
+        if (const auto* problem = std::get_if<std::string>(&choice)) {
+            say("--column " + terminalText(*problem));
+            return BadUsage;
+        }
+        options.columns.push_back(std::get<instrumentindex::ColumnChoice>(choice));
+    }
+    return std::nullopt;
+}
+
+// Where a workbook goes (-o) for the format asked: nothing, or the exit status after saying
+// what is wrong.
+std::optional<int> outputTargetProblem(const BatchRequest& request, bool workbook)
+{
     if (workbook && request.outputFile.empty()) {
         say(::isatty(STDOUT_FILENO) ? "a workbook is not written to a terminal: name its file "
                                       "with -o FILE"
@@ -189,55 +211,111 @@ int batch(instrumentindex::ByteSink& out, const BatchRequest& request)
             say(problem);
             return BadUsage;
         }
+    return std::nullopt;
+}
+
+// The index file named on the command line (or standard input), open.
+struct IndexInput {
+    int fd = -1;
+    bool standardInput = false;
+    bool regular = false; // a regular file, which can be read again
+    std::string name;     // as messages name it
+    IndexInput() = default;
+    IndexInput(const IndexInput&) = delete;
+    IndexInput& operator=(const IndexInput&) = delete;
+    ~IndexInput()
+    {
+        if (fd >= 0 && !standardInput)
+            ::close(fd);
+    }
+};
+
+// Opens the index: nothing, or the exit status after saying why it cannot be.
+std::optional<int> openInput(const std::string& file, IndexInput& input)
+{
+    input.standardInput = file == "-";
+    input.name = input.standardInput ? std::string("standard input") : file;
+    input.fd = input.standardInput ? STDIN_FILENO : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (input.fd < 0) {
+        say("cannot open " + input.name + ": " + instrumentindex::errorText(errno));
+        return BadInput;
+    }
+    struct stat status {};
+    const bool statted = ::fstat(input.fd, &status) == 0;
+    if (statted && S_ISDIR(status.st_mode)) {
+        say("cannot read " + input.name + ": it is a directory, not an index file");
+        return BadInput;
+    }
+    input.regular = statted && S_ISREG(status.st_mode);
+    return std::nullopt;
+}
+
+// What a failed run says, and its exit status.
+int runFailed(const instrumentindex::BatchFailure& failure, const std::string& name,
+              const std::string& workbook)
+{
+    switch (failure.kind) {
+    case instrumentindex::BatchFailure::Kind::Index:
+        say(name + ": " + terminalText(failure.message));
+        return BadInput;
+    case instrumentindex::BatchFailure::Kind::Read:
+        say("cannot read " + name + ": " + failure.message);
+        return IoError;
+    case instrumentindex::BatchFailure::Kind::Write:
+        break;
+    }
+    if (!workbook.empty()) {
+        say("cannot write " + workbook + ": " + failure.message);
+        return IoError;
+    }
+    return writeFailed(failure.error);
+}
+
+// Opens the index's rows from the start of `input`: a workbook is read again from its file,
+// in place; from a pipe, from memory.
+std::variant<instrumentindex::OpenedIndex, int>
+openRows(instrumentindex::ByteSource& source, const IndexInput& input, const std::string& file,
+         const BatchRequest& request, const instrumentindex::BatchOptions& options)
+{
+    auto opened = instrumentindex::openIndex(
+        source, input.regular && !input.standardInput ? file : std::string(), request.sheet,
+        options);
+    if (auto* failure = std::get_if<instrumentindex::BatchFailure>(&opened))
+        return runFailed(*failure, input.name, request.outputFile);
+    return std::move(std::get<instrumentindex::OpenedIndex>(opened));
+}
+
+// The reading notes, a read that stopped early and the counts, on standard error.
+void sayReading(const instrumentindex::BatchSummary& summary, const IndexInput& input,
+                const instrumentindex::RowSource& rows)
+{
+    if (summary.readError != 0)
+        say("cannot read " + input.name + " after " + rows.rowWord() + " " +
+            std::to_string(summary.lastLine) + ": " + terminalText(summary.readFailure));
+}
+
+int batch(instrumentindex::ByteSink& out, const BatchRequest& request)
+{
+    using instrumentindex::BatchOutput;
+    const bool workbook = request.format == BatchOutput::Format::Xlsx;
+    if (const auto status = outputTargetProblem(request, workbook))
+        return *status;
     instrumentindex::BatchOptions options;
     options.explain = request.explain;
-    options.encoding = request.encoding;
-    for (const std::string& column : request.columns) {
-        auto choice = instrumentindex::parseColumnChoice(column);
-        if (const auto* problem = std::get_if<std::string>(&choice)) {
-            say("--column " + terminalText(*problem));
-            return BadUsage;
-        }
-        options.columns.push_back(std::get<instrumentindex::ColumnChoice>(choice));
-    }
+    if (const auto status = readingOptions(request, options))
+        return *status;
+    IndexInput input;
+    if (const auto status = openInput(request.file, input))
+        return *status;
 
-    const bool standardInput = request.file == "-";
-    const std::string name = standardInput ? std::string("standard input") : request.file;
-    const int fd =
-        standardInput ? STDIN_FILENO : ::open(request.file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        say("cannot open " + name + ": " + instrumentindex::errorText(errno));
-        return BadInput;
-    }
-    struct stat file {};
-    const bool statted = ::fstat(fd, &file) == 0;
-    if (statted && S_ISDIR(file.st_mode)) {
-        say("cannot read " + name + ": it is a directory, not an index file");
-        return BadInput;
-    }
-
-    instrumentindex::FileSource input(fd);
+    instrumentindex::FileSource source(input.fd);
     instrumentindex::FileSink terminal(STDERR_FILENO);
     cli::TerminalProgress progress(terminal);
     if (!request.quiet && ::isatty(STDERR_FILENO))
         options.progress = &progress;
-    const auto closeInput = [&] {
-        if (!standardInput)
-            ::close(fd);
-    };
-    // A workbook is read again from its file, in place; from a pipe, from memory.
-    const bool regular = statted && S_ISREG(file.st_mode);
-    auto opened = instrumentindex::openIndex(input, regular ? request.file : std::string(),
-                                             request.sheet, options);
-    if (const auto* failure = std::get_if<instrumentindex::BatchFailure>(&opened)) {
-        closeInput();
-        if (failure->kind == instrumentindex::BatchFailure::Kind::Read) {
-            say("cannot read " + name + ": " + failure->message);
-            return IoError;
-        }
-        say(name + ": " + terminalText(failure->message));
-        return BadInput;
-    }
+    auto opened = openRows(source, input, request.file, request, options);
+    if (const int* status = std::get_if<int>(&opened))
+        return *status;
     instrumentindex::OpenedIndex& index = std::get<instrumentindex::OpenedIndex>(opened);
     const std::unique_ptr<BatchOutput> output =
         workbook
@@ -245,40 +323,187 @@ int batch(instrumentindex::ByteSink& out, const BatchRequest& request)
             : BatchOutput::create(request.format, out, request.explain);
     const auto outcome = instrumentindex::runBatch(*index.rows, *output, options);
     progress.clear();
-    closeInput();
 
-    if (const auto* failure = std::get_if<instrumentindex::BatchFailure>(&outcome)) {
-        switch (failure->kind) {
-        case instrumentindex::BatchFailure::Kind::Index:
-            say(name + ": " + terminalText(failure->message));
-            return BadInput;
-        case instrumentindex::BatchFailure::Kind::Read:
-            say("cannot read " + name + ": " + failure->message);
-            return IoError;
-        case instrumentindex::BatchFailure::Kind::Write:
-            if (workbook) {
-                say("cannot write " + request.outputFile + ": " + failure->message);
-                return IoError;
-            }
-            return writeFailed(failure->error);
-        }
-    }
+    if (const auto* failure = std::get_if<instrumentindex::BatchFailure>(&outcome))
+        return runFailed(*failure, input.name, workbook ? request.outputFile : std::string());
     const instrumentindex::BatchSummary& summary = std::get<instrumentindex::BatchSummary>(outcome);
     const int status = finished(out, summary.errors > 0 ? BadInput : Suitable);
     if (status == IoError)
         return IoError; // the results did not all go out: no summary claims they did
-    if (summary.readError != 0)
-        say("cannot read " + name + " after " + index.rows->rowWord() + " " +
-            std::to_string(summary.lastLine) + ": " + terminalText(summary.readFailure));
+    sayReading(summary, input, *index.rows);
     if (!request.quiet) {
         if (!summary.reading.empty())
-            std::fprintf(stderr, "%s: %s\n", name.c_str(), terminalText(summary.reading).c_str());
+            std::fprintf(stderr, "%s: %s\n", input.name.c_str(),
+                         terminalText(summary.reading).c_str());
         std::fprintf(stderr, "valves: %zu, suitable: %zu, none: %zu, errors: %zu%s\n",
                      summary.valves, summary.suitable, summary.none, summary.errors,
                      summary.readError != 0 ? " (incomplete: the rest of the index was not read)"
                                             : "");
     }
     return summary.readError != 0 ? IoError : status;
+}
+
+// The first pass of a plan: each valve's choice counted, and the errors among them.
+class PlanCounter final : public instrumentindex::BatchOutput {
+public:
+    explicit PlanCounter(instrumentindex::PlanInput& input)
+        : m_input(input)
+    {
+    }
+    bool begin() override { return true; }
+    bool add(const instrumentindex::ValveRow& row) override
+    {
+        const instrumentindex::PlanChoice choice = instrumentindex::planChoice(*row.result);
+        m_input.add(choice.rows);
+        m_errors += choice.error();
+        return true;
+    }
+    bool flush() override { return true; }
+    int error() const override { return 0; }
+    std::string errorText() const override { return {}; }
+    [[nodiscard]] std::size_t errors() const { return m_errors; }
+
+private:
+    instrumentindex::PlanInput& m_input;
+    std::size_t m_errors = 0;
+};
+
+// Standard input copied to a file of its own, so that a plan can read it twice; nothing, or
+// the exit status after saying why it could not be.
+std::optional<int> keepStandardInput(IndexInput& input)
+{
+    std::FILE* kept = std::tmpfile();
+    if (!kept) {
+        say("cannot keep standard input for reading it twice: " +
+            instrumentindex::errorText(errno));
+        return IoError;
+    }
+    const int fd = ::dup(::fileno(kept));
+    std::fclose(kept);
+    if (fd < 0) {
+        say("cannot keep standard input: " + instrumentindex::errorText(errno));
+        return IoError;
+    }
+    instrumentindex::FileSource in(STDIN_FILENO);
+    instrumentindex::FileSink copy(fd);
+    std::vector<char> block(1 << 16);
+    while (const std::size_t n = in.read(block.data(), block.size()))
+        if (!copy.write(std::string_view(block.data(), n)))
+            break;
+    const int readError = in.error();
+    if (readError != 0 || copy.failed() || ::lseek(fd, 0, SEEK_SET) != 0) {
+        const int error = readError != 0 ? readError : copy.failed() ? copy.error() : errno;
+        ::close(fd);
+        say((readError != 0 ? "cannot read standard input: " : "cannot keep standard input: ") +
+            instrumentindex::errorText(error));
+        return IoError;
+    }
+    input.fd = fd;
+    input.standardInput = false; // closed as a file of its own
+    input.regular = true;
+    return std::nullopt;
+}
+
+int plan(instrumentindex::ByteSink& out, const BatchRequest& request)
+{
+    using instrumentindex::PlanOutput;
+    const bool workbook = request.planFormat == PlanOutput::Format::Xlsx;
+    if (const auto status = outputTargetProblem(request, workbook))
+        return *status;
+    instrumentindex::BatchOptions options;
+    if (const auto status = readingOptions(request, options))
+        return *status;
+    IndexInput input;
+    if (const auto status = openInput(request.file, input))
+        return *status;
+    const bool piped = !input.regular;
+    if (piped)
+        if (const auto status = keepStandardInput(input))
+            return *status;
+    // A workbook kept from a pipe is read from memory, as batch reads it.
+    const std::string file = piped ? std::string() : request.file;
+
+    // The first reading counts the valves by what they may be planned on; the plan is made
+    // from the counts; the second reading gives each valve its place as it is written out.
+    instrumentindex::PlanInput planInput;
+    PlanCounter counter(planInput);
+    instrumentindex::FileSink terminal(STDERR_FILENO);
+    cli::TerminalProgress progress(terminal);
+    if (!request.quiet && ::isatty(STDERR_FILENO))
+        options.progress = &progress;
+    instrumentindex::BatchSummary summary;
+    {
+        instrumentindex::FileSource source(input.fd);
+        auto opened = openRows(source, input, file, request, options);
+        if (const int* status = std::get_if<int>(&opened))
+            return *status;
+        const auto counted = instrumentindex::runBatch(
+            *std::get<instrumentindex::OpenedIndex>(opened).rows, counter, options);
+        if (const auto* failure = std::get_if<instrumentindex::BatchFailure>(&counted)) {
+            progress.clear();
+            return runFailed(*failure, input.name, std::string());
+        }
+        summary = std::get<instrumentindex::BatchSummary>(counted);
+        if (summary.readError != 0) {
+            progress.clear();
+            sayReading(summary, input, *std::get<instrumentindex::OpenedIndex>(opened).rows);
+            say("no plan is made from part of an index");
+            return IoError;
+        }
+    }
+    const instrumentindex::Plan made = instrumentindex::makePlan(planInput);
+    instrumentindex::Placer placer(planInput, made);
+
+    if (::lseek(input.fd, 0, SEEK_SET) != 0) {
+        progress.clear();
+        say("cannot read " + input.name + " again: " + instrumentindex::errorText(errno));
+        return IoError;
+    }
+    instrumentindex::FileSource again(input.fd);
+    auto reopened = openRows(again, input, file, request, options);
+    if (const int* status = std::get_if<int>(&reopened))
+        return *status;
+    instrumentindex::OpenedIndex& index = std::get<instrumentindex::OpenedIndex>(reopened);
+    const std::unique_ptr<PlanOutput> output =
+        workbook ? std::make_unique<instrumentindex::PlanWorkbook>(request.outputFile)
+                 : PlanOutput::create(request.planFormat, out);
+    const std::string target = workbook ? request.outputFile : std::string();
+    if (!output->begin(made, summary.gasGroupsChecked))
+        return runFailed(
+            {instrumentindex::BatchFailure::Kind::Write, output->errorText(), output->error()},
+            input.name, target);
+    instrumentindex::PlanValvesOutput valves(*output, placer);
+    const auto written = instrumentindex::runBatch(*index.rows, valves, options);
+    progress.clear();
+    if (const auto* failure = std::get_if<instrumentindex::BatchFailure>(&written)) {
+        if (valves.changed()) {
+            say(input.name + ": " + failure->message);
+            return IoError;
+        }
+        return runFailed(*failure, input.name, target);
+    }
+    const auto& second = std::get<instrumentindex::BatchSummary>(written);
+    if (second.readError != 0) {
+        sayReading(second, input, *index.rows);
+        return IoError;
+    }
+    const int status = finished(out, counter.errors() > 0 ? BadInput : Suitable);
+    if (status == IoError)
+        return IoError;
+    if (!request.quiet) {
+        if (!summary.reading.empty())
+            std::fprintf(stderr, "%s: %s\n", input.name.c_str(),
+                         terminalText(summary.reading).c_str());
+        std::fprintf(stderr,
+                     "valves: %zu, planned: %llu, errors: %zu; modules: %llu, models: %llu, "
+                     "spare channels: %llu%s\n",
+                     summary.valves, static_cast<unsigned long long>(made.plannedValves),
+                     counter.errors(), static_cast<unsigned long long>(made.modules),
+                     static_cast<unsigned long long>(made.models),
+                     static_cast<unsigned long long>(made.spareChannels),
+                     summary.gasGroupsChecked ? "" : "; gas groups not checked");
+    }
+    return status;
 }
 
 // CLI11 takes "--ui=" as an option given no value at all, and then names a later option as
@@ -351,13 +576,42 @@ int main(int argc, char** argv)
         ->transform(namedChoice(encodings));
     batchCommand->add_option("--column", request.columns,
                              "ROLE=NAME: the column NAME holds ROLE (tag, ui, ii, pi, coil, "
-                             "cable, min_current); repeatable");
+                             "cable, min_current, gas_group, configuration); repeatable");
     batchCommand->add_option("--sheet", request.sheet,
                              "The sheet of a workbook (default: the first)");
     batchCommand->add_flag("--explain", request.explain,
                            "Add why every configuration passes or fails");
     batchCommand->add_flag("-q,--quiet", request.quiet,
                            "No progress line and no summary on standard error");
+
+    CLI::App* planCommand = app.add_subcommand(
+        "plan", "Plan the driver modules of an instrument index: the fewest modules, each valve "
+                "on its module and channels");
+    planCommand->add_option("FILE", request.file, "The index, or - for standard input")->required();
+    const std::map<std::string, instrumentindex::PlanOutput::Format> planFormats = {
+        {"csv", instrumentindex::PlanOutput::Format::Csv},
+        {"json", instrumentindex::PlanOutput::Format::Json},
+        {"table", instrumentindex::PlanOutput::Format::Table},
+        {"xlsx", instrumentindex::PlanOutput::Format::Xlsx}};
+    planCommand
+        ->add_option("--format", request.planFormat,
+                     "table (default on a terminal), csv (default otherwise), json (one "
+                     "object), or xlsx (with -o FILE)")
+        ->transform(CLI::CheckedTransformer(planFormats, CLI::ignore_case));
+    planCommand->add_option("-o,--output", request.outputFile,
+                            "The workbook to write (--format xlsx)");
+    planCommand
+        ->add_option("--encoding", request.encoding,
+                     "Read a text index as utf-8, utf-16le, utf-16be, windows-1252 or "
+                     "iso-8859-1 (default: from its start)")
+        ->transform(CLI::CheckedTransformer(encodings, CLI::ignore_case));
+    planCommand->add_option("--column", request.columns,
+                            "ROLE=NAME: the column NAME holds ROLE (tag, ui, ii, pi, coil, "
+                            "cable, min_current, gas_group, configuration); repeatable");
+    planCommand->add_option("--sheet", request.sheet,
+                            "The sheet of a workbook (default: the first)");
+    planCommand->add_flag("-q,--quiet", request.quiet,
+                          "No progress line and no summary on standard error");
 
     // Help and version go to standard output too: a failed write of them is said.
     const auto helpShown = [&](const CLI::Error& e) {
@@ -393,5 +647,10 @@ int main(int argc, char** argv)
         return list(out);
     if (matchCommand->parsed())
         return match(out, values, explain);
+    if (planCommand->parsed()) {
+        if (planCommand->count("--format") == 0 && ::isatty(STDOUT_FILENO))
+            request.planFormat = instrumentindex::PlanOutput::Format::Table;
+        return plan(out, request);
+    }
     return batch(out, request);
 }

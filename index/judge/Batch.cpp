@@ -1,5 +1,6 @@
 #include "Batch.h"
 
+#include "Explanation.h"
 #include "TextRows.h"
 
 #include <algorithm>
@@ -47,13 +48,18 @@ struct IndexLayout {
     std::array<std::size_t, 7> columns; // tag, then the six values
     std::size_t headerFields;
     std::size_t headerLine;
-    bool valuesInOrder; // the six values side by side, in the rule's order
+    bool valuesInOrder;                       // the six values side by side, in the rule's order
+    std::optional<std::size_t> gasGroup;      // its column, if the index has one
+    std::optional<std::size_t> configuration; // the column pinning a configuration, if one
 
-    IndexLayout(const std::array<std::size_t, 7>& found, std::size_t fields, std::size_t line)
+    IndexLayout(const std::array<std::size_t, 7>& found, std::size_t fields, std::size_t line,
+                const OptionalPlaces& optional)
         : columns(found)
         , headerFields(fields)
         , headerLine(line)
         , valuesInOrder(true)
+        , gasGroup(optional[static_cast<std::size_t>(Role::GasGroup) - RoleCount])
+        , configuration(optional[static_cast<std::size_t>(Role::Configuration) - RoleCount])
     {
         for (std::size_t v = 2; v < columns.size(); ++v)
             valuesInOrder = valuesInOrder && columns[v] == columns[v - 1] + 1;
@@ -87,6 +93,9 @@ std::optional<ValveResult> recordProblem(const CsvRecord& record, const IndexLay
         for (std::size_t f : used)
             if (!isValidUtf8(record.fields[f]))
                 return badRow(where(record.line, f + 1) + rows.undecodableField());
+        for (const std::optional<std::size_t>& f : {layout.gasGroup, layout.configuration})
+            if (f && !isValidUtf8(record.fields[*f]))
+                return badRow(where(record.line, *f + 1) + rows.undecodableField());
     }
     if (record.problem == CsvRecord::Problem::NotANumberCell) {
         const auto value =
@@ -95,6 +104,57 @@ std::optional<ValveResult> recordProblem(const CsvRecord& record, const IndexLay
                       static_cast<int>(value - layout.columns.begin()) - 1);
     }
     return std::nullopt;
+}
+
+// The gas group of the valve's area, where the index gives it: the configurations its
+// GasGroup does not list are not suitable; a group that cannot be read is the valve's error.
+void applyGasGroup(std::string_view text, std::size_t line, std::size_t column, ValveResult& result)
+{
+    if (result.verdict == ValveResult::Verdict::Error)
+        return;
+    const std::optional<GasGroup> group = readGasGroup(text);
+    const std::string_view name = OptionalRoleShortNames[0];
+    if (!group) {
+        const bool empty = text.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos;
+        result =
+            empty ? errorResult(Outcome::ValueMissing,
+                                where(line, column) + std::string(selection::ValueMissingMessage) +
+                                    " (" + std::string(name) + " is empty)")
+                  : errorResult(Outcome::BadValue, where(line, column) + std::string(name) + " '" +
+                                                       std::string(text) +
+                                                       "': not a gas group (IIA, IIB or IIC)");
+        return;
+    }
+    result.gasGroup = group;
+    if (result.verdict != ValveResult::Verdict::Suitable)
+        return;
+    result.rows &= rowsForGasGroup(*group);
+    if (result.rows == 0) {
+        result.verdict = ValveResult::Verdict::None;
+        result.outcome = Outcome::None;
+        result.fixedMessage = selection::NoRowPassesMessage;
+        result.ownMessage.clear();
+    }
+}
+
+// The configuration a row pins for a plan: kept where it suits the valve, else why not.
+void applyPin(std::string_view text, std::size_t line, std::size_t column, ValveResult& result)
+{
+    if (text.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos ||
+        result.verdict == ValveResult::Verdict::Error)
+        return;
+    const std::optional<std::size_t> row = findConfiguration(text);
+    if (!row) {
+        result.pinProblem = where(line, column) + std::string(OptionalRoleShortNames[1]) + " '" +
+                            std::string(text) + "' names no configuration of the table";
+        return;
+    }
+    result.pinnedRow = static_cast<int>(*row);
+    if (result.verdict == ValveResult::Verdict::Suitable && (result.rows >> *row & 1))
+        return;
+    result.pinProblem = where(line, column) + configurationName(*row) + " does not suit: " +
+                        (result.explainable ? explainRow(*row, result.values, result.gasGroup)
+                                            : std::string(result.message()));
 }
 
 // One row's result, into `result` (one for all rows, so that none is built and torn down per
@@ -125,11 +185,19 @@ void judgeRecord(const CsvRecord& record, const IndexLayout& layout, const RowSo
         for (std::size_t v = 0; v < 6; ++v)
             reordered[v] = record.fields[columns[v + 1]];
     checkValve(inOrder ? ValueTexts(record.fields.data() + columns[1], 6) : ValueTexts(reordered),
-               options.explain, result);
+               options.explain || layout.configuration.has_value(), result);
     if (result.verdict == ValveResult::Verdict::Error) {
         const std::size_t column = result.valueIndex >= 0 ? columns[result.valueIndex + 1] + 1 : 0;
         result.ownMessage = where(record.line, column) + std::string(result.message());
     }
+    result.gasGroup.reset();
+    result.pinnedRow = -1;
+    result.pinProblem.clear();
+    if (layout.gasGroup)
+        applyGasGroup(record.fields[*layout.gasGroup], record.line, *layout.gasGroup + 1, result);
+    if (layout.configuration)
+        applyPin(record.fields[*layout.configuration], record.line, *layout.configuration + 1,
+                 result);
 }
 
 // "header on line 4; 3 lines above it skipped", or nothing for a header on the first line.
@@ -169,7 +237,7 @@ std::variant<IndexLayout, BatchFailure> findHeader(RowSource& rows, CsvRecord& r
                 return headerProblem("the header cannot be read");
             const ColumnPlaces& places = search.places();
             rows.useHeader(places, record.fields.size());
-            return IndexLayout{places, record.fields.size(), record.line};
+            return IndexLayout{places, record.fields.size(), record.line, search.optionalPlaces()};
         }
     }
 }
@@ -202,6 +270,7 @@ std::variant<BatchSummary, BatchFailure> runBatch(RowSource& rows, BatchOutput& 
 
     BatchSummary summary;
     summary.headerLine = summary.lastLine = index.headerLine;
+    summary.gasGroupsChecked = index.gasGroup.has_value();
     if (!output.begin())
         return writeFailure(output);
     // Whenever the input has nothing more ready, the rows judged so far go out: from a slow

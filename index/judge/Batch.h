@@ -28,6 +28,7 @@ struct BatchSummary {
     // How the index was read, for the summary: "read as Windows-1252; header on line 4;
     // 3 lines above it skipped", or empty when there is nothing to say.
     std::string reading;
+    bool gasGroupsChecked = false; // the index gives each valve's gas group
 };
 
 // The run could not go on.

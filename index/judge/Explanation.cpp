@@ -4,6 +4,7 @@
 #include "SearchExplanation.h"
 #include "TextFormat.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -20,7 +21,26 @@ const std::string& configurationName(std::size_t row)
     return names[row];
 }
 
-std::string explainRow(std::size_t row, const selection::ValveValues& v)
+std::optional<std::size_t> findConfiguration(std::string_view name)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!name.empty() && blank(name.front()))
+        name.remove_prefix(1);
+    while (!name.empty() && blank(name.back()))
+        name.remove_suffix(1);
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    for (std::size_t r = 0; r < selection::DriverTableRowCount; ++r) {
+        const std::string& known = configurationName(r);
+        if (known.size() == name.size() &&
+            std::equal(known.begin(), known.end(), name.begin(),
+                       [&](char a, char b) { return upper(a) == upper(b); }))
+            return r;
+    }
+    return std::nullopt;
+}
+
+std::string explainRow(std::size_t row, const selection::ValveValues& v,
+                       std::optional<GasGroup> gasGroup)
 {
     using selection::RowTest;
     const selection::TTableEntry& entry = selection::DriverTable[row];
@@ -48,6 +68,8 @@ std::string explainRow(std::size_t row, const selection::ValveValues& v)
     case RowTest::Passed:
         break;
     }
+    if (gasGroup && !(rowsForGasGroup(*gasGroup) >> row & 1))
+        return "not for gas group " + std::string(gasGroupName(*gasGroup));
     std::string text = "passed: delivers " + formatFigure(judgement.DeliveredCurrent) +
                        " mA (loop " + formatFigure(judgement.LoopResistance) + " \u03a9), margin " +
                        formatFigure(explained.Margin) + " mA";

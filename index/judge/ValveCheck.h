@@ -1,11 +1,13 @@
 #pragma once
 
+#include "GasGroup.h"
 #include "Header.h"
 #include "MatchDrivers.h"
 #include "RowJudgement.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,6 +54,12 @@ struct ValveResult {
     [[nodiscard]] selection::MatchList rowList() const;
     bool explainable = false;        // all six values read: every row can be judged
     selection::ValveValues values{}; // when explainable
+    // What the index's optional columns say, when it has them (read by the batch): the gas
+    // group of the valve's area, which `rows` already keep to; and the configuration the row
+    // pins for a plan, or why that pin cannot stand (it names none, or does not suit).
+    std::optional<GasGroup> gasGroup;
+    int pinnedRow = -1;
+    std::string pinProblem;
 };
 
 // A result that ends in an error: its outcome, its own message and the value (ValueNames

@@ -11,7 +11,7 @@ struct KnownName {
     std::string_view name;
     Role role;
 };
-constexpr std::array<KnownName, 13> KnownNames = {{
+constexpr std::array<KnownName, 17> KnownNames = {{
     {"tag", Role::Tag},
     {"tagno", Role::Tag},
     {"tagnumber", Role::Tag},
@@ -25,6 +25,10 @@ constexpr std::array<KnownName, 13> KnownNames = {{
     {"mincurrent", Role::MinCurrent},
     {"minexcitingcurrent", Role::MinCurrent},
     {"minimumexcitingcurrent", Role::MinCurrent},
+    {"gasgroup", Role::GasGroup},
+    {"gasgruppe", Role::GasGroup},
+    {"explosiongroup", Role::GasGroup},
+    {"configuration", Role::Configuration},
 }};
 
 bool isBlank(char c)
@@ -74,13 +78,14 @@ std::string quotedList(const std::vector<std::string>& names)
 
 std::string_view roleName(Role role)
 {
-    return RoleShortNames[static_cast<std::size_t>(role)];
+    const auto r = static_cast<std::size_t>(role);
+    return r < RoleCount ? RoleShortNames[r] : OptionalRoleShortNames[r - RoleCount];
 }
 
 std::optional<Role> roleFromName(std::string_view shortName)
 {
-    for (std::size_t r = 0; r < RoleCount; ++r)
-        if (RoleShortNames[r] == shortName)
+    for (std::size_t r = 0; r < AllRoleCount; ++r)
+        if (roleName(static_cast<Role>(r)) == shortName)
             return static_cast<Role>(r);
     return std::nullopt;
 }
@@ -112,8 +117,8 @@ std::variant<ColumnChoice, std::string> parseColumnChoice(std::string_view text)
 {
     const std::size_t equals = text.find('=');
     std::string roles;
-    for (std::string_view name : RoleShortNames)
-        roles += (roles.empty() ? "" : ", ") + std::string(name);
+    for (std::size_t r = 0; r < AllRoleCount; ++r)
+        roles += (roles.empty() ? "" : ", ") + std::string(roleName(static_cast<Role>(r)));
     const auto quoted = [](std::string_view given) {
         std::string text(1, '"');
         text.append(given);
@@ -134,8 +139,8 @@ std::variant<ColumnChoice, std::string> parseColumnChoice(std::string_view text)
 
 std::size_t HeaderMatch::found() const
 {
-    return static_cast<std::size_t>(
-        std::count_if(columns.begin(), columns.end(), [](const auto& c) { return c.has_value(); }));
+    return static_cast<std::size_t>(std::count_if(columns.begin(), columns.begin() + RoleCount,
+                                                  [](const auto& c) { return c.has_value(); }));
 }
 
 ColumnPlaces HeaderMatch::places() const
@@ -143,6 +148,14 @@ ColumnPlaces HeaderMatch::places() const
     ColumnPlaces places{};
     for (std::size_t r = 0; r < RoleCount; ++r)
         places[r] = columns[r].value_or(0);
+    return places;
+}
+
+OptionalPlaces HeaderMatch::optionalPlaces() const
+{
+    OptionalPlaces places{};
+    for (std::size_t r = 0; r < OptionalRoleCount; ++r)
+        places[r] = columns[RoleCount + r];
     return places;
 }
 
@@ -188,6 +201,7 @@ bool HeaderSearch::offer(std::span<const std::string_view> names, std::string_vi
     const HeaderMatch match = matchHeader(names, m_choices);
     if (match.complete()) {
         m_places = match.places();
+        m_optional = match.optionalPlaces();
         m_found = true;
         return true;
     }

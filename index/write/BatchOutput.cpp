@@ -169,7 +169,8 @@ public:
                 for (std::size_t r = 0; r < selection::DriverTable.size(); ++r) {
                     if (r > 0)
                         explanation += "; ";
-                    explanation += configurationName(r) + ": " + explainRow(r, row.result->values);
+                    explanation += configurationName(r) + ": " +
+                                   explainRow(r, row.result->values, row.result->gasGroup);
                 }
             appendCsvField(m_buffer, explanation);
         }
@@ -208,7 +209,8 @@ public:
                     m_buffer += ',';
                 selection::AppendJsonString(m_buffer, configurationName(r));
                 m_buffer += ':';
-                selection::AppendJsonString(m_buffer, explainRow(r, row.result->values));
+                selection::AppendJsonString(
+                    m_buffer, explainRow(r, row.result->values, row.result->gasGroup));
             }
             m_buffer += '}';
         }
@@ -260,7 +262,7 @@ public:
         if (m_explain && row.result->explainable)
             for (std::size_t r = 0; r < selection::DriverTable.size(); ++r)
                 m_buffer += "       " + padded(configurationName(r), 11) +
-                            explainRow(r, row.result->values) + '\n';
+                            explainRow(r, row.result->values, row.result->gasGroup) + '\n';
     }
 };
 

@@ -24,8 +24,8 @@ ResultsRow::ResultsRow(const ValveRow& row, bool explain)
         m_configurations += (m_configurations.empty() ? "" : " ") + configurationName(r);
     if (explain && result.explainable)
         for (std::size_t r = 0; r < selection::DriverTable.size(); ++r)
-            m_explanation +=
-                (r > 0 ? "; " : "") + configurationName(r) + ": " + explainRow(r, result.values);
+            m_explanation += (r > 0 ? "; " : "") + configurationName(r) + ": " +
+                             explainRow(r, result.values, result.gasGroup);
     m_cells = {static_cast<double>(row.line),      row.tag,
                outcomeName(result.outcome),        result.message(),
                std::string_view(m_configurations), std::string_view(m_explanation)};

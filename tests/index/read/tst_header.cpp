@@ -111,14 +111,13 @@ void TestHeader::columnChoices_data()
     QTest::addColumn<QByteArray>("problem"); // empty: accepted
     QTest::newRow("accepted") << QByteArray("tag=Loop") << QByteArray();
     QTest::newRow("blanks around the role") << QByteArray(" min_current =I min") << QByteArray();
-    QTest::newRow("no equals")
-        << QByteArray("tag")
-        << QByteArray(
-               "\"tag\" is not ROLE=NAME (roles: tag, ui, ii, pi, coil, cable, min_current)");
-    QTest::newRow("unknown role")
-        << QByteArray("volt=U")
-        << QByteArray(
-               "\"volt\" is not a column role (roles: tag, ui, ii, pi, coil, cable, min_current)");
+    QTest::newRow("no equals") << QByteArray("tag")
+                               << QByteArray("\"tag\" is not ROLE=NAME (roles: tag, ui, ii, pi, "
+                                             "coil, cable, min_current, gas_group, configuration)");
+    QTest::newRow("unknown role") << QByteArray("volt=U")
+                                  << QByteArray(
+                                         "\"volt\" is not a column role (roles: tag, ui, ii, pi, "
+                                         "coil, cable, min_current, gas_group, configuration)");
     QTest::newRow("no name") << QByteArray("ui= :")
                              << QByteArray("the column named for ui has no name");
 }
