@@ -589,8 +589,11 @@ class BrowserPage(unittest.TestCase):
                 self.type_values(TYPICAL_VALVE)
                 self.by_id("DO_Find").click()
                 self.assertEqual(len(self.column(0)), 7)
-                # No data: address either, but for the pictures the page carries.
-                asked = [u for u in self.requests() if not u.startswith("data:image/svg+xml,")]
+                # No data: address either, but for the pictures the page carries; and no blob:
+                # address but the index worker's script, made from the page's own.
+                origin = "null" if url == disk else url.rsplit("/", 1)[0]
+                asked = [u for u in self.requests()
+                         if not u.startswith(("data:image/svg+xml,", f"blob:{origin}/"))]
                 self.assertEqual(asked[:1], [url])
                 if url != disk:  # served, the web app's files too
                     site = url.rsplit("/", 1)[0] + "/"
