@@ -210,6 +210,7 @@ bool IndexReading::readSlice(IndexValves& valves, std::size_t count)
     const BatchSummary& summary = std::get<BatchSummary>(run);
     m_notes = summary.reading;
     m_lastLine = summary.lastLine;
+    m_gasGroupsChecked = summary.gasGroupsChecked;
     if (m_slices->ended()) {
         m_finished = true;
         m_readError = summary.readFailure;

@@ -41,6 +41,8 @@ public:
     // above it skipped", or empty when there is nothing to say.
     [[nodiscard]] const std::string& readingNotes() const { return m_notes; }
     [[nodiscard]] std::size_t headerLine() const;
+    // The index gives each valve's gas group (a gas-group column): the judgement keeps to it.
+    [[nodiscard]] bool gasGroupsChecked() const { return m_gasGroupsChecked; }
     // What the index counts its rows in: "line", or "row" for a sheet.
     [[nodiscard]] std::string rowWord() const;
 
@@ -77,6 +79,7 @@ private:
     std::string m_readError;
     std::size_t m_lastLine = 0;
     bool m_finished = false;
+    bool m_gasGroupsChecked = false;
 };
 
 } // namespace indexview

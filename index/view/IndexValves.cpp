@@ -51,6 +51,9 @@ void IndexValves::add(std::size_t line, std::string_view tag,
     // The window's own messages are constants: kept as a view, not copied a million times.
     if (result.ownMessage.empty())
         valve.fixedMessage = result.fixedMessage;
+    valve.pinnedRow = static_cast<std::int8_t>(result.pinnedRow);
+    if (!result.pinProblem.empty())
+        m_pinProblems.emplace(m_valves.size(), result.pinProblem);
     valve.configurations = result.rows;
     valve.outcome = result.outcome;
     valve.verdict = verdictOf(result.verdict);
@@ -62,6 +65,7 @@ void IndexValves::clear()
 {
     m_valves.clear();
     m_texts.clear();
+    m_pinProblems.clear();
     m_counts.fill(0);
 }
 
@@ -97,6 +101,9 @@ instrumentindex::ValveResult IndexValves::result(std::size_t valve) const
     result.fixedMessage = v.fixedMessage;
     result.ownMessage = std::string(text(valve, MessageText));
     result.rows = v.configurations;
+    result.pinnedRow = v.pinnedRow;
+    if (const auto problem = m_pinProblems.find(valve); problem != m_pinProblems.end())
+        result.pinProblem = problem->second;
     return result;
 }
 

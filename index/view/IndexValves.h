@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace indexview {
@@ -70,9 +71,12 @@ private:
         std::uint32_t configurations;
         instrumentindex::Outcome outcome;
         Verdict verdict;
+        std::int8_t pinnedRow; // the configuration the row pins for a plan, or -1
     };
     std::vector<Valve> m_valves;
     std::string m_texts;
+    // Why a valve's pinned configuration cannot stand in a plan, for the few whose cannot.
+    std::unordered_map<std::size_t, std::string> m_pinProblems;
     std::array<std::size_t, 3> m_counts{};
 };
 
