@@ -2,6 +2,7 @@
 // time, read from the File the user chose (FileReaderSync, a slice at a time: memory stays
 // flat however long the index) and, for a workbook, from the parts the worker inflated with
 // the browser's DecompressionStream. Answers are JSON, valid until the next call.
+#include "FileKind.h"
 #include "IndexReading.h"
 #include "IndexValves.h"
 #include "Json.h"
@@ -356,6 +357,20 @@ EMSCRIPTEN_KEEPALIVE const char* index_open_text(double size, const char* encodi
         name == "detect" ? std::optional<Encoding>(Encoding::Detect) : encodingFromName(name);
     if (!chosen)
         return answer(failed("no such encoding: " + name));
+    // A compound file (a legacy .xls, a workbook with a password) is named, not read as text.
+    const auto bytes = static_cast<std::uint64_t>(size);
+    std::string start(CompoundSignatureSize, '\0');
+    const int got =
+        FileInput::readAt(0, start.data(), std::min<std::uint64_t>(bytes, start.size()));
+    if (got > 0 && looksLikeCompoundFile(start.substr(0, static_cast<std::size_t>(got)))) {
+        std::string file(std::min<std::uint64_t>(bytes, CompoundFileReadLimit), '\0');
+        const int read = FileInput::readAt(0, file.data(), file.size());
+        newIndex(nullptr);
+        if (read < 0)
+            return answer(failed("the file cannot be read"));
+        file.resize(static_cast<std::size_t>(read));
+        return answer(failed(compoundFileRefusal(file)));
+    }
     newIndex(std::make_unique<IndexReading>(
         std::make_unique<FileInput>(static_cast<std::uint64_t>(size)), *chosen));
     return answer(JsonObject().boolean("ok", true).text());
