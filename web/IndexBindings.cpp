@@ -58,7 +58,11 @@ EM_JS(int, orvane_index_read_part, (const char* name, double offset, char* buffe
 
 namespace {
 
-constexpr std::size_t FileBlock = std::size_t{1} << 20; // read from the File at a time
+// Read from the File at a time: the first block small, for the first rows to come soon, and
+// each next one twice as large up to the last size, as each read costs some milliseconds
+// whatever its size.
+constexpr std::size_t FirstFileBlock = std::size_t{1} << 20;
+constexpr std::size_t LargestFileBlock = std::size_t{16} << 20;
 
 // The chosen File, read in blocks.
 class FileInput final : public ByteSource {
@@ -74,7 +78,8 @@ public:
             return 0;
         if (m_at == m_block.size()) {
             m_block.resize(static_cast<std::size_t>(
-                std::min<std::uint64_t>(FileBlock, m_size - std::min(m_size, m_offset))));
+                std::min<std::uint64_t>(m_blockSize, m_size - std::min(m_size, m_offset))));
+            m_blockSize = std::min(LargestFileBlock, 2 * m_blockSize);
             m_at = 0;
             if (m_block.empty())
                 return 0;
@@ -106,6 +111,7 @@ private:
     std::uint64_t m_offset = 0;
     std::string m_block;
     std::size_t m_at = 0;
+    std::size_t m_blockSize = FirstFileBlock;
 };
 
 // An inflated part, as the worker holds it.
