@@ -3,6 +3,7 @@
 #include "TextDecoder.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace instrumentindex {
 
@@ -14,6 +15,34 @@ constexpr std::size_t MaxSheetNameCharacters = 31;
 
 constexpr std::string_view Replacement = "\xEF\xBF\xBD"; // U+FFFD
 
+std::size_t fixedFormLength(double value)
+{
+    if (std::trunc(value) != value || !(std::fabs(value) < 1e15))
+        return std::to_string(value).size();
+    std::size_t digits = 1;
+    for (double rest = std::fabs(value); rest >= 10; rest = std::floor(rest / 10))
+        ++digits;
+    return (std::signbit(value) ? 1 : 0) + digits + 7;
+}
+
+} // namespace
+
+bool wellFormed(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = utf8SequenceAt(text, i);
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+namespace {
 } // namespace
 
 ColumnWidths::ColumnWidths(std::span<const std::string_view> header)
@@ -33,10 +62,11 @@ void ColumnWidths::measure(std::size_t column, const CellValue& value)
 {
     std::size_t wanted = 0;
     if (const double* number = std::get_if<double>(&value))
-        // A number's six decimals are seldom all shown: half its fixed form is room enough.
-        wanted = std::to_string(*number).size() / 2 + 2;
+        // A number's six decimals are seldom all shown: half its fixed form ("%f") is room
+        // enough. A whole number's form is its digits and ".000000", counted without printf.
+        wanted = fixedFormLength(*number) / 2 + 2;
     else if (const std::string_view* text = std::get_if<std::string_view>(&value))
-        wanted = characterCount(xmlSafeText(*text)) + 2;
+        wanted = safeCharacterCount(*text) + 2;
     m_widths[column] = std::max(m_widths[column], wanted);
 }
 
@@ -67,20 +97,14 @@ std::size_t characterCount(std::string_view text)
 
 std::string xmlSafeText(std::string_view text)
 {
+    if (wellFormed(text))
+        return std::string(text);
     std::string safe;
     safe.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
-                safe += Replacement;
-            else
-                safe += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        const std::size_t length = utf8SequenceAt(text, i);
+        const std::size_t length =
+            static_cast<unsigned char>(text[i]) < 0x80 ? 1 : utf8SequenceAt(text, i);
         if (length == 0) {
             safe += Replacement;
             ++i;
@@ -92,6 +116,19 @@ std::string xmlSafeText(std::string_view text)
     return safe;
 }
 
+std::size_t safeCharacterCount(std::string_view text)
+{
+    if (wellFormed(text))
+        return characterCount(text);
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++count) {
+        const std::size_t length =
+            static_cast<unsigned char>(text[i]) < 0x80 ? 1 : utf8SequenceAt(text, i);
+        i += length == 0 ? 1 : length;
+    }
+    return count;
+}
+
 std::string cellPlace(std::size_t row, std::size_t column)
 {
     return "row " + std::to_string(row + 1) + ", column " + std::to_string(column + 1);
@@ -100,7 +137,8 @@ std::string cellPlace(std::size_t row, std::size_t column)
 std::optional<std::string> cellProblem(std::size_t row, std::size_t column,
                                        std::string_view safeText)
 {
-    if (characterCount(safeText) > MaxCellCharacters)
+    // A character is at least a byte: only a long text needs counting.
+    if (safeText.size() > MaxCellCharacters && characterCount(safeText) > MaxCellCharacters)
         return cellPlace(row, column) + ": a cell holds at most " +
                std::to_string(MaxCellCharacters) + " characters";
     return std::nullopt;

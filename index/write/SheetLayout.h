@@ -8,10 +8,10 @@
 #include <variant>
 #include <vector>
 
-// How a results sheet is laid out, whichever writer writes it (libxlsxwriter on the desktop,
-// SheetPartsWriter in the browser): one sheet, its header row frozen, an autofilter from the
-// header over every column to the last row, each column as wide as its longest text within
-// reason, numbers as numbers and texts always as strings, never formulas.
+// How a results sheet is laid out, whichever writer writes it (WorkbookWriter's zip on the
+// desktop, SheetPartsWriter's parts in the browser): one sheet, its header row frozen, an
+// autofilter from the header over every column to the last row, each column as wide as its longest
+// text within reason, numbers as numbers and texts always as strings, never formulas.
 namespace instrumentindex {
 
 // A cell written: nothing, a number, or a text (always a string, never a formula).
@@ -51,10 +51,14 @@ struct CellRange {
 // Characters as a sheet counts them: UTF-8 lead bytes.
 [[nodiscard]] std::size_t characterCount(std::string_view text);
 
-// The text as a workbook can hold it: well-formed UTF-8 without the control characters XML
-// forbids. Bytes that are not UTF-8 (an undecodable byte's mark among them) and those control
-// characters are each shown as U+FFFD, the sign for a character that could not be read.
+// The text as well-formed UTF-8: bytes that are not UTF-8 (an undecodable byte's mark among
+// them) are each shown as U+FFFD, the sign for a character that could not be read. The
+// characters XML cannot carry are left to the writer, which escapes them.
 [[nodiscard]] std::string xmlSafeText(std::string_view text);
+// The text is well-formed UTF-8 throughout: xmlSafeText(text) is the text itself.
+[[nodiscard]] bool wellFormed(std::string_view text);
+// The characters of xmlSafeText(text), counted without making it.
+[[nodiscard]] std::size_t safeCharacterCount(std::string_view text);
 
 // Why a cell cannot be written as it is ("row 2, column 1: ..."), or nothing; row and column
 // from 0.

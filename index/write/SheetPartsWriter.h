@@ -12,12 +12,16 @@
 
 namespace instrumentindex {
 
+namespace sheetparts {
+class RowsXml;
+}
+
 // Writes a one-sheet workbook as the parts of its package (content types, relationships,
-// workbook, styles, the sheet) to a PartSink, the sheet's rows streamed in chunks as they
-// come: nothing holds the whole sheet. The columns' widths go before the rows in the sheet,
-// so they are measured first (ColumnWidths, on the same rows) and given up front. Standard
-// C++ only: the browser builds it as the desktop does. After a failure the parts given so far
-// are incomplete: whoever owns the sink throws them away.
+// styles, the sheet, its shared strings, the workbook: SheetParts.h has their XML) to a
+// PartSink, the sheet's rows streamed in chunks as they come: nothing holds the whole sheet. The
+// columns' widths go before the rows in the sheet, so they are measured first (ColumnWidths, on the
+// same rows) and given up front. Standard C++ only: the browser builds it as the desktop does.
+// After a failure the parts given so far are incomplete: whoever owns the sink throws them away.
 class SheetPartsWriter {
 public:
     // Writes the parts that need no rows and starts the sheet with its header; or why it
@@ -25,6 +29,7 @@ public:
     [[nodiscard]] static std::variant<std::unique_ptr<SheetPartsWriter>, std::string>
     create(PartSink& sink, std::string_view sheetName, std::span<const std::string_view> header,
            const ColumnWidths& widths);
+    ~SheetPartsWriter();
     SheetPartsWriter(const SheetPartsWriter&) = delete;
     SheetPartsWriter& operator=(const SheetPartsWriter&) = delete;
 
@@ -37,13 +42,14 @@ public:
 private:
     SheetPartsWriter(PartSink& sink, std::string_view sheetName, std::size_t columns);
     bool writePart(std::string_view name, std::string_view xml);
-    bool writeCell(std::size_t column, const CellValue& value);
     bool flushChunk(bool always);
     bool sinkFailed(std::string_view what);
 
     PartSink& m_sink;
     std::string m_sheetName;
+    std::string m_sheetPart;
     std::size_t m_columns;
+    std::unique_ptr<sheetparts::RowsXml> m_rows;
     std::size_t m_row = 0; // the next row to write, from 0 (the header)
     std::string m_chunk;   // the sheet's XML not yet given to the sink
     bool m_finished = false;

@@ -1,16 +1,20 @@
 #include "WorkbookWriter.h"
 
+#include "SheetParts.h"
+#include "ZipWriter.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <xlsxwriter.h>
 
 namespace instrumentindex {
 
 namespace {
+
+constexpr std::size_t ChunkBytes = 64 * 1024;
 
 std::string systemError(int error)
 {
@@ -24,24 +28,28 @@ std::string folderOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// Makes the data written to the file at `path` durable.
-int syncFile(const std::string& path)
+std::string cannotWriteIn(const std::string& target, int error)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    const int result = ::fsync(fd) == 0 ? 0 : errno;
-    ::close(fd);
-    return result;
+    return "cannot write in " + (folderOf(target).empty() ? std::string(".") : folderOf(target)) +
+           ": " + systemError(error);
+}
+
+// Folds a sheet name as spreadsheets compare them: ASCII letters without case.
+std::string folded(std::string_view name)
+{
+    std::string out(name);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
 }
 
 } // namespace
 
-struct WorkbookWriter::Handles {
-    lxw_workbook* workbook = nullptr;
-    lxw_worksheet* sheet = nullptr;
-    lxw_format* text = nullptr;
-};
+WorkbookWriter::WorkbookWriter()
+    : m_rows(std::make_unique<sheetparts::RowsXml>())
+{
+}
 
 std::variant<std::unique_ptr<WorkbookWriter>, std::string>
 WorkbookWriter::create(const std::string& target, std::string_view sheetName,
@@ -55,87 +63,24 @@ WorkbookWriter::create(const std::string& target, std::string_view sheetName,
     std::string pattern = folderOf(target) + ".orvane-xlsx-XXXXXX";
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0)
-        return "cannot write in " +
-               (folderOf(target).empty() ? std::string(".") : folderOf(target)) + ": " +
-               systemError(errno);
+        return cannotWriteIn(target, errno);
+    writer->m_file = fd;
+    writer->m_temporary = pattern;
     // mkstemp makes the file private; the workbook gets the mode any new file would.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    const int modeSet = ::fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno;
-    ::close(fd);
-    writer->m_temporary = pattern;
-    if (modeSet != 0) {
-        writer->discard();
-        return "cannot write in " +
-               (folderOf(target).empty() ? std::string(".") : folderOf(target)) + ": " +
-               systemError(modeSet);
-    }
-
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE; // rows go to disk as they are written
-    writer->m_handles = std::make_unique<Handles>();
-    Handles& h = *writer->m_handles;
-    h.workbook = workbook_new_opt(writer->m_temporary.c_str(), &options);
-    if (!h.workbook) {
-        writer->discard();
-        return std::string("cannot start the workbook (out of memory)");
-    }
-    h.text = workbook_add_format(h.workbook);
-    format_set_num_format(h.text, "@");
-    if (!writer->startSheet(sheetName, header)) {
-        std::string error = writer->m_error;
-        writer->discard();
-        return error;
-    }
+    if (::fchmod(fd, 0666 & ~mask) != 0)
+        return cannotWriteIn(target, errno);
+    // The rows wait deflated in a file of their own beside it, gone once closed.
+    std::string spillPattern = folderOf(target) + ".orvane-xlsx-rows-XXXXXX";
+    writer->m_spill = ::mkstemp(spillPattern.data());
+    if (writer->m_spill < 0)
+        return cannotWriteIn(target, errno);
+    ::unlink(spillPattern.c_str());
+    writer->m_zip = std::make_unique<ZipWriter>(writer->m_file, writer->m_spill);
+    if (!writer->startSheet(sheetName, header))
+        return writer->m_error;
     return writer;
-}
-
-bool WorkbookWriter::startSheet(std::string_view sheetName,
-                                std::span<const std::string_view> header)
-{
-    if (auto problem = sheetNameProblem(sheetName)) {
-        m_error = *problem;
-        return false;
-    }
-    Handles& h = *m_handles;
-    const std::string name(sheetName);
-    h.sheet = workbook_add_worksheet(h.workbook, name.c_str());
-    if (!h.sheet) {
-        m_error = "cannot add the sheet \"" + name + "\"";
-        return false;
-    }
-    m_columns = header.size();
-    m_widths = std::make_unique<ColumnWidths>(header);
-    m_row = 0;
-    worksheet_freeze_panes(h.sheet, FrozenRows, 0);
-    for (std::size_t c = 0; c < header.size(); ++c)
-        if (!write(c, header[c]))
-            return false;
-    m_row = 1;
-    return true;
-}
-
-bool WorkbookWriter::addSheet(std::string_view sheetName, std::span<const std::string_view> header)
-{
-    if (!m_error.empty() || !m_handles || !m_handles->workbook)
-        return false;
-    layOutSheet();
-    return startSheet(sheetName, header);
-}
-
-void WorkbookWriter::layOutSheet()
-{
-    Handles& h = *m_handles;
-    for (std::size_t c = 0; c < m_columns; ++c)
-        worksheet_set_column(h.sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
-                             static_cast<double>(m_widths->characters(c)), nullptr);
-    if (m_columns > 0) {
-        const CellRange filter = filterRange(m_row, m_columns);
-        worksheet_autofilter(h.sheet, static_cast<lxw_row_t>(filter.firstRow),
-                             static_cast<lxw_col_t>(filter.firstColumn),
-                             static_cast<lxw_row_t>(filter.lastRow),
-                             static_cast<lxw_col_t>(filter.lastColumn));
-    }
 }
 
 WorkbookWriter::~WorkbookWriter()
@@ -145,88 +90,116 @@ WorkbookWriter::~WorkbookWriter()
 
 void WorkbookWriter::discard()
 {
-    if (m_handles && m_handles->workbook) {
-        // libxlsxwriter has no way to abandon a workbook but closing it; the file it writes
-        // is removed right after.
-        workbook_close(m_handles->workbook);
-        m_handles->workbook = nullptr;
-    }
+    if (m_spill >= 0)
+        ::close(m_spill);
+    m_spill = -1;
+    if (m_file >= 0)
+        ::close(m_file);
+    m_file = -1;
     if (!m_temporary.empty()) {
         std::remove(m_temporary.c_str());
         m_temporary.clear();
     }
 }
 
-bool WorkbookWriter::write(std::size_t column, const CellValue& value)
+bool WorkbookWriter::fail(std::string why)
 {
-    Handles& h = *m_handles;
-    const auto row = static_cast<lxw_row_t>(m_row);
-    const auto col = static_cast<lxw_col_t>(column);
-    lxw_error result = LXW_NO_ERROR;
-    if (const double* number = std::get_if<double>(&value)) {
-        result = worksheet_write_number(h.sheet, row, col, *number, nullptr);
-    } else if (const std::string_view* text = std::get_if<std::string_view>(&value)) {
-        const std::string held = xmlSafeText(*text);
-        if (auto problem = cellProblem(m_row, column, held)) {
-            m_error = *problem;
-            return false;
-        }
-        // write_string never reads "=" as a formula; the text format keeps a spreadsheet from
-        // reading the cell anew when it is edited.
-        result = worksheet_write_string(h.sheet, row, col, held.c_str(), h.text);
-    }
-    if (result != LXW_NO_ERROR) {
-        m_error = cellPlace(m_row, column) + ": " + lxw_strerror(result);
-        return false;
-    }
-    return true;
+    if (m_error.empty())
+        m_error = std::move(why);
+    return false;
+}
+
+bool WorkbookWriter::startSheet(std::string_view sheetName,
+                                std::span<const std::string_view> header)
+{
+    if (auto problem = sheetNameProblem(sheetName))
+        return fail(*problem);
+    for (const sheetparts::SheetSummary& sheet : m_sheets)
+        if (folded(sheet.name) == folded(sheetName))
+            return fail("the workbook has a sheet \"" + sheet.name + "\" already");
+    m_sheets.push_back({std::string(sheetName), 0, header.size()});
+    m_columns = header.size();
+    m_widths = std::make_unique<ColumnWidths>(header);
+    m_row = 0;
+    m_sheetOpen = true;
+    const std::vector<CellValue> cells(header.begin(), header.end());
+    return addRow(cells);
 }
 
 bool WorkbookWriter::addRow(std::span<const CellValue> cells)
 {
-    if (!m_error.empty() || !m_handles || !m_handles->workbook)
+    if (!m_error.empty() || !m_sheetOpen)
         return false;
-    if (m_row >= MaxSheetRows) {
-        m_error = "a sheet holds at most " + std::to_string(MaxSheetRows) + " rows";
-        return false;
-    }
-    m_widths->measure(cells);
-    for (std::size_t c = 0; c < cells.size() && c < m_columns; ++c)
-        if (!write(c, cells[c]))
-            return false;
+    if (auto problem = m_rows->append(m_chunk, m_row, cells, m_columns))
+        return fail(*problem);
+    if (m_row > 0)
+        m_widths->measure(cells);
     ++m_row;
+    if (m_chunk.size() >= ChunkBytes) {
+        if (!m_zip->spill(m_chunk))
+            return fail(m_zip->error());
+        m_chunk.clear();
+    }
     return true;
+}
+
+bool WorkbookWriter::endSheet()
+{
+    m_sheetOpen = false;
+    if (!m_chunk.empty() && !m_zip->spill(m_chunk))
+        return fail(m_zip->error());
+    m_chunk.clear();
+    m_sheets.back().rows = m_row;
+    if (!m_zip->addSpilled(sheetparts::sheetPartName(m_sheets.size() - 1),
+                           sheetparts::sheetStart(*m_widths),
+                           sheetparts::sheetEnd(m_row, m_columns)))
+        return fail(m_zip->error());
+    return true;
+}
+
+bool WorkbookWriter::addSheet(std::string_view sheetName, std::span<const std::string_view> header)
+{
+    if (!m_error.empty() || !m_sheetOpen)
+        return false;
+    return endSheet() && startSheet(sheetName, header);
 }
 
 bool WorkbookWriter::finish()
 {
-    if (!m_error.empty() || !m_handles || !m_handles->workbook) {
+    if (!m_error.empty() || !m_sheetOpen || !endSheet()) {
         discard();
         return false;
     }
-    Handles& h = *m_handles;
-    layOutSheet();
-    const lxw_error closed = workbook_close(h.workbook);
-    h.workbook = nullptr;
-    if (closed != LXW_NO_ERROR) {
-        m_error = std::string("cannot write the workbook: ") + lxw_strerror(closed) +
-                  (closed == LXW_ERROR_CREATING_XLSX_FILE || closed == LXW_ERROR_CREATING_TMPFILE
-                       ? " (" + systemError(errno) + ")"
-                       : std::string());
+    bool written = true;
+    for (const auto& [name, xml] : sheetparts::fixedParts(m_sheets.size()))
+        written = written && m_zip->add(name, xml);
+    written = written && m_zip->add(sheetparts::SharedStringsPart, m_rows->sharedStrings()) &&
+              m_zip->add(sheetparts::WorkbookPart, sheetparts::workbookPart(m_sheets)) &&
+              m_zip->finish();
+    if (!written) {
+        fail(m_zip->error());
         discard();
         return false;
     }
-    if (const int error = syncFile(m_temporary)) {
-        m_error = "cannot write the workbook: " + systemError(error);
+    if (::fsync(m_file) != 0) {
+        fail("cannot write the workbook: " + systemError(errno));
+        discard();
+        return false;
+    }
+    const int closed = ::close(m_file);
+    m_file = -1;
+    if (closed != 0) {
+        fail("cannot write the workbook: " + systemError(errno));
         discard();
         return false;
     }
     if (std::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
-        m_error = "cannot put the workbook in place as " + m_target + ": " + systemError(errno);
+        fail("cannot put the workbook in place as " + m_target + ": " + systemError(errno));
         discard();
         return false;
     }
     m_temporary.clear();
+    discard();
     return true;
 }
 

@@ -197,8 +197,8 @@ void TestIndexShapes::workbooksJudgedAsTheirCsv()
 
 void TestIndexShapes::numberCellsAreTheirValues()
 {
-    // libxlsxwriter stores 8.3 as "8.300000000000001" (and a spreadsheet as 17 digits): the
-    // cell is the double 8.3, judged as the CSV's "8.3" is.
+    // The writer stores 8.3 as its shortest form "8.3" (a spreadsheet may store 17 digits,
+    // "8.300000000000001"): the cell is the double 8.3, judged as the CSV's "8.3" is.
     QTemporaryDir dir;
     const QString book = dir.filePath(QStringLiteral("written.xlsx"));
     const std::array<std::string_view, 7> names = {"tag",  "ui",    "ii",         "pi",
@@ -210,7 +210,7 @@ void TestIndexShapes::numberCellsAreTheirValues()
         std::string_view("XV-1"), 30.0, 200.0, 1500.0, 100.0, 8.3, 22.1};
     QVERIFY(writer.addRow(valve));
     QVERIFY(writer.finish());
-    QVERIFY(QString::fromUtf8(sheetXml(book)).contains(QStringLiteral("<v>8.300000000000001</v>")));
+    QVERIFY(QString::fromUtf8(sheetXml(book)).contains(QStringLiteral("<v>8.3</v>")));
 
     const ProgramRun sheet = orvaneSelect({QStringLiteral("batch"), book});
     const ProgramRun csv =

@@ -99,7 +99,6 @@ void TestIndexWindowX11::indexLibrariesWaitForTheFirstIndex()
     // the plugin, and with it the libraries that read workbooks.
     QVERIFY(!isMapped("liborvane_indexwindow.so"));
     QVERIFY(!isMapped("libzip.so"));
-    QVERIFY(!isMapped("libxlsxwriter.so"));
     QVERIFY(openFixture());
     QVERIFY(isMapped("liborvane_indexwindow.so"));
     QVERIFY(isMapped("libzip.so"));

@@ -2,7 +2,7 @@
 # they belong to the index window's plugin, loaded on first use. The plugin must name them,
 # or this check would pass on a program that reads no workbook at all.
 find_program(READELF readelf REQUIRED)
-set(index_libraries libzip libcrypto libbz2 libexpat libxlsxwriter libminizip)
+set(index_libraries libzip libcrypto libbz2 libexpat)
 function(needed_of binary out)
     execute_process(COMMAND ${READELF} --dynamic ${binary} OUTPUT_VARIABLE dynamic
                     RESULT_VARIABLE status)
@@ -18,7 +18,7 @@ if(NOT program_needs MATCHES "libQt6Widgets")
     message(FATAL_ERROR "no Qt libraries found among the program's needs: ${program_needs}")
 endif()
 needed_of(${PLUGIN} plugin_needs)
-foreach(library libzip libexpat libxlsxwriter)
+foreach(library libzip libexpat libz)
     if(NOT plugin_needs MATCHES "\\[${library}\\.so")
         message(FATAL_ERROR "the index window's plugin does not link ${library}: ${plugin_needs}")
     endif()

@@ -604,10 +604,12 @@ class IndexPage(unittest.TestCase):
                                          self.js("return window.innerWidth"))
                     self.assertTrue(self.by_id("IndexTable").is_displayed())
                     # No header cut short, however narrow.
-                    for button in self.header_buttons():
-                        self.assertLessEqual(self.js("const b = arguments[0]; return [b.scrollWidth - b.clientWidth,"
-                                                     " b.scrollHeight - b.clientHeight]", button), [0, 0],
-                                             button.text)
+                    self.assertEqual(len(self.header_buttons()), 5)
+                    for button in self.header_buttons():  # the button, and the cell around it
+                        self.assertEqual(self.js("return [arguments[0], arguments[0].parentElement].map((b) =>"
+                                                 " [Math.max(0, b.scrollWidth - b.clientWidth),"
+                                                 "  Math.max(0, b.scrollHeight - b.clientHeight)])", button),
+                                         [[0, 0], [0, 0]], button.text)
                     if size[0] == 360:  # each valve a card, every cell under its column's name
                         table = self.by_id("IndexTable")
                         self.assertLessEqual(self.js("return arguments[0].scrollWidth - arguments[0].clientWidth", table), 0)

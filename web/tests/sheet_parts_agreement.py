@@ -14,7 +14,7 @@ import tempfile
 import zipfile
 
 CASES = ("cells", "results")
-PARTS = 6  # content types, two relationships, workbook, styles, the sheet
+PARTS = 7  # content types, two relationships, workbook, styles, the sheet, shared strings
 
 
 def parts(folder):

@@ -2,7 +2,7 @@
 """web/xlsx-zip.js in headless Chromium, inside a Worker as the page runs it: SheetPartsWriter's
 parts (from write_sheets), fed chunk by chunk, come back as a Blob that python's zipfile finds
 sound, holding the same parts byte for byte, and that openpyxl reads to the same sheet as
-libxlsxwriter's workbook of the same rows. A file too large for a plain zip is refused.
+the desktop's workbook of the same rows. A file too large for a plain zip is refused.
 
 usage: xlsx_zip_test.py PATH/TO/write_sheets PATH/TO/xlsx-zip.js
 """
@@ -133,12 +133,9 @@ class XlsxZipTest(unittest.TestCase):
                                      {name: zipfile.ZIP_DEFLATED for name in parts})
                     for name, data in parts.items():
                         self.assertEqual(z.read(name), data, name)
-                expected = sheet_facts(self.out / "sheets" / case / "libxlsxwriter.xlsx")
+                expected = sheet_facts(self.out / "sheets" / case / "native.xlsx")
                 got = sheet_facts(package)
                 self.assertGreater(len(got["cells"]), 3)
-                if case == "cells":  # libxlsxwriter's 16 digits (see sheet_parts_test.py)
-                    self.assertEqual(got["cells"][-1][0], (0.1 + 0.2, "n"))
-                    expected["cells"][-1][0] = got["cells"][-1][0]
                 self.assertEqual(got, expected)
 
     def test_too_large_a_file_is_refused(self):

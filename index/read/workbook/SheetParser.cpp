@@ -223,7 +223,7 @@ private:
         } else {
             switch (m_type) {
             case Stored::Shared: {
-                const std::vector<std::string>& strings = m_reader.m_sharedStrings;
+                const StringTable& strings = m_reader.m_sharedStrings;
                 const std::optional<unsigned> index = unsignedNumber(m_value.c_str());
                 if (!index || *index >= strings.size())
                     return fail("cell " + cellReference(m_column, m_rowNumber) +

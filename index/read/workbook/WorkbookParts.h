@@ -135,8 +135,7 @@ private:
 
 class SharedStrings final : public XmlPart {
 public:
-    SharedStrings(std::string partName, std::vector<std::string>& strings,
-                  const WorkbookLimits& limits)
+    SharedStrings(std::string partName, StringTable& strings, const WorkbookLimits& limits)
         : XmlPart(std::move(partName))
         , m_strings(strings)
         , m_limits(limits)
@@ -162,8 +161,7 @@ protected:
             if (m_total > m_limits.maxSharedStringBytes)
                 return fail("its strings exceed " +
                             std::to_string(m_limits.maxSharedStringBytes >> 20) + " MiB in all");
-            m_strings.push_back(std::move(m_current));
-            m_current = {};
+            m_strings.add(m_current);
         } else if (m_inItem) {
             m_text.end(element, m_current);
         }
@@ -176,7 +174,7 @@ protected:
     }
 
 private:
-    std::vector<std::string>& m_strings;
+    StringTable& m_strings;
     const WorkbookLimits& m_limits;
     StringText m_text;
     bool m_inItem = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Container.h"
+#include "StringTable.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -83,7 +84,7 @@ private:
     WorkbookLimits m_limits;
     std::string m_sheetName;
     std::vector<std::string> m_sheetNames;
-    std::vector<std::string> m_sharedStrings;
+    StringTable m_sharedStrings;
     std::vector<bool> m_dateStyles; // per cell style: a date format
     std::unique_ptr<EntryStream> m_sheet;
     std::unique_ptr<XmlPart> m_parser; // a SheetParser

@@ -2,7 +2,10 @@
 """orvane-select batch on every index fixture without a gas-group or configuration column, in
 every format, with and without --explain: standard output, standard error and the exit
 status byte for byte as recorded in batch-before-plan/ beside it by the program before the
-cabinet plan and the gas-group column came (the workbook's parts too, but for its dates).
+cabinet plan and the gas-group column came (the workbook cell for cell).
+
+A deliberate change of what batch writes is recorded anew with --record, from the program
+before the change.
 
 Usage: batch_unchanged_test.py ORVANE_SELECT [--record]
 """
@@ -11,7 +14,6 @@ import os
 import subprocess
 import sys
 import tempfile
-import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RECORDED = os.path.join(HERE, "batch-before-plan")
@@ -26,30 +28,33 @@ RUNS = [["--format", "csv"], ["--format", "json"], ["--format", "table"],
 
 
 def run(program, fixture, options):
-    result = subprocess.run([program, "batch", fixture, *options], capture_output=True,
+    # Run beside the fixture: the messages name it as given, the same in every checkout.
+    result = subprocess.run([program, "batch", os.path.basename(fixture), *options],
+                            capture_output=True, cwd=os.path.dirname(fixture),
                             env=dict(os.environ, LC_ALL="C.UTF-8"))
     return (result.stdout + b"\n--- standard error\n" + result.stderr +
             b"\n--- exit status " + str(result.returncode).encode() + b"\n")
 
 
 def workbook(program, fixture):
-    """The workbook's parts but its document properties (they hold the time written) and the
-    writer's fixed theme."""
+    """The workbook cell for cell as openpyxl reads it: each sheet's name, frozen panes, filter
+    and every cell's value with its type (the bytes are the writer's own affair)."""
+    import openpyxl
     with tempfile.TemporaryDirectory() as work:
         target = os.path.join(work, "out.xlsx")
-        result = subprocess.run([program, "batch", fixture, "--format", "xlsx", "-o", target],
-                                capture_output=True)
-        text = b"--- exit status " + str(result.returncode).encode() + b"\n"
+        result = subprocess.run([program, "batch", os.path.basename(fixture), "--format", "xlsx",
+                                 "-o", target], capture_output=True, cwd=os.path.dirname(fixture))
+        text = "--- exit status " + str(result.returncode) + "\n"
         if os.path.exists(target):
-            with zipfile.ZipFile(target) as book:
-                for name in sorted(book.namelist()):
-                    if name not in ("docProps/core.xml", "xl/theme/theme1.xml"):
-                        text += b"--- " + name.encode() + b"\n" + book.read(name) + b"\n"
-        return text
+            for sheet in openpyxl.load_workbook(target):
+                text += f"--- {sheet.title} {sheet.freeze_panes} {sheet.auto_filter.ref}\n"
+                for row in sheet.iter_rows():
+                    text += repr([(cell.data_type, cell.value) for cell in row]) + "\n"
+        return text.encode()
 
 
 def main():
-    program = sys.argv[1]
+    program = os.path.abspath(sys.argv[1])
     record = "--record" in sys.argv
     os.makedirs(RECORDED, exist_ok=True)
     checked = 0

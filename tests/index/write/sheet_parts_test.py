@@ -1,11 +1,14 @@
 #!/usr/bin/python3
-"""Holds the browser's workbook to the desktop's: write_sheets writes the same rows with
-libxlsxwriter and as SheetPartsWriter's parts; the parts, zipped here by python's zipfile,
-must read in openpyxl and in LibreOffice (headless, to CSV) to the same cells, the same
-frozen header, autofilter and column widths.
+"""Holds the desktop's workbook and the browser's parts to each other and to what spreadsheets
+read: write_sheets writes the same rows as the desktop's streamed zip (native.xlsx) and as
+SheetPartsWriter's parts; the zip's parts must be those parts byte for byte and pass their
+CRCs, and the workbook must read in openpyxl and in LibreOffice (headless, to CSV) to the
+cells written, with the frozen header, autofilter and column widths.
 
 usage: sheet_parts_test.py PATH/TO/write_sheets
 """
+import csv
+import io
 import os
 import pathlib
 import shutil
@@ -19,7 +22,7 @@ import openpyxl
 
 WRITE_SHEETS = None
 PARTS = {"[Content_Types].xml", "_rels/.rels", "xl/workbook.xml", "xl/_rels/workbook.xml.rels",
-         "xl/styles.xml", "xl/worksheets/sheet1.xml"}
+         "xl/styles.xml", "xl/worksheets/sheet1.xml", "xl/sharedStrings.xml"}
 CASES = ("cells", "results")
 
 
@@ -67,7 +70,7 @@ class SheetPartsTest(unittest.TestCase):
         cls.folder = tempfile.TemporaryDirectory()
         cls.out = pathlib.Path(cls.folder.name)
         subprocess.run([WRITE_SHEETS, str(cls.out)], check=True)
-        cls.books = {case: (cls.out / case / "libxlsxwriter.xlsx",
+        cls.books = {case: (cls.out / case / "native.xlsx",
                             zip_parts(cls.out / case / "parts", cls.out / case / "parts.xlsx"))
                      for case in CASES}
 
@@ -75,40 +78,65 @@ class SheetPartsTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.folder.cleanup()
 
+    def test_the_zip_holds_the_parts(self):
+        for case, (native, _) in self.books.items():
+            with self.subTest(case=case):
+                folder = self.out / case / "parts"
+                with zipfile.ZipFile(native) as package:
+                    self.assertIsNone(package.testzip())
+                    self.assertEqual(set(package.namelist()), PARTS)
+                    for name in PARTS:
+                        self.assertEqual(package.read(name), (folder / name).read_bytes(), name)
+
     def test_openpyxl_reads_the_same_sheet(self):
         for case, (native, parts) in self.books.items():
             with self.subTest(case=case):
                 expected, got = sheet_facts(native), sheet_facts(parts)
                 self.assertGreater(len(expected["cells"]), 3)
-                if case == "cells":
-                    # libxlsxwriter keeps 16 significant digits: 0.1 + 0.2 reads back as 0.3.
-                    # The parts keep every digit the double needs (test_cells_keep_what_they_hold).
-                    self.assertEqual(expected["cells"][-1][0], (0.3, "n"))
-                    expected["cells"][-1][0] = got["cells"][-1][0]
                 self.assertEqual(got, expected)
                 self.assertEqual(got["frozen"], "A2")
 
-    def test_libreoffice_reads_the_same_sheet(self):
-        with tempfile.TemporaryDirectory() as profile:
-            for case, (native, parts) in self.books.items():
-                with self.subTest(case=case):
-                    expected = libreoffice_csv(native, profile)
-                    self.assertGreater(expected.count("\n"), 3)
-                    self.assertEqual(libreoffice_csv(parts, profile), expected)
-
     def test_cells_keep_what_they_hold(self):
-        cells = sheet_facts(self.books["cells"][1])["cells"]
+        facts = sheet_facts(self.books["cells"][0])
+        cells = facts["cells"]
+        self.assertEqual(cells[0][:4], [("number", "s"), ("tag", "s"), ("message", "s"),
+                                        ("note", "s")])
         self.assertEqual(cells[1][:3], [(5, "n"), ("=1+1", "s"), ("<&>\"'", "s")])
         self.assertEqual(cells[2][0:2], [(1e300, "n"), ("Kühl – „Nord“ 日", "s")])
         self.assertEqual(cells[2][3], ("  spaced  ", "s"))
-        self.assertEqual(cells[3][1:3], [("K\ufffdhl\ufffd", "s"), ("tab\tline\nend", "s")])
+        self.assertEqual(cells[3][1:3], [("K\ufffdhl_x0001_", "s"), ("tab\tline\nend", "s")])
+        self.assertEqual(cells[3][3], (-2.5, "n"))
+        self.assertEqual(cells[4][0:2], [(123456789012345, "n"), ("@SUM(A1)", "s")])
+        # Texts a reader would take for escapes read back as they were written. (Debian's
+        # openpyxl 3.0 leaves a control character's escape as it stands and drops every
+        # "x005F_" of a shared string, so that "XV_x005F_" reads as "XV_" there; LibreOffice
+        # reads both as written, below.)
+        self.assertEqual(cells[6][1], ("_x0041_", "s"))
+        self.assertEqual(cells[7][3], ("_xd83d__xDE00_", "s"))
         # The shortest text that reads back as the same double, all 17 digits where needed.
         self.assertEqual(cells[-1][0], (0.1 + 0.2, "n"))
-        self.assertEqual(cells[-2][1], ("_x0041_", "s"))
-        results = sheet_facts(self.books["results"][1])
+        self.assertEqual(facts["widths"]["D"], 80.7109)  # the widest a column gets
+        self.assertEqual(facts["filter"], f"A1:D{len(cells)}")
+        results = sheet_facts(self.books["results"][0])
         self.assertEqual(results["name"], "Results")
         self.assertEqual(results["cells"][2][1], ("=XV-102", "s"))
         self.assertEqual(results["filter"], f"A1:F{len(results['cells'])}")
+
+    def test_libreoffice_reads_the_cells_written(self):
+        with tempfile.TemporaryDirectory() as profile:
+            rows = list(csv.reader(io.StringIO(
+                libreoffice_csv(self.books["cells"][0], profile), newline="")))
+            self.assertEqual(rows[0], ["number", "tag", "message", "note"])
+            self.assertEqual(rows[1], ["5", "=1+1", "<&>\"'", "plain"])
+            self.assertEqual(rows[3][1], "K\ufffdhl\x01")
+            self.assertEqual(rows[6][:2], ["", "_x0041_"])
+            self.assertEqual(rows[7], ["", "XV_x005F_", "a\x01b\x1f", "_xd83d__xDE00_"])
+            results = list(csv.reader(io.StringIO(
+                libreoffice_csv(self.books["results"][0], profile), newline="")))
+            self.assertEqual(results[0], ["line", "tag", "outcome", "message", "configurations",
+                                          "explanation"])
+            self.assertEqual(results[1][:3], ["7", "XV-101", "suitable"])
+            self.assertEqual(results[2][:2], ["8", "=XV-102"])
 
 
 if __name__ == "__main__":

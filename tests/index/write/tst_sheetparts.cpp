@@ -1,6 +1,6 @@
 // SheetPartsWriter's refusals: each says what went wrong, and the same words as the desktop's
-// workbook writer where the two share a rule. (What it writes is held to libxlsxwriter's
-// workbook by sheet_parts_test.py, in openpyxl and LibreOffice.)
+// workbook writer where the two share a rule. (What they write is held to what openpyxl and
+// LibreOffice read by sheet_parts_test.py.)
 #include "SheetPartsWriter.h"
 #include "WorkbookWriter.h"
 

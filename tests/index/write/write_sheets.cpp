@@ -1,9 +1,10 @@
-// Writes the same sheets twice, as a libxlsxwriter workbook and as SheetPartsWriter's parts
-// (each part a file under parts/), for the scripts that hold the two to each other:
+// Writes the same sheets twice, as the desktop's streamed workbook (native.xlsx) and as
+// SheetPartsWriter's parts (each part a file under parts/), for the scripts that hold the two
+// to each other and to what spreadsheets read:
 //   OUT/cells/    rows of awkward cells (WorkbookWriter and SheetPartsWriter)
 //   OUT/results/  a batch's results (WorkbookOutput and writeResultsParts)
-// Built to WebAssembly too (run under node), where it writes the parts alone: the browser has
-// no libxlsxwriter. Its parts must be the native build's byte for byte. With --zip there, the
+// Built to WebAssembly too (run under node), where it writes the parts alone: the browser
+// zips them in script. Its parts must be the native build's byte for byte. With --zip there, the
 // parts go through XlsxZipSink into web/xlsx-zip.js, as in the page, saved as OUT/*/parts.xlsx.
 #include "ResultsParts.h"
 #include "SheetPartsWriter.h"
@@ -11,7 +12,7 @@
 #ifndef __EMSCRIPTEN__
 #include "WorkbookOutput.h"
 #include "WorkbookWriter.h"
-#define WITH_LIBXLSXWRITER 1
+#define WITH_NATIVE_WORKBOOK 1
 #else
 #include "XlsxZipSink.h"
 #include <emscripten.h>
@@ -123,10 +124,15 @@ bool writeCells(const fs::path& folder)
         {123456789012345.0, std::string_view("@SUM(A1)"), std::string_view(""), 1e-7},
         {std::monostate{}, std::string_view("+1"), std::string_view("-1"), std::string_view(wide)},
         {std::monostate{}, std::string_view("_x0041_")},
+        // What a reader would take for escapes, and control characters: escaped.
+        {std::monostate{}, std::string_view("XV_x005F_"),
+         std::string_view("a\x01"
+                          "b\x1F"),
+         std::string_view("_xd83d__xDE00_")},
         {0.1 + 0.2}, // shortest round trip needs all 17 digits here
     };
-#ifdef WITH_LIBXLSXWRITER
-    const fs::path target = folder / "libxlsxwriter.xlsx";
+#ifdef WITH_NATIVE_WORKBOOK
+    const fs::path target = folder / "native.xlsx";
     auto created = WorkbookWriter::create(target.string(), "Cells", header);
     if (auto* problem = std::get_if<std::string>(&created))
         return failed(*problem);
@@ -171,8 +177,8 @@ bool writeResults(const fs::path& folder)
                 return;
     };
 
-#ifdef WITH_LIBXLSXWRITER
-    WorkbookOutput native((folder / "libxlsxwriter.xlsx").string(), true);
+#ifdef WITH_NATIVE_WORKBOOK
+    WorkbookOutput native((folder / "native.xlsx").string(), true);
     bool written = native.begin();
     each([&](const ValveRow& row) { return written = written && native.add(row); });
     if (!written || !native.finish())

@@ -4,6 +4,7 @@
 #include "BatchOutput.h"
 #include "SheetRows.h"
 #include "SheetXml.h"
+#include "StringTable.h"
 #include "WorkbookReadBack.h"
 #include "WorkbookReader.h"
 #include "WorkbookWriter.h"
@@ -101,8 +102,10 @@ private slots:
     void refused_data();
     void refused();
     void messagesNameTheCell();
+    void sharedStringsKeptWhole();
     void writtenWorkbookReadsBack();
     void failedWriteLeavesNoFile();
+    void sheetsWrittenOneAfterAnother();
 };
 
 void TestWorkbook::agreesWithXlsx2csv_data()
@@ -378,6 +381,29 @@ void TestWorkbook::messagesNameTheCell()
     QCOMPARE(cellReference(702, 1), std::string("AAA1"));
 }
 
+void TestWorkbook::sharedStringsKeptWhole()
+{
+    // Lengths around the one-byte length's end, one longer than a block of the table, and
+    // enough tags to fill several blocks: each reads back as it was added.
+    std::vector<std::string> added;
+    for (std::size_t length = 0; length < 300; ++length)
+        added.emplace_back(length, static_cast<char>('a' + length % 26));
+    added.emplace_back((std::size_t{3} << 20) + 5, 'L');
+    for (int tag = 0; tag < 300000; ++tag)
+        added.push_back("XV-" + std::to_string(tag));
+    added.emplace_back();
+    StringTable table;
+    for (const std::string& text : added)
+        table.add(text);
+    QCOMPARE(table.size(), added.size());
+    for (std::size_t i = 0; i < added.size(); ++i)
+        if (table[i] != added[i])
+            QFAIL(qPrintable(QStringLiteral("string %1 reads back as %2 bytes, added as %3")
+                                 .arg(i)
+                                 .arg(table[i].size())
+                                 .arg(added[i].size())));
+}
+
 void TestWorkbook::writtenWorkbookReadsBack()
 {
     ::umask(022);
@@ -393,10 +419,15 @@ void TestWorkbook::writtenWorkbookReadsBack()
          std::monostate{}},
         {6.0, std::string_view("K\xC3\xBChl 1"), std::string_view("bad-value"),
          std::string_view(longMessage)},
-        // An undecodable byte's mark, a control character, a sequence cut off: U+FFFD for
-        // each byte, and the file stays XML.
+        // An undecodable byte's mark and a sequence cut off: U+FFFD for each byte; a control
+        // character escaped, and the file stays XML.
         {7.0, std::string_view("K\xFFhl\x01"
                                "2\t\xE2\x82")},
+        // What a reader would take for escapes, and characters XML cannot carry: each tag
+        // reads back as it was.
+        {8.0, std::string_view("XV_x0041_")},
+        {9.0, std::string_view("_x005F_")},
+        {10.0, std::string_view("\x1F_xd83d__xDE00_\xEF\xBF\xBE")},
     };
     for (const auto& row : rows)
         QVERIFY(writer.addRow(row));
@@ -418,14 +449,18 @@ void TestWorkbook::writtenWorkbookReadsBack()
     QVERIFY(reader->read(row));
     QCOMPARE(row.cells[1].text, std::string("K\xC3\xBChl 1"));
     QVERIFY(reader->read(row));
-    QCOMPARE(row.cells[1].text, std::string("K\xEF\xBF\xBDhl\xEF\xBF\xBD"
+    QCOMPARE(row.cells[1].text, std::string("K\xEF\xBF\xBDhl\x01"
                                             "2\t\xEF\xBF\xBD\xEF\xBF\xBD"));
+    for (const char* tag : {"XV_x0041_", "_x005F_", "\x1F_xd83d__xDE00_\xEF\xBF\xBE"}) {
+        QVERIFY(reader->read(row));
+        QCOMPARE(QByteArray::fromStdString(row.cells[1].text).toHex(), QByteArray(tag).toHex());
+    }
     QVERIFY(!reader->read(row));
     QVERIFY(reader->error().empty());
 
     const QByteArray xml = sheetXml(QString::fromStdString(target));
     QVERIFY(xml.contains("ySplit=\"1\"") && xml.contains("state=\"frozen\""));
-    QVERIFY(xml.contains("<autoFilter ref=\"A1:D4\"/>"));
+    QVERIFY(xml.contains("<autoFilter ref=\"A1:D7\"/>"));
     QVERIFY(!xml.contains("<f>"));
     // The message column fits its 300 characters up to the widest a column gets (80).
     QVERIFY(xml.contains("<col min=\"4\" max=\"4\" width=\"80.7109375\""));
@@ -467,6 +502,48 @@ void TestWorkbook::failedWriteLeavesNoFile()
         QVERIFY(!w.finish());
     }
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+}
+
+void TestWorkbook::sheetsWrittenOneAfterAnother()
+{
+    QTemporaryDir folder;
+    const std::string target = folder.filePath(QStringLiteral("plan.xlsx")).toStdString();
+    const std::vector<std::string_view> first = {"tag", "line"}, second = {"module"};
+    auto created = WorkbookWriter::create(target, "Valves", first);
+    WorkbookWriter& writer = *std::get<std::unique_ptr<WorkbookWriter>>(created);
+    // Enough rows that the first sheet's rows are spilled in many deflated chunks, with
+    // tags that go to the shared strings.
+    constexpr int Valves = 20000;
+    for (int line = 0; line < Valves; ++line) {
+        const std::string tag = "XV_x" + std::to_string(1000 + line % 9000) + "_";
+        const std::vector<CellValue> row = {std::string_view(tag), double(line)};
+        QVERIFY(writer.addRow(row));
+    }
+    QVERIFY(writer.addSheet("Modules", second));
+    const std::vector<CellValue> module = {std::string_view("KV506C")};
+    QVERIFY(writer.addRow(module));
+    QVERIFY2(writer.finish(), writer.error().c_str());
+
+    std::unique_ptr<WorkbookReader> valves = opened(QString::fromStdString(target));
+    QCOMPARE(valves->sheetNames(), (std::vector<std::string>{"Valves", "Modules"}));
+    SheetRow row;
+    QVERIFY(valves->read(row));
+    for (int line = 0; line < Valves; ++line) {
+        QVERIFY(valves->read(row));
+        QCOMPARE(row.cells[0].text, "XV_x" + std::to_string(1000 + line % 9000) + "_");
+    }
+    QVERIFY(!valves->read(row));
+    QVERIFY(valves->error().empty());
+    std::unique_ptr<WorkbookReader> modules = opened(QString::fromStdString(target), "Modules");
+    QVERIFY(modules->read(row) && modules->read(row));
+    QCOMPARE(row.cells[0].text, std::string("KV506C"));
+    QVERIFY(!modules->read(row));
+
+    // Sheet names are told apart without case.
+    auto other = WorkbookWriter::create(target, "Valves", first);
+    WorkbookWriter& twice = *std::get<std::unique_ptr<WorkbookWriter>>(other);
+    QVERIFY(!twice.addSheet("VALVES", second));
+    QCOMPARE(twice.error(), std::string("the workbook has a sheet \"Valves\" already"));
 }
 
 QTEST_GUILESS_MAIN(TestWorkbook)
