@@ -142,7 +142,7 @@ bool SheetPartsWriter::finish()
         return false;
     if (m_sheets.size() != m_sheetCount) {
         m_error = "the workbook was begun for " + std::to_string(m_sheetCount) + " sheets, " +
-                  std::to_string(m_sheets.size()) + " were written";
+                  std::to_string(m_sheets.size()) + " written";
         return false;
     }
     return writePart(sheetparts::SharedStringsPart, m_rows->sharedStrings()) &&
