@@ -63,6 +63,7 @@
     $("PlanSummary").textContent = "";
     $("PlanBillBody").replaceChildren();
     $("PlanTable").scrollTop = 0;
+    $("PlanWindow").scrollIntoView({block: "start"}); // below the index panel, brought into view
     drawRows();
     let id = 0;
     id = plan.asked = send("plan", {}, (message) => {
