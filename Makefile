@@ -5,7 +5,8 @@ JOBS ?= $(shell nproc)
 # Qt WebEngine refuses to start as root unless its sandbox is off; only then is it turned off.
 TEST_ENV := QT_QPA_PLATFORM=offscreen $(if $(filter 0,$(shell id -u)),QTWEBENGINE_DISABLE_SANDBOX=1)
 
-.PHONY: run test build deps package-deps test-deps deb reproducible test-sanitizers fuzz bench web
+.PHONY: run test build deps package-deps test-deps deb reproducible build-sanitizers test-sanitizers \
+	build-fuzz fuzz bench web
 
 deps:
 	@sh scripts/install-deps
@@ -50,24 +51,31 @@ web: test-deps
 	env $(WEB_ENV) cmake --build $(WEB_DIR) -j $(JOBS)
 	@echo "The page: $(WEB_DIR)/web/site/index.html"
 
+FIRST_BUILD ?=
 # The Debian package built twice (two folders, file times a year apart) and compared byte for byte.
+# FIRST_BUILD=DIR packs the first of the two from that build instead (CI: its Release build).
 reproducible: package-deps
-	JOBS=$(JOBS) scripts/check-reproducible build-reproducible
+	JOBS=$(JOBS) FIRST_BUILD=$(FIRST_BUILD) scripts/check-reproducible build-reproducible
 
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
-SANITIZER_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:fast_unwind_on_malloc=0 \
+# ASan's own fast unwinding (frame pointers) on each allocation: the slow one made a test of
+# large texts run for minutes.
+SANITIZER_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/sanitizers/lsan.supp
-test-sanitizers: test-deps web
+# build-sanitizers alone builds that tree (CI builds it while the suite runs).
+build-sanitizers: test-deps
 	cmake -S . -B build-sanitizers -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_SANITIZE=ON
 	cmake --build build-sanitizers -j $(JOBS)
+test-sanitizers: build-sanitizers web
 	cd build-sanitizers && env $(TEST_ENV) $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
 
 # The fuzz targets, built with clang, each for FUZZ_SECONDS from the seed corpora.
 FUZZ_SECONDS ?= 25
-fuzz: test-deps
+build-fuzz: test-deps
 	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Release -DORVANE_FUZZ=ON -DBUILD_TESTING=OFF
 	cmake --build build-fuzz -j $(JOBS)
+fuzz: build-fuzz
 	scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS)
 
 # The batch benchmark: orvane-select against a split-only pass on one pinned core (bench/).

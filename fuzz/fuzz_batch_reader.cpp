@@ -1,12 +1,14 @@
 // Every row of an index yields exactly one output row, and nothing crashes. The rows and the
 // lines they start on are found a second way, by a plain walk over the bytes that knows only
-// where records and lines end; and the reader's fast road gives the records its full road gives.
+// where records and lines end; and the reader's fast road gives the records its full road gives,
+// the input handed to it whole or a few bytes at a time.
 #include "Batch.h"
 #include "CsvReader.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,6 +88,36 @@ std::string_view fromLine(std::string_view input, std::size_t line)
     return input.substr(i);
 }
 
+// Hands out the input a few bytes at a time, as a pipe may, so that the reader's blocks end
+// inside lines and quoted fields, at places that differ from input to input: the sizes, 1 to
+// 48 bytes, come from a hash of the input.
+class ShortReads final : public instrumentindex::ByteSource {
+public:
+    explicit ShortReads(std::string_view bytes)
+        : m_bytes(bytes)
+    {
+        for (const char c : bytes)
+            m_state = (m_state ^ static_cast<unsigned char>(c)) * 0x100000001B3u;
+    }
+    std::size_t read(char* buffer, std::size_t size) override
+    {
+        m_state ^= m_state << 13;
+        m_state ^= m_state >> 7;
+        m_state ^= m_state << 17;
+        const std::size_t n =
+            std::min({size, m_bytes.size() - m_at, static_cast<std::size_t>(1 + m_state % 48)});
+        std::memcpy(buffer, m_bytes.data() + m_at, n);
+        m_at += n;
+        return n;
+    }
+    std::size_t size() const override { return m_bytes.size(); }
+
+private:
+    std::string_view m_bytes;
+    std::size_t m_at = 0;
+    std::uint64_t m_state = 0xCBF29CE484222325u;
+};
+
 // Small, so that records over the limit, and quoted fields that run past it over several
 // lines, are within the fuzzer's reach.
 constexpr std::size_t RecordLimit = 64;
@@ -94,26 +126,34 @@ constexpr std::size_t RecordLimit = 64;
 void roadsAgree(std::string_view input)
 {
     instrumentindex::StringSource fastInput(input);
+    ShortReads shortInput(input);
     instrumentindex::StringSource fullInput(input);
     instrumentindex::CsvReader fast(fastInput, RecordLimit);
+    instrumentindex::CsvReader fastInPieces(shortInput, RecordLimit);
     instrumentindex::CsvReader full(fullInput, RecordLimit,
                                     instrumentindex::CsvReader::Road::FullReaderOnly);
     const char delimiter = delimiterOf(input);
     fast.setDelimiter(delimiter);
+    fastInPieces.setDelimiter(delimiter);
     full.setDelimiter(delimiter);
     instrumentindex::CsvRecord a;
+    instrumentindex::CsvRecord pieces;
     instrumentindex::CsvRecord b;
+    const auto same = [](const instrumentindex::CsvRecord& x, const instrumentindex::CsvRecord& y) {
+        return x.fields == y.fields && x.line == y.line && x.problem == y.problem &&
+               x.problemField == y.problemField && x.utf8 == y.utf8;
+    };
     // Each record starts on the line a plain walk over the bytes finds.
     const std::vector<std::size_t> lines = recordLines(input, delimiter);
     for (std::size_t record = 0;; ++record) {
         const bool readA = fast.read(a);
+        const bool readPieces = fastInPieces.read(pieces);
         const bool readB = full.read(b);
-        if (readA != readB)
+        if (readA != readB || readPieces != readB)
             std::abort();
         if (!readA)
             return;
-        if (a.fields != b.fields || a.line != b.line || a.problem != b.problem ||
-            a.problemField != b.problemField || a.utf8 != b.utf8)
+        if (!same(a, b) || !same(pieces, b))
             std::abort();
         if (record >= lines.size() || a.line != lines[record])
             std::abort();

@@ -7,7 +7,7 @@
 
 (() => {
   const Orvane = (globalThis.Orvane ??= {});
-  const Protocol = Orvane.indexProtocol; // index-protocol.js
+  let Protocol = null; // index-protocol.js's, once the page runs (whichever script came first)
   const $ = (id) => document.getElementById(id);
   const words = JSON.parse($("WindowPages").textContent).index; // the window's own words
   // The table's height is held under this many pixels, however many rows it has: browsers
@@ -711,6 +711,7 @@
 
   // Once the Digital Output page runs: the index needs its module.
   function start() {
+    Protocol = Orvane.indexProtocol;
     fillTexts();
     bind();
     $("IndexBar").hidden = false;

@@ -1,5 +1,6 @@
 #include "WebEngineViewPlugin.h"
 
+#include "EngineSwitches.h"
 #include "EngineView.h"
 #include "WebOnlyPage.h"
 
@@ -44,8 +45,9 @@ void prepareEngine()
     // Qt WebEngine 6.4 logs the shared OpenGL context it starts with, and crashes doing so
     // when there is none; that log is turned off.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    // The view's own switches hold whatever the user's environment adds.
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+            withViewSwitches(qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS")).toLocal8Bit());
     // The graphics driver the engine's processes load would otherwise keep compiled shaders
     // in the user's cache folder.
     if (qEnvironmentVariableIsEmpty("MESA_SHADER_CACHE_DISABLE"))

@@ -83,6 +83,7 @@ struct Value {
 // One way of placing a set's valves: the remainders it adds, the rows it uses, its figures.
 struct Way {
     std::array<std::uint8_t, 6> delta{}; // per rounding row of the run
+    std::uint32_t deltaState = 0;        // the same as a state, for StateSpace::sums
     std::array<std::uint64_t, Rows> rows{};
     std::int64_t quarters = 0;
     std::int64_t channels = 0;
@@ -103,18 +104,24 @@ struct StateSpace {
     std::vector<std::uint32_t> bases;
     std::vector<std::uint32_t> weights; // place values
     std::uint32_t size = 1;
+    // state + delta for every pair, both as states: the programme's inner step is a look-up.
+    std::vector<std::uint16_t> sums;
+
+    void tabulate()
+    {
+        sums.resize(std::size_t{size} * size);
+        for (std::uint32_t s = 0; s < size; ++s)
+            for (std::uint32_t d = 0; d < size; ++d) {
+                std::uint32_t next = 0;
+                for (std::size_t i = 0; i < rows.size(); ++i)
+                    next += (digit(s, i) + digit(d, i)) % bases[i] * weights[i];
+                sums[std::size_t{s} * size + d] = static_cast<std::uint16_t>(next);
+            }
+    }
 
     [[nodiscard]] std::uint32_t digit(std::uint32_t state, std::size_t i) const
     {
         return state / weights[i] % bases[i];
-    }
-    [[nodiscard]] std::uint32_t add(std::uint32_t state,
-                                    const std::array<std::uint8_t, 6>& delta) const
-    {
-        std::uint32_t next = 0;
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            next += (digit(state, i) + delta[i]) % bases[i] * weights[i];
-        return next;
     }
     // The quarters of the empty places the remainders leave.
     [[nodiscard]] std::int64_t padding(std::uint32_t state) const
@@ -172,6 +179,8 @@ std::vector<Way> outcomes(ConfigurationSet rows, std::uint64_t count, const Stat
         }
         Way o;
         o.delta = delta;
+        for (std::size_t i = 0; i < space.rows.size(); ++i)
+            o.deltaState += delta[i] * space.weights[i];
         for (std::size_t i : mine)
             o.rows[space.rows[i]] += delta[i];
         std::uint64_t bulk = count - used;
@@ -236,6 +245,7 @@ std::optional<RunResult> run(const PlanInput& input, unsigned allowed)
         space.weights[i] = space.size;
         space.size *= space.bases[i];
     }
+    space.tabulate();
 
     // Backwards over the groups: values[s] is the best completion from state s.
     std::vector<Value> values(space.size);
@@ -253,8 +263,9 @@ std::optional<RunResult> run(const PlanInput& input, unsigned allowed)
             Value best;
             // Ways come in tie order: of two equal in quarters and channels the first is
             // better, whatever follows (the ties compare the earlier sets first).
+            const std::uint16_t* from = space.sums.data() + std::size_t{s} * space.size;
             for (std::uint32_t w = 0; w < ways.size(); ++w) {
-                const Value& then = values[space.add(s, ways[w].delta)];
+                const Value& then = values[from[ways[w].deltaState]];
                 if (then.quarters >= Infinite)
                     continue;
                 const Value total{then.quarters + ways[w].quarters,
@@ -280,7 +291,7 @@ std::optional<RunResult> run(const PlanInput& input, unsigned allowed)
     for (std::size_t k = 0; k < planned.size(); ++k) {
         const Way& way = choices[k][chosen[k][state]];
         result.groupRows[planned[k]] = way.rows;
-        state = space.add(state, way.delta);
+        state = space.sums[std::size_t{state} * space.size + way.deltaState];
     }
     return result;
 }

@@ -17,6 +17,7 @@
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
+#include <QUdpSocket>
 
 #include <csignal>
 #include <cstdio>
@@ -25,6 +26,24 @@
 #include <unistd.h>
 
 namespace {
+
+// Runs the event loop until `done` holds or `timeoutMs` pass; true when it holds. The engine
+// does its work in the loop: unlike QTest's waits, this one never sleeps between its turns.
+template <typename Predicate> bool waitUntil(Predicate done, int timeoutMs = 30000)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    look.start(5);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
 
 const QByteArray UpdatePath = "/software/updates/index.php";
 
@@ -97,6 +116,22 @@ QWidget* surfaceOf(QWidget* view)
 void clickInView(QWidget* view, QPoint where, Qt::MouseButton button = Qt::LeftButton)
 {
     QTest::mouseClick(surfaceOf(view), button, {}, where);
+}
+
+// Part of a page the test clicks in: it says when the page first sees the mouse.
+const QByteArray InputProbe =
+    "<script>addEventListener('mousemove', () => fetch('/report?input'), {once: true});</script>";
+
+// The engine takes input a moment after the page's first frame: the mouse is moved over the
+// view until a page with the probe above sees it. The moves click nothing.
+bool waitForInput(QWidget* view, const UpdateServer& server)
+{
+    for (int move = 0; move < 100; ++move) {
+        QTest::mouseMove(surfaceOf(view), view->rect().center() + QPoint(move % 2, 0));
+        if (waitUntil([&] { return server.reports().contains(QStringLiteral("input")); }, 200))
+            return true;
+    }
+    return false;
 }
 
 // Drops `file` at `where` in `window` as Qt delivers a drop from another program: to the
@@ -193,6 +228,7 @@ private slots:
     void consoleMessagesStayInThePage();
     void insecureRedirectIsRefused();
     void pageLoadsOnlySecureResources();
+    void pageSendsNoUdp();
     void invalidCertificateIsSaid();
     void contextMenuOffersOnlyCopy();
     void stoppedPageIsSaidAndLoadsAgain_data();
@@ -227,10 +263,12 @@ void TestStartPage::initTestCase()
     m_untrusted = LoopbackCertificate::make(m_certificates.filePath(QStringLiteral("untrusted")));
     QVERIFY2(m_untrusted.error.isEmpty(), qPrintable(m_untrusted.error));
     QAccessible::setActive(true); // as when a screen reader runs
-    // A small script heap, so that a page that exhausts it does so at once.
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --js-flags=--max-old-space-size=64 "
-                                          "--ignore-certificate-errors-spki-list=" +
-                                              m_trusted.publicKeyHash());
+    // The user's environment adds switches of its own: a small script heap, so that a page
+    // that exhausts it does so at once, and one that would let WebRTC send UDP anywhere.
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+            "--js-flags=--max-old-space-size=64 --force-webrtc-ip-handling-policy=default "
+            "--ignore-certificate-errors-spki-list=" +
+                m_trusted.publicKeyHash());
 }
 
 TestStartPage::Checked TestStartPage::checkWith(UpdateServer& server)
@@ -244,7 +282,7 @@ TestStartPage::Checked TestStartPage::checkWith(UpdateServer& server)
                       Qt::LeftButton);
     if (const QString notice = viewNotice(checked.page.get()); !notice.isEmpty())
         qWarning("%s", qPrintable(notice)); // the engine did not start: the cause, in one line
-    else if (QTest::qWaitFor([&] { return loaded.size() == 1; }, 60000) &&
+    else if (waitUntil([&] { return loaded.size() == 1; }, 60000) &&
              loaded.first().first().toBool())
         checked.view = engineView(checked.page.get());
     return checked;
@@ -255,7 +293,7 @@ bool TestStartPage::checkAgain(const Checked& checked, int timeoutMs)
     QSignalSpy loaded(checked.page.get(), &StartPage::updatePageLoaded);
     QTest::mouseClick(checked.page->findChild<QPushButton*>(QStringLiteral("Button3")),
                       Qt::LeftButton);
-    return QTest::qWaitFor([&] { return loaded.size() == 1; }, timeoutMs) &&
+    return waitUntil([&] { return loaded.size() == 1; }, timeoutMs) &&
            loaded.first().first().toBool();
 }
 
@@ -276,7 +314,8 @@ void TestStartPage::checkVersionLoadsTheUpdatePageEachTime()
     for (int press = 1; press <= 2; ++press) {
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY2(viewNotice(&page).isEmpty(), qPrintable(viewNotice(&page)));
-        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), press, 60000);
+        waitUntil([&] { return loaded.size() == press; }, 60000);
+        QCOMPARE(loaded.size(), press);
         QCOMPARE(loaded.last().first().toBool(), true);
     }
     QVERIFY(!area->findChildren<QWidget*>().isEmpty());
@@ -324,14 +363,18 @@ void TestStartPage::pageOpensNoBoxNoChooserAndGetsNoPermission()
                                                  e => report('geolocation=' + e.code));
         document.getElementById('file').addEventListener('click', () => report('file=clicked'));
         document.getElementById('file').addEventListener('change', () => report('file=chosen'));
-        </script></body></html>)html");
+        </script>)html" + InputProbe +
+                                   "</body></html>");
     DialogWatch watch;
     const Checked checked = checkWith(server);
     QVERIFY(checked.view);
-    QTRY_VERIFY_WITH_TIMEOUT(server.reports().size() >= 3, 30000);
+    QVERIFY(waitUntil([&] { return server.reports().size() >= 3; }, 30000));
+    QVERIFY(waitForInput(checked.view, server));
     clickInView(checked.view, checked.view->rect().center());
-    QTRY_VERIFY_WITH_TIMEOUT(server.reports().contains(QStringLiteral("file=clicked")), 30000);
-    QTest::qWait(500); // time for a chooser to open, if one would
+    QVERIFY(waitUntil([&] { return server.reports().contains(QStringLiteral("file=clicked")); }));
+    // Time for a chooser to open, if one would. (A second click, as the colour test makes, would
+    // leave a chooser pending as the page closes, which the engine does not survive.)
+    QTest::qWait(500);
 
     QCOMPARE(watch.opened, QStringList());
     const QStringList reports = server.reports();
@@ -355,19 +398,25 @@ void TestStartPage::pageOpensNoColourChooser()
         const colour = document.getElementById('colour');
         colour.addEventListener('click', () => fetch('/report?colour=clicked'));
         colour.addEventListener('input', () => fetch('/report?colour=chosen'));
-        </script></body></html>)html");
+        </script>)html" + InputProbe +
+                                   "</body></html>");
     DialogWatch watch;
     const Checked checked = checkWith(server);
     QVERIFY(checked.view);
+    QVERIFY(waitForInput(checked.view, server));
+    // A colour input lets the first clicks after the page's first frame pass unseen: clicked
+    // until the page sees one.
+    const auto clicks = [&] { return server.reports().count(QStringLiteral("colour=clicked")); };
+    for (int tries = 0; tries < 100 && clicks() == 0; ++tries) {
+        clickInView(checked.view, checked.view->rect().center());
+        waitUntil([&] { return clicks() > 0; }, 200);
+    }
+    QCOMPARE(clicks(), 1);
+    // A second click is seen as well, after any chooser the first would open: the window
+    // still takes clicks, and nothing came on screen.
     clickInView(checked.view, checked.view->rect().center());
-    QTRY_VERIFY_WITH_TIMEOUT(server.reports().contains(QStringLiteral("colour=clicked")), 30000);
-    QTest::qWait(500); // time for a chooser to open, if one would
-
-    QCOMPARE(watch.opened, QStringList());
-    QCOMPARE(watch.blocking, QStringList()); // the window still takes clicks
-    // and the page goes on working: a second click is seen as well
-    clickInView(checked.view, checked.view->rect().center());
-    QTRY_COMPARE_WITH_TIMEOUT(server.reports().count(QStringLiteral("colour=clicked")), 2, 30000);
+    QVERIFY(waitUntil([&] { return clicks() == 2; }));
+    QCOMPARE(watch.blocking, QStringList());
     QCOMPARE(watch.opened, QStringList());
 }
 
@@ -391,17 +440,23 @@ void TestStartPage::droppedFilesDoNotReachThePage()
             for (const file of e.dataTransfer.files)
                 file.text().then(t => fetch('/report?read=' + encodeURIComponent(t)));
         });
+        zone.addEventListener('click', () => fetch('/report?clicked'));
         fetch('/report?ready');
-        </script></body></html>)html");
+        </script>)html" + InputProbe +
+                                   "</body></html>");
     const Checked checked = checkWith(server);
     QVERIFY(checked.view);
-    QTRY_VERIFY_WITH_TIMEOUT(server.reports().contains(QStringLiteral("ready")), 30000);
+    QVERIFY(waitUntil([&] { return server.reports().contains(QStringLiteral("ready")); }, 30000));
     QWidget* window = checked.page->window();
     const QPoint middle = checked.view->mapTo(window, checked.view->rect().center());
+    QVERIFY(waitForInput(checked.view, server));
     QVERIFY(!dropFile(window, middle, secret.fileName()));
-    QTest::qWait(1000); // time for the page to read the file, if it had it
+    // A click after the drop: the page would have seen the drop first, and reported it.
+    clickInView(checked.view, checked.view->rect().center());
+    QVERIFY(waitUntil([&] { return server.reports().contains(QStringLiteral("clicked")); }));
 
-    QCOMPARE(server.reports(), QStringList{QStringLiteral("ready")});
+    QCOMPARE(server.reports(), (QStringList{QStringLiteral("ready"), QStringLiteral("input"),
+                                            QStringLiteral("clicked")}));
 }
 
 void TestStartPage::linksThatLeaveTheViewGoToTheBrowser()
@@ -416,20 +471,24 @@ void TestStartPage::linksThatLeaveTheViewGoToTheBrowser()
            style="position:fixed;left:0;top:33%;width:100%;height:33%;display:block">download</a>
         <div id="open" onclick="window.open('/opened')"
              style="position:fixed;left:0;top:66%;width:100%;height:34%">open</div>
-        </body></html>)html");
+        )html" + InputProbe + "</body></html>");
     server.setPage("/setup.zip", "PK", "Content-Disposition: attachment; filename=setup.zip\r\n");
     RecordingBrowser browser;
     DialogWatch watch;
     const Checked checked = checkWith(server);
     QVERIFY(checked.view);
+    QVERIFY(waitForInput(checked.view, server));
     const int band = checked.view->height() / 3;
     const int middle = checked.view->width() / 2;
     clickInView(checked.view, {middle, band / 2});
-    QTRY_COMPARE_WITH_TIMEOUT(browser.opened.size(), 1, 30000);
+    waitUntil([&] { return browser.opened.size() == 1; }, 30000);
+    QCOMPARE(browser.opened.size(), 1);
     clickInView(checked.view, {middle, band + band / 2});
-    QTRY_COMPARE_WITH_TIMEOUT(browser.opened.size(), 2, 30000);
+    waitUntil([&] { return browser.opened.size() == 2; }, 30000);
+    QCOMPARE(browser.opened.size(), 2);
     clickInView(checked.view, {middle, 2 * band + band / 2});
-    QTRY_COMPARE_WITH_TIMEOUT(browser.opened.size(), 3, 30000);
+    waitUntil([&] { return browser.opened.size() == 3; }, 30000);
+    QCOMPARE(browser.opened.size(), 3);
 
     QCOMPARE(browser.opened, (QStringList{server.site() + QStringLiteral("/new-window"),
                                           server.site() + QStringLiteral("/setup.zip"),
@@ -468,12 +527,12 @@ void TestStartPage::handOffsNeedAClickEach()
     RecordingBrowser browser;
     const Checked checked = checkWith(server);
     QVERIFY(checked.view);
-    QTRY_VERIFY_WITH_TIMEOUT(server.requestsFor("/setup.zip") >= 20, 30000);
+    QVERIFY(waitUntil([&] { return server.requestsFor("/setup.zip") >= 20; }));
     QTest::qWait(1000); // time for the rest to be handed over, if they would be
     QCOMPARE(browser.opened, QStringList());
 
     clickInView(checked.view, checked.view->rect().center());
-    QTRY_VERIFY_WITH_TIMEOUT(!browser.opened.isEmpty(), 30000);
+    QVERIFY(waitUntil([&] { return !browser.opened.isEmpty(); }));
     QTest::qWait(1000);
     QCOMPARE(browser.opened.size(), 1);
     QVERIFY2(browser.opened.first().startsWith(server.site() + QStringLiteral("/setup.zip?click")),
@@ -485,19 +544,20 @@ void TestStartPage::hungPageGivesWayToTheNextCheck()
     UpdateServer server(&m_trusted);
     QVERIFY(server.listen());
     server.setPage(UpdatePath, R"html(<html><body>busy
-        <script>setTimeout(() => { for (;;) {} }, 100);</script></body></html>)html");
+        <script>fetch('/report?spinning').finally(() => { for (;;) {} });</script></body></html>)html");
     const Checked checked = checkWith(server);
     QVERIFY(checked.view);
     const qint64 hung = rendererOf(checked.view);
     QVERIFY(hung > 0);
-    QTest::qWait(500); // the page now runs its endless loop
+    // The page runs its endless loop once its report is answered.
+    QVERIFY(waitUntil([&] { return server.reports().contains(QStringLiteral("spinning")); }));
 
     server.setPage(UpdatePath, R"html(<html><body>fresh
         <script>fetch('/report?fresh');</script></body></html>)html");
     QVERIFY(checkAgain(checked, 20000));
-    QTRY_VERIFY_WITH_TIMEOUT(server.reports().contains(QStringLiteral("fresh")), 20000);
+    QVERIFY(waitUntil([&] { return server.reports().contains(QStringLiteral("fresh")); }, 20000));
     // and the spinning process is gone
-    QTRY_VERIFY_WITH_TIMEOUT(::kill(static_cast<pid_t>(hung), 0) != 0, 20000);
+    QVERIFY(waitUntil([&] { return ::kill(static_cast<pid_t>(hung), 0) != 0; }, 20000));
 }
 
 void TestStartPage::consoleMessagesStayInThePage()
@@ -507,15 +567,15 @@ void TestStartPage::consoleMessagesStayInThePage()
     server.setPage(UpdatePath, R"html(<html><body><script>
         console.error('\x1b]0;RETITLED\x07\x1b[2J console-marker');
         console.log('console-marker log');
-        fetch('/report?logged');
+        fetch('/report?once').then(() => fetch('/report?logged'));
         </script></body></html>)html");
     loggedMessages().clear();
     testLogger = qInstallMessageHandler(recordMessage);
     StderrCapture stderrText;
     const Checked checked = checkWith(server);
+    // Its last report comes a round trip after its console messages.
     const bool logged =
-        QTest::qWaitFor([&] { return server.reports().contains(QStringLiteral("logged")); }, 30000);
-    QTest::qWait(300);
+        waitUntil([&] { return server.reports().contains(QStringLiteral("logged")); }, 30000);
     const QByteArray said = stderrText.finish();
     qInstallMessageHandler(testLogger);
     const QString messages = loggedMessages().join(QLatin1Char('\n'));
@@ -539,9 +599,10 @@ void TestStartPage::insecureRedirectIsRefused()
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     QSignalSpy loaded(&page, &StartPage::updatePageLoaded);
     QTest::mouseClick(page.findChild<QPushButton*>(QStringLiteral("Button3")), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(
-        viewNotice(&page),
-        QStringLiteral("The page was refused because it is not secure: ") + insecure, 30000);
+    const QString refused =
+        QStringLiteral("The page was refused because it is not secure: ") + insecure;
+    waitUntil([&] { return viewNotice(&page) == refused; });
+    QCOMPARE(viewNotice(&page), refused);
     QTest::qWait(500);
     QCOMPARE(plain.requests, QStringList());
 }
@@ -577,12 +638,47 @@ void TestStartPage::pageLoadsOnlySecureResources()
     server.setPage(UpdatePath, html);
     const Checked checked = checkWith(server);
     QVERIFY(checked.view);
-    QTRY_COMPARE_WITH_TIMEOUT(server.reports().size(), 4, 30000);
+    QVERIFY(waitUntil([&] { return server.reports().size() == 4; }));
     QStringList reports = server.reports();
     reports.sort();
     QCOMPARE(reports, (QStringList{QStringLiteral("data=read4"), QStringLiteral("fetch=refused"),
                                    QStringLiteral("http=refused"), QStringLiteral("qrc=refused")}));
     QCOMPARE(plain.requests, QStringList());
+}
+
+void TestStartPage::pageSendsNoUdp()
+{
+    // A STUN server on loopback: WebRTC asks it for the page's address over UDP, which no rule
+    // for the page's requests sees.
+    QUdpSocket stun;
+    QVERIFY(stun.bind(QHostAddress::LocalHost, 0));
+    UpdateServer server(&m_trusted);
+    QVERIFY(server.listen());
+    server.setPage(UpdatePath, QByteArray(R"html(<html><body><script>
+        const report = what => fetch('/report?' + what);
+        const peer = new RTCPeerConnection({iceServers: [{urls: 'stun:127.0.0.1:PORT'}]});
+        let candidates = 0;
+        peer.onicecandidate = e => { if (e.candidate) ++candidates; };
+        peer.onicegatheringstatechange = () => {
+            if (peer.iceGatheringState === 'complete') report('gathered=' + candidates);
+        };
+        peer.createDataChannel('channel');
+        peer.createOffer().then(offer => peer.setLocalDescription(offer))
+            .then(() => report('offered'), e => report('refused=' + e.name));
+        </script></body></html>)html")
+                                   .replace("PORT", QByteArray::number(stun.localPort())));
+    const Checked checked = checkWith(server);
+    QVERIFY(checked.view);
+    const auto gathered = [&] {
+        return server.reports().filter(QStringLiteral("gathered=")).value(0);
+    };
+    QVERIFY(waitUntil([&] { return stun.hasPendingDatagrams() || !gathered().isEmpty(); }, 30000));
+    QVERIFY2(!stun.hasPendingDatagrams(),
+             qPrintable(QStringLiteral("a UDP datagram of %1 bytes reached the STUN server")
+                            .arg(stun.pendingDatagramSize())));
+    QCOMPARE(gathered(), QStringLiteral("gathered=0"));
+    QVERIFY2(server.reports().contains(QStringLiteral("offered")),
+             qPrintable(server.reports().join(QLatin1Char(' '))));
 }
 
 void TestStartPage::invalidCertificateIsSaid()
@@ -593,10 +689,10 @@ void TestStartPage::invalidCertificateIsSaid()
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     QTest::mouseClick(page.findChild<QPushButton*>(QStringLiteral("Button3")), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(viewNotice(&page),
-                              QStringLiteral("The update page's certificate is not valid: ") +
-                                  page.updateAddress(),
-                              30000);
+    const QString said =
+        QStringLiteral("The update page's certificate is not valid: ") + page.updateAddress();
+    waitUntil([&] { return viewNotice(&page) == said; });
+    QCOMPARE(viewNotice(&page), said);
 }
 
 void TestStartPage::contextMenuOffersOnlyCopy()
@@ -605,14 +701,20 @@ void TestStartPage::contextMenuOffersOnlyCopy()
     QVERIFY(server.listen());
     server.setPage(UpdatePath, R"html(<html><body style="margin:0">
         <a href="/elsewhere" style="display:block;height:100%">You have the latest version.</a>
-        </body></html>)html");
+        <script>addEventListener('contextmenu', () => fetch('/report?menu'));</script>
+        )html" + InputProbe + "</body></html>");
     const Checked checked = checkWith(server);
     QVERIFY(checked.view);
-    // The menu a right click brings up, by the texts of its entries; none when none comes.
+    QVERIFY(waitForInput(checked.view, server));
+    // The menu a right click brings up, by the texts of its entries; none when none comes
+    // once the page has seen the click (the engine asks for a menu after the page's event).
     const auto menuFor = [&] {
+        const auto asked = [&] { return server.reports().count(QStringLiteral("menu")); };
+        const int before = asked();
         clickInView(checked.view, checked.view->rect().center(), Qt::RightButton);
         QStringList entries;
-        if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000))
+        if (!waitUntil([&] { return asked() > before; }) ||
+            !waitUntil([] { return QApplication::activePopupWidget() != nullptr; }, 300))
             return entries;
         if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
             for (QAction* action : menu->actions())
@@ -624,7 +726,8 @@ void TestStartPage::contextMenuOffersOnlyCopy()
     };
     QCOMPARE(menuFor(), QStringList());
     QTest::keyClick(surfaceOf(checked.view), Qt::Key_A, Qt::ControlModifier);
-    QTRY_VERIFY_WITH_TIMEOUT(shownPage(checked.view)->property("hasSelection").toBool(), 10000);
+    QVERIFY(waitUntil([&] { return shownPage(checked.view)->property("hasSelection").toBool(); },
+                      10000));
     QCOMPARE(menuFor(), QStringList{QStringLiteral("Copy")});
 }
 
@@ -662,7 +765,8 @@ void TestStartPage::stoppedPageIsSaidAndLoadsAgain()
         QVERIFY(renderer > 0);
         QCOMPARE(::kill(static_cast<pid_t>(renderer), SIGKILL), 0);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(viewNotice(checked.page.get()), said, 60000);
+    waitUntil([&] { return viewNotice(checked.page.get()) == said; }, 60000);
+    QCOMPARE(viewNotice(checked.page.get()), said);
     // What a screen reader reads is the line, and not the page that is gone.
     const QStringList heard = accessibleTexts(area);
     QVERIFY2(heard.contains(said), qPrintable(heard.join(QLatin1Char('|'))));
@@ -684,12 +788,14 @@ void TestStartPage::pageCannotRefuseTheNextCheck()
         <script>
         window.addEventListener('beforeunload', e => { e.preventDefault(); e.returnValue = ''; });
         document.getElementById('here').addEventListener('click', () => fetch('/report?clicked'));
-        </script></body></html>)html");
+        </script>)html" + InputProbe +
+                                   "</body></html>");
     DialogWatch watch;
     const Checked checked = checkWith(server);
     QVERIFY(checked.view);
+    QVERIFY(waitForInput(checked.view, server));
     clickInView(checked.view, checked.view->rect().center());
-    QTRY_VERIFY_WITH_TIMEOUT(server.reports().contains(QStringLiteral("clicked")), 30000);
+    QVERIFY(waitUntil([&] { return server.reports().contains(QStringLiteral("clicked")); }, 30000));
 
     QVERIFY(checkAgain(checked));
     QCOMPARE(watch.opened, QStringList());

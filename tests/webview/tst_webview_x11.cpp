@@ -70,7 +70,8 @@ void TestWebViewX11::checkVersionShowsAPage()
     QStringList written = filesUnder(home().path());
     written.removeIf(
         [](const QString& file) { return file.startsWith(QLatin1String(".pki/nssdb/")); });
-    QCOMPARE(written, QStringList());
+    QVERIFY2(written.isEmpty(), qPrintable(QStringLiteral("written into the home folder: ") +
+                                           written.join(QStringLiteral(", "))));
 }
 
 int main(int argc, char* argv[])

@@ -13,6 +13,10 @@ import sys
 import tempfile
 import zipfile
 
+# What the page's zip code needs of node where Debian's node lacks it.
+NODE = ["node", "--no-experimental-fetch",
+        "--require", str(pathlib.Path(__file__).resolve().parent / "deflate-raw-for-node.js")]
+
 CASES = ("cells", "results")
 PARTS = 7  # content types, two relationships, workbook, styles, the sheet, shared strings
 
@@ -34,7 +38,7 @@ def main():
     with tempfile.TemporaryDirectory() as out:
         out = pathlib.Path(out)
         subprocess.run([native, str(out / "native")], check=True)
-        subprocess.run(["node", "--no-experimental-fetch", wasm, str(out / "wasm")], check=True)
+        subprocess.run(NODE + [wasm, str(out / "wasm")], check=True)
         for case in CASES:
             expected = parts(out / "native" / case / "parts")
             got = parts(out / "wasm" / case / "parts")
@@ -48,8 +52,7 @@ def main():
                     sys.exit(f"{case}/{name} {differs(data, got[name])}")
             print(f"{case}: {len(expected)} parts, {sum(map(len, expected.values()))} bytes alike")
 
-        subprocess.run(["node", "--no-experimental-fetch", wasm, str(out / "zip"), "--zip"],
-                       check=True)
+        subprocess.run(NODE + [wasm, str(out / "zip"), "--zip"], check=True)
         for case in CASES:
             expected = parts(out / "native" / case / "parts")
             with zipfile.ZipFile(out / "zip" / case / "parts.xlsx") as package:
