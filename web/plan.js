@@ -32,15 +32,16 @@
 
   const index = () => Orvane.index; // index.js
 
-  // A request to the worker about the plan asked last; `take` gets its answer while it is.
-  function send(type, fields, take) {
+  // A request to the worker about the plan asked last; `take` gets its answer while it is,
+  // `refused` why the worker refused it.
+  function send(type, fields, take, refused = say) {
     const made = plan.asked;
     return index().send(type, fields, {
       take: (message, sameFile) => {
         if (type !== "plan" && made !== plan.asked) return; // about an earlier plan
         if (!sameFile) return;
         if (message.type === "refused")
-          say(message.message);
+          refused(message.message);
         else
           take(message);
       },
@@ -266,9 +267,8 @@
     if (!plan.ready) return;
     say("");
     const name = index().namedAfterIndex(words[format].suffix);
-    send("planexport", {format}, (message) => {
-      if (message.type === "export") index().download(message.blob, name);
-    });
+    send("planexport", {format}, (message) => index().download(message.blob, name),
+         (why) => say(words.exportFailed + name + ": " + why));
   }
 
   // --- start ---------------------------------------------------------------------------
