@@ -368,23 +368,23 @@ private:
     std::size_t m_errors = 0;
 };
 
-// Standard input copied to a file of its own, so that a plan can read it twice; nothing, or
-// the exit status after saying why it could not be.
-std::optional<int> keepStandardInput(IndexInput& input)
+// An input that cannot be read twice (standard input, a pipe, a FIFO) copied to a file of its
+// own, which a plan can; nothing, or the exit status after saying why it could not be.
+std::optional<int> keepInput(IndexInput& input)
 {
     std::FILE* kept = std::tmpfile();
     if (!kept) {
-        say("cannot keep standard input for reading it twice: " +
-            instrumentindex::errorText(errno));
+        say("cannot keep " + input.name +
+            " for reading it twice: " + instrumentindex::errorText(errno));
         return IoError;
     }
     const int fd = ::dup(::fileno(kept));
     std::fclose(kept);
     if (fd < 0) {
-        say("cannot keep standard input: " + instrumentindex::errorText(errno));
+        say("cannot keep " + input.name + ": " + instrumentindex::errorText(errno));
         return IoError;
     }
-    instrumentindex::FileSource in(STDIN_FILENO);
+    instrumentindex::FileSource in(input.fd);
     instrumentindex::FileSink copy(fd);
     std::vector<char> block(1 << 16);
     while (const std::size_t n = in.read(block.data(), block.size()))
@@ -394,10 +394,12 @@ std::optional<int> keepStandardInput(IndexInput& input)
     if (readError != 0 || copy.failed() || ::lseek(fd, 0, SEEK_SET) != 0) {
         const int error = readError != 0 ? readError : copy.failed() ? copy.error() : errno;
         ::close(fd);
-        say((readError != 0 ? "cannot read standard input: " : "cannot keep standard input: ") +
+        say((readError != 0 ? "cannot read " : "cannot keep ") + input.name + ": " +
             instrumentindex::errorText(error));
         return IoError;
     }
+    if (!input.standardInput)
+        ::close(input.fd);
     input.fd = fd;
     input.standardInput = false; // closed as a file of its own
     input.regular = true;
@@ -418,7 +420,7 @@ int plan(instrumentindex::ByteSink& out, const BatchRequest& request)
         return *status;
     const bool piped = !input.regular;
     if (piped)
-        if (const auto status = keepStandardInput(input))
+        if (const auto status = keepInput(input))
             return *status;
     // A workbook kept from a pipe is read from memory, as batch reads it.
     const std::string file = piped ? std::string() : request.file;

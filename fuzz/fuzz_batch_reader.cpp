@@ -1,9 +1,11 @@
-// Every row of an index yields exactly one output row, and nothing crashes. The rows and the
-// lines they start on are found a second way, by a plain walk over the bytes that knows only
-// where records and lines end; and the reader's fast road gives the records its full road gives,
-// the input handed to it whole or a few bytes at a time.
+// Every row of an index but an empty one yields exactly one output row, and nothing crashes.
+// The rows and the lines they start on are found a second way, by a plain walk over the bytes
+// that knows only where records and lines end and which hold only blanks; and the reader's
+// fast road gives the records its full road gives, the input handed to it whole or a few bytes
+// at a time.
 #include "Batch.h"
 #include "CsvReader.h"
+#include "TextDecoder.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -15,15 +17,34 @@
 
 namespace {
 
-// The line each record starts on, the header's first: quotes open only at a field's start,
-// lines end in LF, CRLF or CR (inside quotes too), blank lines are no records.
-std::vector<std::size_t> recordLines(std::string_view input, char delimiter)
+// Small, so that records over the limit, and quoted fields that run past it over several
+// lines, are within the fuzzer's reach.
+constexpr std::size_t RecordLimit = 64;
+
+// A record as a plain walk finds it: the line it starts on, and whether it is empty (its
+// fields hold only blanks, and it has no problem: no misplaced or unclosed quote, not over
+// the limit), which is no valve.
+struct WalkedRecord {
+    std::size_t line;
+    bool empty;
+};
+
+// The records, the header's first: quotes open only at a field's start, lines end in LF,
+// CRLF or CR (inside quotes too), blank lines are no records.
+std::vector<WalkedRecord> walkRecords(std::string_view input, char delimiter)
 {
     if (input.substr(0, 3) == "\xEF\xBB\xBF")
         input.remove_prefix(3);
-    std::vector<std::size_t> lines;
+    std::vector<WalkedRecord> records;
     std::size_t line = 1;
+    std::size_t start = 0;
     bool fieldStart = true, quoted = false, afterQuote = false, lineHasData = false;
+    bool content = false; // more than blanks in its fields, or a problem
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    const auto finish = [&](std::size_t end) {
+        if (lineHasData)
+            records.back().empty = !content && end - start <= RecordLimit;
+    };
     for (std::size_t i = 0; i < input.size(); ++i) {
         const char c = input[i];
         const bool lineEnd = c == '\r' || (c == '\n' && (i == 0 || input[i - 1] != '\r'));
@@ -32,36 +53,50 @@ std::vector<std::size_t> recordLines(std::string_view input, char delimiter)
             if (c == '"') {
                 quoted = false;
                 afterQuote = true;
+            } else {
+                content = content || !blank(c);
             }
             continue;
         }
         if (c == '\n' || c == '\r') {
             line += lineEnd;
+            finish(i);
             lineHasData = false;
             fieldStart = true;
             afterQuote = false;
             continue;
         }
-        if (!lineHasData)
-            lines.push_back(line);
+        if (!lineHasData) {
+            records.push_back({line, false});
+            start = i;
+            content = false;
+        }
         lineHasData = true;
         if (c == '"' && (fieldStart || afterQuote)) {
-            quoted = true; // opening, or a doubled quote inside a quoted field
+            content = content || afterQuote; // a doubled quote is a quote in the text
+            quoted = true;                   // opening, or a doubled quote inside a quoted field
             afterQuote = false;
             fieldStart = false;
             continue;
         }
+        // Text after a closing quote is a problem; a delimiter is none, nor is a blank.
+        content = content || (afterQuote && c != delimiter) || (c != delimiter && !blank(c));
         afterQuote = false;
         fieldStart = c == delimiter;
     }
-    return lines;
+    content = content || quoted; // a quoted field never closed
+    finish(input.size());
+    return records;
 }
 
-// The records after the header.
-std::size_t countRecords(std::string_view input, char delimiter)
+// The valves after the header: its records but the empty ones.
+std::size_t countValves(std::string_view input, char delimiter)
 {
-    const std::size_t records = recordLines(input, delimiter).size();
-    return records == 0 ? 0 : records - 1;
+    const std::vector<WalkedRecord> records = walkRecords(input, delimiter);
+    return records.empty() ? 0
+                           : static_cast<std::size_t>(
+                                 std::count_if(records.begin() + 1, records.end(),
+                                               [](const WalkedRecord& r) { return !r.empty; }));
 }
 
 // The delimiter as the reader finds it, from the first line that is not blank: the property
@@ -118,10 +153,6 @@ private:
     std::uint64_t m_state = 0xCBF29CE484222325u;
 };
 
-// Small, so that records over the limit, and quoted fields that run past it over several
-// lines, are within the fuzzer's reach.
-constexpr std::size_t RecordLimit = 64;
-
 // The reader's fast road gives the records its full road gives, field for field.
 void roadsAgree(std::string_view input)
 {
@@ -144,7 +175,7 @@ void roadsAgree(std::string_view input)
                x.problemField == y.problemField && x.utf8 == y.utf8;
     };
     // Each record starts on the line a plain walk over the bytes finds.
-    const std::vector<std::size_t> lines = recordLines(input, delimiter);
+    const std::vector<WalkedRecord> lines = walkRecords(input, delimiter);
     for (std::size_t record = 0;; ++record) {
         const bool readA = fast.read(a);
         const bool readPieces = fastInPieces.read(pieces);
@@ -155,7 +186,7 @@ void roadsAgree(std::string_view input)
             return;
         if (!same(a, b) || !same(pieces, b))
             std::abort();
-        if (record >= lines.size() || a.line != lines[record])
+        if (record >= lines.size() || a.line != lines[record].line)
             std::abort();
     }
 }
@@ -193,12 +224,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (outputRows != valves)
         std::abort();
-    // An oversize record is one bad row too: never more rows than records after the header,
-    // split at the header's delimiter. (UTF-16 is another walk's: its bytes are not these.)
-    const bool utf16 = input.substr(0, 2) == "\xFF\xFE" || input.substr(0, 2) == "\xFE\xFF";
+    // An oversize record is one bad row too, an empty one none: as many rows as the walk finds
+    // records after the header, split at the header's delimiter. (UTF-16 is another walk's: its
+    // bytes are not these.)
+    bool guessed = false;
+    const instrumentindex::Encoding encoding = instrumentindex::TextDecoder::detect(
+        input.substr(0, 64 * 1024), input.size() <= 64 * 1024, guessed);
+    const bool utf16 = encoding == instrumentindex::Encoding::Utf16Le ||
+                       encoding == instrumentindex::Encoding::Utf16Be;
     if (headerRead && !utf16) {
         const std::string_view fromHeader = fromLine(input, headerLine);
-        if (valves != countRecords(fromHeader, delimiterOf(fromHeader)))
+        if (valves != countValves(fromHeader, delimiterOf(fromHeader)))
             std::abort();
     }
     return 0;

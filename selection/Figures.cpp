@@ -39,7 +39,9 @@ std::string FormatNumber(double value, NumberStyle style)
 
 std::string FormatFigure(double value, NumberStyle style)
 {
-    const double tenths = std::round(value * 10) / 10;
+    // Beyond 2^52 every double is a whole number: there are no tenths to round to (and ten
+    // times the value may be beyond a double).
+    const double tenths = std::abs(value) < 0x1p52 ? std::round(value * 10) / 10 : value;
     if (tenths == 0)
         return "0";
     std::string text = written(tenths, "%.*f", 1);

@@ -18,8 +18,10 @@ void addFigures(RowExplanation& explained, const TTableEntry& entry, const Valve
 {
     explained.Listed = true;
     explained.Margin = explained.Judgement.DeliveredCurrent - values.MinimumCurrent;
+    // No share of a minimum of 0, nor one beyond the range of a double (a minimum so small).
+    const double share = explained.Margin / values.MinimumCurrent * 100;
     explained.MarginPercent =
-        values.MinimumCurrent > 0 ? explained.Margin / values.MinimumCurrent * 100 : NotANumber;
+        values.MinimumCurrent > 0 && std::isfinite(share) ? share : NotANumber;
     const CableFigure cable =
         LargestCableFigure(entry, values.CoilResistance, values.MinimumCurrent);
     explained.LargestCable = cable.Value;
@@ -45,15 +47,18 @@ CableFigure LargestCableFigure(const TTableEntry& row, double coil, double minim
     };
     if (!std::isfinite(boundary))
         return {NotANumber, 1};
-    // The boundary rounded down to the fewest places from one, then one step lower where the
-    // rounding went the wrong way; more places only where a coarser step would empty the loop.
+    // The boundary to the fewest places from one: the step above the product first, as a
+    // figure that reads back as the boundary itself may be a hair above it once scaled
+    // (-290.41 * 100 is -29041.000000000004), then the product rounded down, then one step
+    // lower where that rounding went the wrong way; more places only where a coarser step
+    // would empty the loop.
     constexpr double exactIntegers = 9007199254740992.0; // 2^53
     double scale = 10;
     for (int decimals = 1; decimals <= 30; ++decimals, scale *= 10) {
         const double steps = std::floor(boundary * scale);
-        if (!(std::abs(steps) < exactIntegers))
+        if (!(std::abs(steps) + 1 < exactIntegers))
             break; // this many places are beyond a double here
-        for (const double down : {steps, steps - 1})
+        for (const double down : {steps + 1, steps, steps - 1})
             if (delivers(down / scale, decimals))
                 return {down / scale, decimals};
     }

@@ -18,6 +18,7 @@ struct RowExplanation {
     bool Listed = false;
     double Margin = 0;        // mA delivered above the minimum exciting current
     double MarginPercent = 0; // the margin in % of the minimum; NaN when the minimum is 0
+                              // or the share is beyond a double
     // The largest cable resistance that still delivers the minimum, in ohm, as the figure
     // shown (see LargestCableFigure): +infinity when any cable will do, NaN when no figure
     // could be proved.

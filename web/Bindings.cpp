@@ -31,11 +31,6 @@ std::string_view textOf(const char* text, int length)
     return {text, static_cast<std::size_t>(length)};
 }
 
-template <std::size_t N> std::string stringArray(const std::array<std::string_view, N>& texts)
-{
-    return jsonArray(texts, [](std::string_view text) { return jsonString(text); });
-}
-
 std::string box(std::string_view kind, std::string_view title, std::string_view text)
 {
     return JsonObject().string("kind", kind).string("title", title).string("text", text).text();
@@ -61,41 +56,6 @@ std::string outcomeBox(const selection::MatchOutcome& outcome)
 } // namespace
 
 extern "C" {
-
-// The page's words: captions, hints, buttons, headers, link texts, titles.
-EMSCRIPTEN_KEEPALIVE const char* selector_texts()
-{
-    const std::string fields =
-        jsonArray(selection::ValueFieldTexts, [](const selection::ValueFieldText& field) {
-            return JsonObject()
-                .string("name", field.Name)
-                .string("caption", field.Caption)
-                .string("unit", field.Unit)
-                .string("hint", field.Hint)
-                .boolean("hintOnLabels", field.HintOnLabels)
-                .string("default", field.Default)
-                .text();
-        });
-    return answer(JsonObject()
-                      .string("program", ApplicationTitle)
-                      .string("version", ProgramVersion)
-                      .string("siteBase", SiteBase)
-                      .string("dataSheetQuery", selection::DataSheetQuery)
-                      .string("title", selection::PageTitle)
-                      .string("certificateHeading", selection::CertificateHeading)
-                      .string("dataSheetHeading", selection::DataSheetHeading)
-                      .string("search", selection::SearchCaption)
-                      .string("listAll", selection::ListAllCaption)
-                      .string("resultsName", selection::ResultsName)
-                      .string("linkInvitation", selection::LinkInvitation)
-                      .string("linkTextBeforeModel", selection::LinkTextBeforeModel)
-                      .string("warningTitle", selection::WarningTitle)
-                      .string("entryWarning", selection::EntryCheckWarning)
-                      .raw("fields", fields)
-                      .raw("resultHeaders", stringArray(selection::ResultHeaders))
-                      .raw("explanationHeaders", stringArray(selection::ExplanationHeaders))
-                      .text());
-}
 
 // The entry check of a field just left: {"warn": bool, "text": the field's new text}. Each text
 // comes with its length in UTF-8 bytes, so that a U+0000 inside it is part of it.

@@ -2,6 +2,7 @@
 // time, read from the File the user chose (FileReaderSync, a slice at a time: memory stays
 // flat however long the index) and, for a workbook, from the parts the worker inflated with
 // the browser's DecompressionStream. Answers are JSON, valid until the next call.
+#include "FileKind.h"
 #include "IndexReading.h"
 #include "IndexValves.h"
 #include "Json.h"
@@ -60,7 +61,11 @@ EM_JS(int, orvane_index_read_part, (const char* name, double offset, char* buffe
 
 namespace {
 
-constexpr std::size_t FileBlock = std::size_t{1} << 20; // read from the File at a time
+// Read from the File at a time: the first block small, for the first rows to come soon, and
+// each next one twice as large up to the last size, as each read costs some milliseconds
+// whatever its size.
+constexpr std::size_t FirstFileBlock = std::size_t{1} << 20;
+constexpr std::size_t LargestFileBlock = std::size_t{16} << 20;
 
 // The chosen File, read in blocks.
 class FileInput final : public ByteSource {
@@ -76,7 +81,8 @@ public:
             return 0;
         if (m_at == m_block.size()) {
             m_block.resize(static_cast<std::size_t>(
-                std::min<std::uint64_t>(FileBlock, m_size - std::min(m_size, m_offset))));
+                std::min<std::uint64_t>(m_blockSize, m_size - std::min(m_size, m_offset))));
+            m_blockSize = std::min(LargestFileBlock, 2 * m_blockSize);
             m_at = 0;
             if (m_block.empty())
                 return 0;
@@ -108,6 +114,7 @@ private:
     std::uint64_t m_offset = 0;
     std::string m_block;
     std::size_t m_at = 0;
+    std::size_t m_blockSize = FirstFileBlock;
 };
 
 // An inflated part, as the worker holds it.
@@ -364,6 +371,20 @@ EMSCRIPTEN_KEEPALIVE const char* index_open_text(double size, const char* encodi
         name == "detect" ? std::optional<Encoding>(Encoding::Detect) : encodingFromName(name);
     if (!chosen)
         return answer(failed("no such encoding: " + name));
+    // A compound file (a legacy .xls, a workbook with a password) is named, not read as text.
+    const auto bytes = static_cast<std::uint64_t>(size);
+    std::string start(CompoundSignatureSize, '\0');
+    const int got =
+        FileInput::readAt(0, start.data(), std::min<std::uint64_t>(bytes, start.size()));
+    if (got > 0 && looksLikeCompoundFile(start.substr(0, static_cast<std::size_t>(got)))) {
+        std::string file(std::min<std::uint64_t>(bytes, CompoundFileReadLimit), '\0');
+        const int read = FileInput::readAt(0, file.data(), file.size());
+        newIndex(nullptr);
+        if (read < 0)
+            return answer(failed("the file cannot be read"));
+        file.resize(static_cast<std::size_t>(read));
+        return answer(failed(compoundFileRefusal(file)));
+    }
     newIndex(std::make_unique<IndexReading>(
         std::make_unique<FileInput>(static_cast<std::uint64_t>(size)), *chosen));
     return answer(JsonObject().boolean("ok", true).text());

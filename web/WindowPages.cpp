@@ -1,12 +1,15 @@
-// The window's pages besides Digital Output, for the browser page: the tab captions, the Start
-// page, the four catalogue trees, the two comparison grids and the sensor list, and the
-// Instrument Index window's words, from the same data the window is built from. Run under node when
+// The window's pages for the browser page: the tab captions, the Digital Output page's words,
+// the Start page, the four catalogue trees, the two comparison grids and the sensor list, and
+// the Instrument Index window's words, from the same data the window is built from. Run under node when
 // the page is put together, it writes them as JSON, which the page carries as data.
 #include "CatalogueTrees.h"
 #include "ComparisonGrids.h"
+#include "EntryCheck.h"
+#include "ExplanationText.h"
 #include "IndexWindowTexts.h"
 #include "PlanTexts.h"
 #include "Json.h"
+#include "PageTexts.h"
 #include "ProgramVersion.h"
 #include "WindowTexts.h"
 
@@ -52,6 +55,42 @@ std::string grid(int rows, std::size_t columns, std::span<const catalogue::GridC
         table[static_cast<std::size_t>(cell.row)][static_cast<std::size_t>(cell.column)] =
             cell.text;
     return jsonArray(table, [](const std::vector<std::string_view>& row) { return strings(row); });
+}
+
+// The Digital Output page's words: captions, hints, buttons, headers, link texts, titles. The
+// page shows its fields with them before its module has compiled.
+std::string digitalOutput()
+{
+    const std::string fields =
+        jsonArray(selection::ValueFieldTexts, [](const selection::ValueFieldText& field) {
+            return JsonObject()
+                .string("name", field.Name)
+                .string("caption", field.Caption)
+                .string("unit", field.Unit)
+                .string("hint", field.Hint)
+                .boolean("hintOnLabels", field.HintOnLabels)
+                .string("default", field.Default)
+                .text();
+        });
+    return JsonObject()
+        .string("program", ApplicationTitle)
+        .string("version", ProgramVersion)
+        .string("siteBase", SiteBase)
+        .string("dataSheetQuery", selection::DataSheetQuery)
+        .string("title", selection::PageTitle)
+        .string("certificateHeading", selection::CertificateHeading)
+        .string("dataSheetHeading", selection::DataSheetHeading)
+        .string("search", selection::SearchCaption)
+        .string("listAll", selection::ListAllCaption)
+        .string("resultsName", selection::ResultsName)
+        .string("linkInvitation", selection::LinkInvitation)
+        .string("linkTextBeforeModel", selection::LinkTextBeforeModel)
+        .string("warningTitle", selection::WarningTitle)
+        .string("entryWarning", selection::EntryCheckWarning)
+        .raw("fields", fields)
+        .raw("resultHeaders", strings(selection::ResultHeaders))
+        .raw("explanationHeaders", strings(selection::ExplanationHeaders))
+        .text();
 }
 
 std::string pages()
@@ -163,6 +202,7 @@ std::string pages()
         .string("program", ApplicationTitle)
         .string("windowCaption", MainWindowCaption)
         .raw("tabs", strings(shell::PageCaptions))
+        .raw("digitalOutput", digitalOutput())
         .raw("start", start)
         .raw("trees", trees)
         .raw("tripAmplifiers", tripAmplifiers)

@@ -101,12 +101,14 @@ def main(source_dir, module_path, wasm_path, pages_path, output_path):
     page = (page.replace("@CONTENT_SECURITY_POLICY@", policy)
                 .replace("@STYLE@", f"<style>{style}</style>")
                 .replace("@SCRIPTS@", data_block("WindowPages", window) + "\n" + data_block("Pictures", pictures)
-                          # Data, never run: the module's WebAssembly and the index worker's script.
+                          + f"\n<script>{shell}</script>\n<script>{script}</script>\n<script>{protocol}</script>"
+                          + f"\n<script>{index}</script>\n<script>{plan}</script>"
+                          # After the pages' scripts, so that the pages show before the parser
+                          # has come through the module: data, never run, the module's
+                          # WebAssembly and the index worker's script; then the module's loader.
                           + f'\n<script type="text/plain" id="ModuleWasm">{wasm}</script>'
                           + f'\n<script type="text/plain" id="IndexWorkerScript">{worker}</script>'
-                          + f'\n<script>{shell}</script>\n<script id="ModuleLoader">{module}</script>'
-                          + f"\n<script>{script}</script>\n<script>{protocol}</script>"
-                          + f"\n<script>{index}</script>\n<script>{plan}</script>"))
+                          + f'\n<script id="ModuleLoader">{module}</script>'))
     output = pathlib.Path(output_path)
     temporary = output.with_suffix(".tmp")
     temporary.write_text(page, encoding="utf-8")

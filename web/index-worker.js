@@ -17,7 +17,15 @@
   const call = (name, returns, types, args) => module.ccall(name, returns, types, args);
   const json = (name, types = [], args = []) => JSON.parse(call(name, "string", types, args));
   const utf8Length = (text) => module.lengthBytesUTF8(text);
-  const turn = () => new Promise((resolve) => setTimeout(resolve, 0));
+  // A turn of the event loop, for the page's requests to get in between two slices: through a
+  // channel of our own, as setTimeout waits 4 ms at each turn once its calls nest.
+  const turns = new MessageChannel();
+  const turnsWaiting = [];
+  turns.port1.onmessage = () => turnsWaiting.shift()();
+  const turn = () => new Promise((resolve) => {
+    turnsWaiting.push(resolve);
+    turns.port2.postMessage(null);
+  });
 
   // The bytes of a part, checked as they inflate: never more than its stated size (a zip
   // bomb stops there), and the stated size and CRC-32 exactly at its end.

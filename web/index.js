@@ -19,7 +19,10 @@
   const ReportRows = 10000;
 
   const caption = (text) => text.replace(/&(.)/, "$1"); // without the mnemonic's mark
-  const number = new Intl.NumberFormat();
+  // The language's number format, made when first needed: made at once it would cost the
+  // page's start some 30 ms.
+  let numberFormat = null;
+  const number = { format: (value) => (numberFormat ??= new Intl.NumberFormat()).format(value) };
 
   // --- the worker ----------------------------------------------------------------------
   // Each request is kept by its id until its answer comes, and the answer is taken for what
@@ -715,6 +718,9 @@
     fillTexts();
     bind();
     $("IndexBar").hidden = false;
+    // The worker started while the browser has nothing else to do: a file chosen then is read
+    // at once, not after the worker and its module have started (some 50 ms).
+    (window.requestIdleCallback || setTimeout)(() => startWorker());
   }
   if (Orvane.page)
     start();

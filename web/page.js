@@ -76,10 +76,19 @@
     return line(headerRow) + rows.map(line).join("");
   }
 
-  // --- set by start() once the module runs ---------------------------------------------
-  let selector = null; // the rule's module
-  let texts = null;    // the page's words, from the module
-  let separator = "."; // the decimal separator figures are written with
+  // The page's words, carried in the page (WindowPages).
+  const texts = JSON.parse($("WindowPages").textContent).digitalOutput;
+  let separator = null; // the decimal separator figures are written with, once needed
+
+  // --- the rule's module, once it runs ---------------------------------------------------
+  // The page shows its fields before the module has compiled: a check or a search asked for
+  // meanwhile waits for it, and they run in the order they were asked for.
+  let selector = null;
+  const waitingForRule = [];
+  function withRule(step) {
+    if (selector) step();
+    else waitingForRule.push(step);
+  }
 
   function call(name, types, args) {
     return JSON.parse(selector.ccall(name, "string", types, args));
@@ -140,6 +149,10 @@
   // and the field becomes "0" once the box is closed.
   let pendingWarnings = 0;
   function DO_UiChange(field) {
+    if (!selector) {
+      withRule(() => DO_UiChange(field));
+      return;
+    }
     const check = textsCall("selector_check_entry", [[], []], [field.value], [[], []]);
     if (field.value !== check.text) field.value = check.text;
     if (!check.warn) return;
@@ -287,11 +300,15 @@
 
   // --- the two commands ----------------------------------------------------------------
   function search(listAll) {
+    if (!selector) {
+      withRule(() => search(listAll));
+      return;
+    }
     // A warning about the field just left takes this request, as its box would.
     if (pendingWarnings > 0 || boxOpen) return;
     const values = fields.map((field) => field.value);
     const result = textsCall("selector_search", [["number"], [listAll ? 1 : 0]], values,
-                             [["number"], [separator.charCodeAt(0)]]);
+                             [["number"], [(separator ??= decimalSeparator()).charCodeAt(0)]]);
     showExplanation(result);
     if (result.rows) showRows(result.rows, listAll);
     if (result.box) showBox(result.box);
@@ -340,25 +357,39 @@
   const PageParts =
       ["PageTitle", "Values", "Actions", "Results", "MoreActions", "LinkLine", "Footer"];
 
-  // The page shown, ready for the user: the moment is marked for whoever measures it, and the
-  // scripts that build on this one are told.
+  // The fields, usable at once: their words are the page's own. The moments they are shown and
+  // drawn are marked for whoever measures them.
   function showPage() {
-    for (const id of PageParts) $(id).hidden = false;
-    $("Loading").remove();
-    $("TabSheet3").setAttribute("aria-busy", "false");
-    performance.mark("page ready");
-    Orvane.page = {startIndexWorker, writeClipboard, tabSeparated, program: texts.program};
-    document.dispatchEvent(new Event("orvanepage"));
-  }
-
-  function start(module) {
-    selector = module;
-    texts = call("selector_texts", [], []);
-    separator = decimalSeparator();
     fillTexts();
     bindHandlers();
     setLink("empty");
-    showPage();
+    for (const id of PageParts) $(id).hidden = false;
+    $("Loading").hidden = true;
+    performance.mark("page ready");
+    afterNextFrame(() => performance.mark("page drawn"));
+  }
+
+  // Once the next frame is drawn (or, in a tab not shown, which draws none, a little later).
+  function afterNextFrame(step) {
+    let done = false;
+    const once = () => {
+      if (!done) step();
+      done = true;
+    };
+    requestAnimationFrame(() => setTimeout(once, 0));
+    setTimeout(once, 100);
+  }
+
+  // The rule runs: what waited for it runs now, and the scripts that build on this one are
+  // told.
+  function start(module) {
+    selector = module;
+    for (const step of waitingForRule.splice(0)) step();
+    $("Loading").remove();
+    $("TabSheet3").setAttribute("aria-busy", "false");
+    performance.mark("rule ready");
+    Orvane.page = {startIndexWorker, writeClipboard, tabSeparated, program: texts.program};
+    document.dispatchEvent(new Event("orvanepage"));
   }
 
   // --- the module ----------------------------------------------------------------------
@@ -366,7 +397,9 @@
   // deflated and in base64: inflated by the browser and compiled once, then instantiated here
   // and in each index worker.
   function compileModule() {
-    const bytes = Uint8Array.from(atob($("ModuleWasm").textContent), (c) => c.charCodeAt(0));
+    const text = atob($("ModuleWasm").textContent);
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
     const inflated = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("deflate-raw"));
     return new Response(inflated).arrayBuffer().then((wasm) => WebAssembly.compile(wasm));
   }
@@ -422,20 +455,30 @@
     return worker;
   }
 
-  // Where the module cannot run, the page keeps its one line saying what it needs.
+  // Where the module cannot run, the page goes back to its one line saying what it needs.
   function cannotRun() {
+    for (const id of PageParts) $(id).hidden = true;
+    $("Loading").hidden = false;
+    waitingForRule.length = 0;
     $("TabSheet3").setAttribute("aria-busy", "false");
   }
   if (typeof WebAssembly !== "object" || typeof DecompressionStream !== "function") {
     cannotRun();
     return;
   }
-  // A policy that refuses WebAssembly makes the compilation fail.
-  Promise.resolve()
-      .then(compileModule)
-      .then((compiled) => {
-        compiledModule = compiled;
-        return instantiate(compiled);
-      })
-      .then(start, cannotRun);
+  showPage();
+  // The module and its loader come after the pages' scripts: they are read once the parser has
+  // come to them and the fields are drawn. A policy that refuses WebAssembly makes the
+  // compilation fail.
+  const runModule = () => Promise.resolve()
+    .then(compileModule)
+    .then((compiled) => {
+      compiledModule = compiled;
+      return instantiate(compiled);
+    })
+    .then(start, cannotRun);
+  const parsed = document.readyState === "loading"
+    ? new Promise((resolve) => document.addEventListener("DOMContentLoaded", resolve, {once: true}))
+    : Promise.resolve();
+  parsed.then(() => afterNextFrame(runModule));
 })();

@@ -1,6 +1,7 @@
 #include "Batch.h"
 
 #include "Explanation.h"
+#include "MessageText.h"
 #include "TextRows.h"
 
 #include <algorithm>
@@ -32,15 +33,6 @@ constexpr std::size_t ProgressInterval = 4096;
 BatchFailure writeFailure(const BatchOutput& output)
 {
     return {BatchFailure::Kind::Write, output.errorText(), output.error()};
-}
-
-// "1 MiB", or a count of bytes.
-std::string sizeText(std::size_t bytes)
-{
-    constexpr std::size_t MiB = std::size_t{1} << 20;
-    if (bytes % MiB == 0)
-        return std::to_string(bytes / MiB) + " MiB";
-    return std::to_string(bytes) + " bytes";
 }
 
 // Where the index's columns are, and how many fields its header has.
@@ -230,6 +222,10 @@ std::variant<IndexLayout, BatchFailure> findHeader(RowSource& rows, CsvRecord& r
         const auto headerProblem = [&](std::string problem) {
             return BatchFailure{BatchFailure::Kind::Index, where(record.line, 0) + problem};
         };
+        if (record.line > HeaderLineLimit)
+            return BatchFailure{BatchFailure::Kind::Index,
+                                search.failure() + "; the header must be on one of the first " +
+                                    std::to_string(HeaderLineLimit) + " " + rows.rowWord() + "s"};
         if (record.problem == CsvRecord::Problem::TooLong)
             return headerProblem("the header is longer than " + sizeText(options.recordLimit));
         if (search.offer(record.fields, rows.rowPlace(record.line))) {
@@ -240,6 +236,19 @@ std::variant<IndexLayout, BatchFailure> findHeader(RowSource& rows, CsvRecord& r
             return IndexLayout{places, record.fields.size(), record.line, search.optionalPlaces()};
         }
     }
+}
+
+// A row of empty or blank fields only: what a spreadsheet writes for an empty row of its
+// sheet (";;;;;;"). It holds no valve, as a blank line holds none.
+bool isEmptyRow(const CsvRecord& record)
+{
+    if (record.problem != CsvRecord::Problem::None)
+        return false;
+    for (std::string_view field : record.fields)
+        for (char c : field)
+            if (c != ' ' && c != '\t')
+                return false;
+    return true;
 }
 
 // The first record whose bytes are not all UTF-8, said (bytes passed through unconverted).
@@ -284,6 +293,8 @@ std::variant<BatchSummary, BatchFailure> runBatch(RowSource& rows, BatchOutput& 
     const bool findBadBytes = rows.passesThrough();
     ValveResult result;
     while (rows.read(record)) {
+        if (isEmptyRow(record))
+            continue;
         ++summary.valves;
         summary.lastLine = record.line;
         std::string_view tag;

@@ -62,7 +62,8 @@ struct BatchOptions {
 // Checks every valve of an instrument index, streaming. The header is the first row that
 // names every needed column (tag, ui, ii, pi, coil, cable, min_current, by the names Header
 // knows, or as options.columns name them; any order, others ignored); the rows above it are
-// skipped and said. Every row after it gives exactly one output row; a bad row is reported
+// skipped and said. Every row after it gives exactly one output row (but for one of empty
+// or blank fields only, as spreadsheets write an empty row: no valve); a bad row is reported
 // with its line and column, and the rest goes on. A failed write ends the run at once; a
 // failed read ends it with the rows read so far written.
 [[nodiscard]] std::variant<BatchSummary, BatchFailure>

@@ -1,6 +1,7 @@
 #include "ValveCheck.h"
 
 #include "EntryCheck.h"
+#include "MessageText.h"
 #include "RowMask.h"
 #include "TypedNumber.h"
 
@@ -87,7 +88,7 @@ ValveResult decide(const selection::MatchOutcome& outcome)
                           [](const o::NotANumber& n) {
                               // ValueNames follow the query's order.
                               return errorResult(Outcome::NotANumber,
-                                                 selection::NotANumberMessage(n.text),
+                                                 selection::NotANumberMessage(excerpt(n.text)),
                                                  static_cast<int>(n.field));
                           },
                           [&](const o::DivisionByZero&) {
@@ -120,7 +121,7 @@ ValveResult checkEachValue(ValueTexts texts)
         selection::EntryCheckResult check = selection::CheckEntry(texts[i]);
         if (check.warn)
             return errorResult(Outcome::BadValue,
-                               std::string(ValueNames[i]) + " '" + std::string(texts[i]) +
+                               std::string(ValueNames[i]) + " '" + excerpt(texts[i]) +
                                    "': " + std::string(selection::EntryCheckWarning),
                                static_cast<int>(i));
         normalised[i] = std::move(check.text);

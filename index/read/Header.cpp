@@ -1,5 +1,7 @@
 #include "Header.h"
 
+#include "MessageText.h"
+
 #include <algorithm>
 
 namespace instrumentindex {
@@ -63,14 +65,24 @@ std::string_view withoutUnit(std::string_view name)
     return name.substr(0, start);
 }
 
+// The names a row holds, each as messages quote a text, as many as make a few lines: a row
+// of random bytes is said in a line or two, not pages.
 std::string quotedList(const std::vector<std::string>& names)
 {
+    constexpr std::size_t ListBytes = 3 * ExcerptCharacters;
     std::string list;
+    std::size_t left = 0;
     for (const std::string& name : names) {
         if (trimmed(name).empty())
             continue;
-        list += (list.empty() ? "\"" : ", \"") + name + "\"";
+        if (list.size() >= ListBytes) {
+            ++left;
+            continue;
+        }
+        list += (list.empty() ? "\"" : ", \"") + excerpt(name) + "\"";
     }
+    if (left > 0)
+        list += ", \u2026 (" + std::to_string(left) + " more)";
     return list.empty() ? "no names" : list;
 }
 

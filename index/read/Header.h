@@ -61,6 +61,10 @@ struct HeaderMatch {
 [[nodiscard]] HeaderMatch matchHeader(std::span<const std::string_view> names,
                                       std::span<const ColumnChoice> choices = {});
 
+// The header is looked for on the first lines of a text (rows of a sheet) only: an input
+// without one (random bytes, endless blank lines) is refused there, not read to its end.
+inline constexpr std::size_t HeaderLineLimit = 1000;
+
 // Looks for the header among the first rows of an index: the first row that names every
 // needed column. Rows are given in turn until it is found; if it never is, the row that came
 // closest is the one the error describes.

@@ -1,6 +1,7 @@
 #include "IndexFile.h"
 
 #include "Container.h"
+#include "FileKind.h"
 #include "SheetRows.h"
 #include "TextRows.h"
 #include "WorkbookReader.h"
@@ -21,8 +22,8 @@ std::variant<OpenedIndex, BatchFailure> openIndex(ByteSource& input, const std::
                                                   const std::string& sheet,
                                                   const BatchOptions& options)
 {
-    // Enough to tell a zip file from text.
-    std::string start(4, '\0');
+    // Enough to tell a zip file and a compound file from text.
+    std::string start(CompoundSignatureSize, '\0');
     std::size_t filled = 0;
     while (filled < start.size()) {
         const std::size_t got = input.read(start.data() + filled, start.size() - filled);
@@ -33,6 +34,20 @@ std::variant<OpenedIndex, BatchFailure> openIndex(ByteSource& input, const std::
     if (input.error() != 0)
         return readFailure(input);
     start.resize(filled);
+
+    if (looksLikeCompoundFile(start)) {
+        // Named by its directory, which may stand anywhere in the file.
+        std::string bytes = std::move(start);
+        std::string block(1 << 16, '\0');
+        while (bytes.size() < CompoundFileReadLimit)
+            if (const std::size_t got = input.read(block.data(), block.size()))
+                bytes.append(block.data(), got);
+            else
+                break;
+        if (input.error() != 0)
+            return readFailure(input);
+        return BatchFailure{BatchFailure::Kind::Index, compoundFileRefusal(bytes)};
+    }
 
     OpenedIndex opened;
     if (!looksLikeZip(start)) {

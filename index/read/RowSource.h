@@ -17,7 +17,8 @@ public:
     virtual ~RowSource() = default;
 
     // The next row that may be the header (a text's delimiter is chosen for it); false at the
-    // end or when reading failed.
+    // end or when reading failed. Past HeaderLineLimit it may be an empty row with only its
+    // line (a text's blank lines are not read on beyond it).
     virtual bool readHeaderCandidate(CsvRecord& record) = 0;
     // The header was found: where its columns are, and how many it has.
     virtual void useHeader(const ColumnPlaces& columns, std::size_t fields) = 0;

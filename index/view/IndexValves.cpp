@@ -2,6 +2,8 @@
 
 #include "Explanation.h"
 
+#include <cstring>
+
 namespace indexview {
 
 namespace {
@@ -28,17 +30,27 @@ void IndexValves::add(std::size_t line, std::string_view tag,
     Valve valve{};
     valve.line = line;
     valve.textAt = m_texts.size();
-    const auto append = [&](std::size_t which, std::string_view text) {
-        m_texts.append(text);
-        valve.ends[which] = static_cast<std::uint32_t>(m_texts.size() - valve.textAt);
-    };
-    append(TagText, tag);
-    for (std::size_t v = 0; v < 6; ++v)
-        append(FirstValueText + v, v < values.size() ? values[v] : std::string_view());
+    std::array<std::string_view, TextCount> texts{};
+    texts[TagText] = tag;
+    for (std::size_t v = 0; v < 6 && v < values.size(); ++v)
+        texts[FirstValueText + v] = values[v];
+    texts[MessageText] = result.ownMessage;
+    // The texts go in at once: one growth of the block a valve, not one a text.
+    std::size_t length = 0;
+    for (const std::string_view text : texts)
+        length += text.size();
+    m_texts.resize(valve.textAt + length);
+    char* const to = m_texts.data() + valve.textAt;
+    std::uint32_t end = 0;
+    for (std::size_t which = 0; which < TextCount; ++which) {
+        if (!texts[which].empty()) // an empty view may have no data at all
+            std::memcpy(to + end, texts[which].data(), texts[which].size());
+        end += static_cast<std::uint32_t>(texts[which].size());
+        valve.ends[which] = end;
+    }
     // The window's own messages are constants: kept as a view, not copied a million times.
     if (result.ownMessage.empty())
         valve.fixedMessage = result.fixedMessage;
-    append(MessageText, result.ownMessage);
     valve.pinnedRow = static_cast<std::int8_t>(result.pinnedRow);
     if (!result.pinProblem.empty())
         m_pinProblems.emplace(m_valves.size(), result.pinProblem);

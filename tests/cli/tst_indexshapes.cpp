@@ -90,11 +90,15 @@ private slots:
     void workbooksJudgedAsTheirCsv();
     void numberCellsAreTheirValues();
     void undecodableBytesMatterOnlyWhereRead();
+    void emptySheetRowsAreNoRows();
     void columnsNamedByTheUser();
     void sheetsByName();
     void workbookWritten();
+    void longValueKeepsTheWorkbook();
     void workbookRefusedOrFailed_data();
     void workbookRefusedOrFailed();
+    void filesThatAreNoIndexNamed_data();
+    void filesThatAreNoIndexNamed();
 };
 
 void TestIndexShapes::textShapesJudgedAsUtf8_data()
@@ -112,6 +116,13 @@ void TestIndexShapes::textShapesJudgedAsUtf8_data()
     QTest::newRow("Unicode Text (UTF-16LE, tabs)")
         << fixture("index-unicode-text.txt") << QStringList()
         << QStringLiteral("read as UTF-16LE; ") + header;
+    // iconv's UTF-16LE and UTF-16BE carry no byte order mark: told by their NUL bytes.
+    QTest::newRow("UTF-16LE without a mark")
+        << fixture("index-utf16le-no-mark.txt") << QStringList()
+        << QStringLiteral("read as UTF-16LE; ") + header;
+    QTest::newRow("UTF-16BE without a mark")
+        << fixture("index-utf16be-no-mark.txt") << QStringList()
+        << QStringLiteral("read as UTF-16BE; ") + header;
     QTest::newRow("UTF-8, tabs") << fixture("index-utf8.txt") << QStringList() << header;
     QTest::newRow("from standard input") << QStringLiteral("-") << QStringList()
                                          << QStringLiteral("read as Windows-1252; ") + header;
@@ -260,6 +271,26 @@ void TestIndexShapes::undecodableBytesMatterOnlyWhereRead()
              qPrintable(run.err));
 }
 
+void TestIndexShapes::emptySheetRowsAreNoRows()
+{
+    // LibreOffice's CSV of a sheet with empty rows between the valves: each is a line of
+    // separators only, no valve, as a blank line is none.
+    const ProgramRun run =
+        orvaneSelect({QStringLiteral("batch"), fixture("index-libreoffice-empty-rows.csv")});
+    QCOMPARE(rowsByLine(run.out).keys(), (QList<int>{3, 5, 7, 9, 11}));
+    QVERIFY2(run.err.contains(QStringLiteral("valves: 5, suitable: 4, none: 1, errors: 0")),
+             qPrintable(run.err));
+    // Blanks between the separators, or empty quoted fields, are no valve either; a line
+    // with anything else in it is one.
+    const ProgramRun blanks =
+        orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")},
+                     "tag;ui;ii;pi;coil;cable;min_current\r\n ; ;\t;;;  ;\r\n\"\";\"\";;;;;\r\n"
+                     "XV-1;30;200;1500;100;20;20\r\n;;;;;;-\r\n");
+    QCOMPARE(rowsByLine(blanks.out).keys(), (QList<int>{4, 5}));
+    QVERIFY2(blanks.err.contains(QStringLiteral("valves: 2, suitable: 1, none: 0, errors: 1")),
+             qPrintable(blanks.err));
+}
+
 void TestIndexShapes::columnsNamedByTheUser()
 {
     const QByteArray index =
@@ -306,6 +337,29 @@ void TestIndexShapes::sheetsByName()
     QVERIFY2(
         run.err.contains(QStringLiteral("no sheet \"Plant\" (its sheets: \"Index\", \"Notes\")")),
         qPrintable(run.err));
+}
+
+void TestIndexShapes::longValueKeepsTheWorkbook()
+{
+    // A value of 32,709 characters fits a cell; its message quotes it cut, so the row's
+    // message fits one too and the workbook is written.
+    QTemporaryDir dir;
+    const QByteArray value(32709, '7');
+    const QByteArray index = "tag,ui,ii,pi,coil,cable,min_current\n"
+                             "XV-1,30,200,1500,100,20,x" +
+                             value + "\n";
+    const QString target = dir.filePath(QStringLiteral("results.xlsx"));
+    const ProgramRun run =
+        orvaneSelect({QStringLiteral("batch"), QStringLiteral("-"), QStringLiteral("--format"),
+                      QStringLiteral("xlsx"), QStringLiteral("-o"), target},
+                     index);
+    QCOMPARE(run.status, 2); // the row's error, not a failed write
+    QVERIFY2(QFile::exists(target), qPrintable(run.err));
+    const QByteArray message = "line 2, column 7: min_current 'x" + QByteArray(79, '7') +
+                               "\u2026': Please insert only numeric values.";
+    QVERIFY2(sheetXml(target).contains(message), sheetXml(target).left(2000).constData());
+    const ProgramRun csv = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")}, index);
+    QVERIFY2(csv.out.contains(message), csv.out.left(2000).constData());
 }
 
 void TestIndexShapes::workbookWritten()
@@ -386,6 +440,52 @@ void TestIndexShapes::workbookRefusedOrFailed()
     QVERIFY2(run.err.contains(says), qPrintable(run.err));
     QVERIFY(QDir(dir.filePath(QStringLiteral("locked"))).isEmpty());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestIndexShapes::filesThatAreNoIndexNamed_data()
+{
+    // Saved by LibreOffice (the .xls, both with a password, the picture), or put together as
+    // Excel lays them out where no software at hand writes them (make-fixtures says how).
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("says");
+    const QString withPassword = QStringLiteral(
+        "a password-protected workbook: save it without its password, as .xlsx or CSV");
+    QTest::newRow("legacy .xls") << "not-index-legacy.xls"
+                                 << "a legacy Excel .xls workbook: save it as .xlsx or CSV";
+    QTest::newRow(".xls with a password") << "not-index-password.xls" << withPassword;
+    QTest::newRow(".xlsx with a password") << "not-index-password.xlsx" << withPassword;
+    QTest::newRow(".xlsb") << "not-index-binary.xlsb"
+                           << "a binary .xlsb workbook: save it as .xlsx or CSV";
+    QTest::newRow("two parts of one name")
+        << "hostile-duplicate-part.xlsx"
+        << "a malformed workbook: two of its parts are named xl/worksheets/sheet1.xml";
+    // Its first line is what is quoted: its bytes, a control character shown, no more.
+    QTest::newRow("a picture")
+        << "not-index-picture.png"
+        << "no header: no row names every column; the closest, line 1, lacks tag, ui, ii, pi, "
+           "coil, cable, min_current (names as read: \"\u2030PNG\")";
+}
+
+void TestIndexShapes::filesThatAreNoIndexNamed()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, says);
+    const QString path = fixture(file.toUtf8().constData());
+    const ProgramRun named = orvaneSelect({QStringLiteral("batch"), path});
+    QCOMPARE(named.status, 2);
+    QCOMPARE(named.err, QStringLiteral("orvane-select: ") + path + QStringLiteral(": ") + says +
+                            QLatin1Char('\n'));
+    // From a pipe, and from standard input redirected from the file.
+    const ProgramRun piped =
+        orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")}, contents(path));
+    QCOMPARE(piped.err,
+             QStringLiteral("orvane-select: standard input: ") + says + QLatin1Char('\n'));
+    QProcess redirected;
+    redirected.setStandardInputFile(path);
+    redirected.start(QStringLiteral(ORVANE_SELECT), {QStringLiteral("batch"), QStringLiteral("-")});
+    QVERIFY(redirected.waitForFinished(60000));
+    QCOMPARE(QString::fromUtf8(redirected.readAllStandardError()),
+             QStringLiteral("orvane-select: standard input: ") + says + QLatin1Char('\n'));
 }
 
 QTEST_GUILESS_MAIN(TestIndexShapes)

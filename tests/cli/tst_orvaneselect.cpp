@@ -33,6 +33,7 @@ private slots:
     void batchReportsBadBytesAndLongLines();
     void semicolonIndexFromStandardInput();
     void headerWithoutAColumnStopsAtOnce();
+    void headerIsLookedForOnTheFirstLinesOnly();
     void explainsAtTheBoundary_data();
     void explainsAtTheBoundary();
     void failedWritesAreSaid_data();
@@ -194,6 +195,53 @@ void TestOrvaneSelect::headerWithoutAColumnStopsAtOnce()
              qPrintable(run.err));
 }
 
+void TestOrvaneSelect::headerIsLookedForOnTheFirstLinesOnly()
+{
+    const QByteArray header = "tag,ui,ii,pi,coil,cable,min_current\n";
+    const QByteArray valve = "XV-1,30,200,1500,100,20,20\n";
+    const ProgramRun onTheLast = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")},
+                                              QByteArray("title\n").repeated(999) + header + valve);
+    QCOMPARE(onTheLast.status, 0);
+    const ProgramRun pastIt = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")},
+                                           QByteArray("title\n").repeated(1000) + header + valve);
+    QCOMPARE(pastIt.status, 2);
+    QVERIFY2(pastIt.err.endsWith(QStringLiteral(
+                 "lacks tag, ui, ii, pi, coil, cable, min_current (names as read: \"title\"); the "
+                 "header must be on one of the first 1000 lines\n")),
+             qPrintable(pastIt.err));
+
+    // A header line of garbage is quoted cut, its control characters shown.
+    const ProgramRun garbage = orvaneSelect({QStringLiteral("batch"), QStringLiteral("-")},
+                                            "\x01\x1b[2J" + QByteArray(2000, 'x') + "\n" + valve);
+    QCOMPARE(garbage.err,
+             QStringLiteral("orvane-select: standard input: no header: no row names every column; "
+                            "the closest, line 1, lacks tag, ui, ii, pi, coil, cable, min_current "
+                            "(names as read: \"\u2401\u241b[2J") +
+                 QString(75, QLatin1Char('x')) + QStringLiteral("\u2026\")\n"));
+
+    // Random bytes, and blank lines without end: refused within the bound, never read on.
+    const ProgramRun random =
+        orvaneSelect({QStringLiteral("batch"), QStringLiteral("/dev/urandom")});
+    QCOMPARE(random.status, 2);
+    QVERIFY2(
+        random.err.contains(QStringLiteral("the header must be on one of the first 1000 lines")),
+        qPrintable(random.err));
+    QProcess endless;
+    endless.start(QStringLiteral(ORVANE_SELECT), {QStringLiteral("batch"), QStringLiteral("-")});
+    QVERIFY(endless.waitForStarted());
+    const QByteArray blankLines(1 << 16, '\n');
+    qint64 written = 0;
+    while (endless.state() == QProcess::Running && written < (qint64{16} << 20)) {
+        written += endless.write(blankLines);
+        endless.waitForBytesWritten(10000);
+    }
+    endless.closeWriteChannel();
+    QVERIFY(endless.state() == QProcess::NotRunning || endless.waitForFinished(60000));
+    QVERIFY2(written < (qint64{16} << 20), "the blank lines were read on");
+    QCOMPARE(endless.exitCode(), 2);
+    QVERIFY(endless.readAllStandardError().contains("no header: the index holds no row naming"));
+}
+
 // clang-format off
 void TestOrvaneSelect::explainsAtTheBoundary_data()
 {
@@ -217,6 +265,10 @@ void TestOrvaneSelect::explainsAtTheBoundary_data()
     QTest::newRow("power below Pi") << "898" << "0" << "0" << "KV506C/1   passed";
     QTest::newRow("single output above 22 mA") << "1500" << "183" << "22.5"
         << "KV528C/1   single output not offered above 22 mA";
+    // 50 mA is more than 10^308 % of 10^-305 mA: no share is given, as for a minimum of 0.
+    QTest::newRow("a minimum too small for a share") << "1500" << "183"
+        << QString(QStringLiteral("0,") + QString(304, QLatin1Char('0')) + QStringLiteral("1"))
+        << "KV537C/2   passed: delivers 50 mA (loop 410 \u03a9), margin 50 mA, cable up to";
 }
 // clang-format on
 
@@ -356,7 +408,7 @@ void TestOrvaneSelect::tableShowsControlCharactersEscaped()
              qPrintable(table.outText()));
     QVERIFY2(table.outText().contains(QStringLiteral("XV\\x1b]0;owned\\x07\\x1b[2J\\u009b\\\\ ")),
              qPrintable(table.outText()));
-    QVERIFY2(table.outText().contains(QStringLiteral("ii '\\x1b[2J'")),
+    QVERIFY2(table.outText().contains(QStringLiteral("ii '\u241b[2J'")),
              qPrintable(table.outText()));
 
     // CSV and JSON carry the data exactly.

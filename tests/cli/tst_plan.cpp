@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -250,6 +252,19 @@ void TestPlan::standardInputIsPlannedAsAFile()
     const ProgramRun named = orvaneSelect({QStringLiteral("plan"), file.fileName()});
     QCOMPARE(piped.status, 2);
     QCOMPARE(piped.out, named.out);
+
+    // A FIFO named on the command line is kept the same way, not standard input.
+    QTemporaryDir folder;
+    const QByteArray fifo = folder.filePath(u"index.fifo"_s).toLocal8Bit();
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    QProcess writer; // the shell opens the FIFO: opening it here would wait for a reader
+    writer.start(u"sh"_s, {u"-c"_s, u"cat \"$0\" > \"$1\""_s, file.fileName(),
+                           QString::fromLocal8Bit(fifo)});
+    const ProgramRun fromFifo =
+        orvaneSelect({QStringLiteral("plan"), QString::fromLocal8Bit(fifo)}, "not the index\n");
+    QVERIFY(writer.waitForFinished());
+    QCOMPARE(fromFifo.status, 2);
+    QCOMPARE(fromFifo.out, named.out);
 }
 
 // clang-format off

@@ -87,6 +87,13 @@ void TestExplanation::explanationFollowsTheSearches()
              QStringLiteral("Delivers 43.2 mA, margin 23.2 mA (116.2 %), cable up to 571 Ohm"));
     auto* table = window->findChild<QTableWidget*>(QStringLiteral("ExplanationTable"));
     QCOMPARE(table->item(2, 2)->text(), QStringLiteral("Max current 222.3 mA is above Ii 200 mA"));
+    // A minimum of 10^-305 mA: a share beyond a double is not given, as none is for 0.
+    field("DO_Minimum_Current")
+        ->setText(QStringLiteral("0,") + QString(304, QLatin1Char('0')) + QStringLiteral("1"));
+    click("DO_Find");
+    QCOMPARE(table->item(0, 4)->text(), QStringLiteral("43.2 mA"));
+    field("DO_Minimum_Current")->setText(QStringLiteral("20"));
+    click("DO_Find");
 
     // A search that ends in a box keeps the box and explains why.
     field("DO_Minimum_Current")->setText(QStringLiteral("500"));

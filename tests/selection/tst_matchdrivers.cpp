@@ -2,6 +2,7 @@
 #include "ExplanationText.h"
 #include "Figures.h"
 #include "MatchDrivers.h"
+#include "NumberText.h"
 #include "RowJudgement.h"
 #include "SearchExplanation.h"
 
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <string>
 
@@ -258,6 +260,20 @@ void TestMatchDrivers::explanationGivesTheMargins()
     // A boundary off the tenths is rounded down: the figure shown still delivers.
     const RowExplanation odd = ExplainRow(0, {30, 200, 1500, 100.05, 20, 20});
     QCOMPARE(odd.LargestCable, 570.9);
+
+    // A minimum so small that the share is beyond a double (43.2 mA of 1e-305 mA) has no
+    // share, as a minimum of 0 has none; one just inside the range is written out in full.
+    for (const double tiny : {1e-305, 4e-306}) {
+        const RowExplanation beyond = ExplainRow(0, {30, 200, 1500, 100, 20, tiny});
+        QVERIFY(std::isnan(beyond.MarginPercent));
+    }
+    const SearchExplanation tiny = ExplainSearch({"30", "200", "1500", "100", "20", "1E-305"});
+    QCOMPARE(ExplanationCells(tiny, 0)[4], std::string("43.2 mA"));
+    const SearchExplanation small = ExplainSearch({"30", "200", "1500", "100", "20", "3E-305"});
+    const std::string share = ExplanationCells(small, 0)[4];
+    QVERIFY2(share.starts_with("43.2 mA (1441") && share.ends_with(" %)") &&
+                 share.find("inf") == std::string::npos,
+             share.c_str());
 }
 
 void TestMatchDrivers::searchStoppedByAnErrorListsNothing_data()
@@ -347,6 +363,9 @@ void TestMatchDrivers::largestCableFigure_data()
     // -46 would make KV537C/10's loop zero: the figure takes the places it needs instead.
     QTest::newRow("no tenth short of the zero loop") << QByteArrayList{"30", "558", "3376", "0", "-45,9795", "1000000"}
         << 16 << QByteArray("-45,98 Ohm");
+    // The largest cable is the double -290.41 itself, which times 100 is -29041.000000000004.
+    QTest::newRow("a boundary on a hundredth") << QByteArrayList{"30", "1000", "5000", "102,91", "-290,41", "250000"}
+        << 1 << QByteArray("-290,41 Ohm");
     QTest::newRow("a boundary on a tenth") << QByteArrayList{"30", "200", "1500", "100", "20", "20"}
         << 0 << QByteArray("571 Ohm");
     QTest::newRow("any cable when nothing is needed") << QByteArrayList{"30", "200", "1500", "100", "20", "0"}
@@ -410,6 +429,45 @@ void TestMatchDrivers::largestCableFigureKeepsTheRow()
         }
     }
     QVERIFY(figures > 30000);
+
+    // Near the zero loop, where a figure needs 2 to 5 places: a coil of that many places and a
+    // minimum whose loop is a few steps of them, so that the boundary lies on or next to a
+    // figure of those places. The next step up from the figure shown drops the row.
+    int placed = 0;
+    for (int c = 0; c < 4000; ++c) {
+        const std::size_t r = static_cast<std::size_t>(c) % DriverTableRowCount;
+        const int places = 2 + c % 4;
+        const double step = std::pow(10.0, -places);
+        const double coilSteps = std::floor(uniform(0, 1000) / step);
+        char digits[32];
+        std::snprintf(digits, sizeof digits, "%0*lld", places + 1,
+                      static_cast<long long>(coilSteps));
+        const std::string whole(digits);
+        const std::size_t point = whole.size() - static_cast<std::size_t>(places);
+        const std::string coil = whole.substr(0, point) + "," + whole.substr(point);
+        const double loop = std::floor(uniform(1, 10)) * step;
+        const std::string minimum = exactText(LoopVoltage * MilliampsPerAmp / loop);
+        const double boundary =
+            LargestCableResistance(DriverTable[r], *ReadNumber(coil), *ReadNumber(minimum));
+        const std::string texts[6] = {"30", "1000", "5000", coil, exactText(boundary), minimum};
+        const SearchExplanation explained =
+            ExplainSearch({texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]});
+        if (!explained.Rows[r].Listed)
+            continue;
+        const auto keeps = [&](const std::string& typed) {
+            return lists(MatchDrivers({texts[0], texts[1], texts[2], texts[3], typed, texts[5]}),
+                         r);
+        };
+        const std::string cable = cableCell(explained, r);
+        const int decimals = explained.Rows[r].LargestCableDecimals;
+        const std::string above = FormatDecimals(
+            explained.Rows[r].LargestCable + std::pow(10.0, -decimals), decimals, NumberStyle{','});
+        const std::string where = ConfigurationName(r) + " coil " + coil + " minimum " + minimum;
+        QVERIFY2(keeps(cable), (where + " cable " + cable).c_str());
+        QVERIFY2(!keeps(above), (where + " cable " + above + " above " + cable).c_str());
+        placed += decimals >= 2;
+    }
+    QVERIFY(placed > 2000);
 }
 
 QTEST_GUILESS_MAIN(TestMatchDrivers)

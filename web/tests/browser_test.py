@@ -519,6 +519,32 @@ class BrowserPage(unittest.TestCase):
         self.driver.get_log("browser")  # the refusal this case asked for
         self.driver.execute_script("window.policyViolations.splice(0)")
 
+    def test_the_fields_are_usable_before_the_module_runs(self):
+        # The module's compilation held until the case lets it go: the page shows its fields
+        # meanwhile, and what was typed, left and asked for runs once the rule can.
+        held = self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+            const compile = WebAssembly.compile;
+            const released = new Promise((resolve) => { window.releaseModule = resolve; });
+            WebAssembly.compile = (...args) => released.then(() => compile.apply(WebAssembly, args));"""})
+        try:
+            self.driver.get(self.url)
+            self.by_id("Tab3").click()
+            ui = self.by_id("DO_Ui")
+            self.assertTrue(ui.is_displayed())
+            self.assertEqual(self.by_id("DO_Find").text, "Display models that suite this application")
+            self.type_values(TYPICAL_VALVE[:5] + ["22.5"])
+            self.by_id("DO_Minimum_Current").send_keys(Keys.TAB)
+            self.by_id("DO_Find").click()
+            self.assertEqual(self.by_id("TabSheet3").get_attribute("aria-busy"), "true")  # the rule is not there
+            self.assertEqual(self.by_id("DO_Minimum_Current").get_attribute("value"), "22.5")  # not checked yet
+            self.assertEqual(self.column(0), [])
+            self.driver.execute_script("window.releaseModule()")
+            self.assertTrue(started(self.driver, 10))
+            self.assertEqual(self.by_id("DO_Minimum_Current").get_attribute("value"), "22,5")
+            self.assertEqual(len(self.column(0)), 4)
+        finally:
+            self.driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", held)
+
     def test_the_link_line_as_the_window_draws_it(self):
         self.open()
         link = self.by_id("Label_DO_Model_Link")
@@ -563,8 +589,11 @@ class BrowserPage(unittest.TestCase):
                 self.type_values(TYPICAL_VALVE)
                 self.by_id("DO_Find").click()
                 self.assertEqual(len(self.column(0)), 7)
-                # No data: address either, but for the pictures the page carries.
-                asked = [u for u in self.requests() if not u.startswith("data:image/svg+xml,")]
+                # No data: address either, but for the pictures the page carries; and no blob:
+                # address but the index worker's script, made from the page's own.
+                origin = "null" if url == disk else url.rsplit("/", 1)[0]
+                asked = [u for u in self.requests()
+                         if not u.startswith(("data:image/svg+xml,", f"blob:{origin}/"))]
                 self.assertEqual(asked[:1], [url])
                 if url != disk:  # served, the web app's files too
                     site = url.rsplit("/", 1)[0] + "/"

@@ -248,11 +248,13 @@ class IndexWorker(unittest.TestCase):
                              native(truncated)[2])
 
     def test_a_part_unlike_its_directory_entry_fails_clearly(self):
-        """The sheet's directory entry altered: its CRC-32 one bit off, or its size one byte
-        more than the part inflates to."""
+        """The sheet's directory entry altered: its CRC-32 one bit off, its size one byte
+        more than the part inflates to, or 2 KiB, less."""
         name = b"xl/worksheets/sheet1.xml"
         for field, change, said in ((16, lambda v: v ^ 1, "CRC error"),
-                                    (24, lambda v: v + 1, "inflates to less than its stated size")):
+                                    (24, lambda v: v + 1, "inflates to less than its stated size"),
+                                    (24, lambda v: 2048,
+                                     "inflates beyond its stated size of 2 KiB (a zip bomb")):
             with self.subTest(said=said):
                 whole = bytearray((pathlib.Path(FIXTURES) / "index-openpyxl.xlsx").read_bytes())
                 entry = whole.rindex(b"PK\x01\x02", 0, whole.rindex(name))

@@ -446,7 +446,10 @@ class SiteInChromium(unittest.TestCase):
                 self.show_tab(2)
                 for expander in self.driver.find_elements(By.CSS_SELECTOR, "#TreeView2 > li > .node .expander"):
                     expander.click()
-                asked = {u for u in self.requests() if not u.startswith("data:image/svg+xml,")}  # the pictures
+                # The pictures, and the index worker's script (a blob: of the page's own).
+                origin = "null" if url == disk else self.site.root.rstrip("/")
+                asked = {u for u in self.requests()
+                         if not u.startswith(("data:image/svg+xml,", f"blob:{origin}/"))}
                 if url == disk:
                     self.assertEqual(asked, {disk})
                     # Opened from disk: no manifest, no worker.

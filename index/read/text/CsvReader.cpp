@@ -77,10 +77,12 @@ void CsvReader::dropConsumed()
     }
 }
 
-bool CsvReader::peekLine(std::string_view& line)
+bool CsvReader::peekLine(std::string_view& line, std::size_t lastLine)
 {
     start();
-    skipLineEnds();
+    skipLineEnds(lastLine);
+    if (m_line > lastLine)
+        return false;
     while (true) {
         const std::size_t lineEnd = m_buffer.find_first_of("\r\n", m_position);
         if (lineEnd != std::string::npos || m_end) {
@@ -96,9 +98,9 @@ bool CsvReader::peekLine(std::string_view& line)
     }
 }
 
-void CsvReader::skipLineEnds()
+void CsvReader::skipLineEnds(std::size_t lastLine)
 {
-    while (true) {
+    while (m_line <= lastLine) {
         dropConsumed();
         if (m_position >= m_buffer.size() && !fill())
             return;

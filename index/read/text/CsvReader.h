@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,8 +55,11 @@ public:
     // TooLong), for nothing after it is read; an input that never ends is read no further.
     bool readHeader(CsvRecord& record);
     // The next line that is not blank, unparsed, without its line end, cut at the record
-    // limit (for finding the delimiter); the record read next starts with it.
-    bool peekLine(std::string_view& line);
+    // limit (for finding the delimiter); the record read next starts with it. Blank lines are
+    // skipped up to `lastLine` only: false, with line() past it, when they run beyond.
+    bool peekLine(std::string_view& line, std::size_t lastLine = SIZE_MAX);
+    // The line the next record starts on, once blank lines are skipped.
+    [[nodiscard]] std::size_t line() const { return m_line; }
     // A read of the source failed: the records so far are all there are.
     [[nodiscard]] bool failed() const { return m_input.error() != 0; }
     // How far into the input reading has come, in bytes.
@@ -65,7 +69,8 @@ private:
     bool fill();         // appends the next block; false at the end of the input or on an error
     void start();        // skips a byte order mark
     void dropConsumed(); // forgets what has been read, once it outweighs a block
-    void skipLineEnds(); // those left after the last record, and blank lines
+    // Those left after the last record, and blank lines, up to `lastLine`.
+    void skipLineEnds(std::size_t lastLine = SIZE_MAX);
     bool readPlainLine(CsvRecord& record);  // a complete line without quotes, if that is next
     bool readFullRecord(CsvRecord& record); // false on a read error
 

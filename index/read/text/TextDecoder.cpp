@@ -153,6 +153,35 @@ TextDecoder::TextDecoder(Encoding encoding)
 
 TextDecoder::~TextDecoder() = default;
 
+namespace {
+
+// UTF-16 without a byte order mark, told as spreadsheets tell it from its NUL bytes: text
+// mostly below U+0100 has a NUL in every other byte, the second of each unit in UTF-16LE, the
+// first in UTF-16BE, and hardly one in the other place; no text in a byte encoding holds NULs
+// so. Nothing when the start shows neither pattern.
+std::optional<Encoding> utf16ByItsNuls(std::string_view start)
+{
+    const std::size_t units = start.size() / 2;
+    if (units < 2)
+        return std::nullopt;
+    std::size_t first = 0;  // units whose first byte is NUL
+    std::size_t second = 0; // units whose second byte is NUL
+    for (std::size_t u = 0; u < units; ++u) {
+        first += start[2 * u] == '\0';
+        second += start[2 * u + 1] == '\0';
+    }
+    const auto pattern = [&](std::size_t nuls, std::size_t others) {
+        return nuls * 4 >= units && others * 16 <= nuls;
+    };
+    if (pattern(second, first))
+        return Encoding::Utf16Le;
+    if (pattern(first, second))
+        return Encoding::Utf16Be;
+    return std::nullopt;
+}
+
+} // namespace
+
 Encoding TextDecoder::detect(std::string_view start, bool complete, bool& guessed)
 {
     const auto startsWith = [&](std::string_view mark) {
@@ -166,6 +195,8 @@ Encoding TextDecoder::detect(std::string_view start, bool complete, bool& guesse
     if (startsWith(Utf16BeMark))
         return Encoding::Utf16Be;
     guessed = true;
+    if (const std::optional<Encoding> utf16 = utf16ByItsNuls(start))
+        return *utf16;
     return wellFormedUtf8(start, complete) ? Encoding::Utf8 : Encoding::Windows1252;
 }
 

@@ -13,7 +13,8 @@ class TextConversion;
 
 // The encodings an index may be written in.
 enum class Encoding {
-    Detect, // from the byte order mark, else UTF-8 if the first block is, else Windows-1252
+    Detect, // from the byte order mark, else UTF-16 by its NUL bytes, else UTF-8 if the first
+            // block is, else Windows-1252
     Utf8,
     Utf16Le,
     Utf16Be,
@@ -44,7 +45,8 @@ inline constexpr char UndecodableMark = '\xFF';
 // Turns an index's bytes, block by block, into UTF-8 (TextConversion: the
 // system's iconv, or the browser's decoder). A byte order
 // mark decides the encoding and is dropped; without one (and nothing forced) the first block
-// (64 KiB, or the whole input if shorter) decides: UTF-8 when it is well-formed UTF-8,
+// (64 KiB, or the whole input if shorter) decides: UTF-16LE or BE when every other byte is
+// NUL, as text mostly below U+0100 is in UTF-16; else UTF-8 when it is well-formed UTF-8,
 // Windows-1252 otherwise. A later byte the
 // chosen encoding cannot take becomes an UndecodableMark, and the first such is kept with
 // its place.

@@ -13,8 +13,15 @@ TextRows::TextRows(ByteSource& input, Encoding encoding, std::size_t recordLimit
 bool TextRows::readHeaderCandidate(CsvRecord& record)
 {
     std::string_view line;
-    if (!m_reader.peekLine(line))
-        return false;
+    if (!m_reader.peekLine(line, HeaderLineLimit)) {
+        if (m_reader.line() <= HeaderLineLimit)
+            return false; // the end, or a failed read
+        // Blank lines beyond the lines searched: the search ends on the first past them.
+        record.fields.clear();
+        record.problem = CsvRecord::Problem::None;
+        record.line = m_reader.line();
+        return true;
+    }
     m_reader.setDelimiter(findDelimiter(line));
     return m_reader.readHeader(record);
 }

@@ -1,3 +1,4 @@
+#include "MessageText.h"
 #include "WorkbookParts.h"
 #include "WorkbookReader.h"
 #include "XmlPart.h"
@@ -128,7 +129,7 @@ private:
         if (const char* r = attribute(attributes, "r")) {
             const std::optional<unsigned> given = unsignedNumber(r);
             if (!given || *given <= m_rowNumber || *given > MaxRows)
-                return fail("row \"" + std::string(r) + "\" out of order or out of range");
+                return fail("row \"" + excerpt(r) + "\" out of order or out of range");
             rowNumber = *given;
         }
         m_rowNumber = rowNumber;
@@ -200,8 +201,8 @@ private:
         if (reference) {
             const auto place = parseReference(reference);
             if (!place || place->second != m_rowNumber)
-                return fail("cell reference \"" + std::string(reference) +
-                            "\" out of place in row " + std::to_string(m_rowNumber));
+                return fail("cell reference \"" + excerpt(reference) + "\" out of place in row " +
+                            std::to_string(m_rowNumber));
             column = place->first;
         }
         if (column >= MaxColumns)
@@ -252,7 +253,7 @@ private:
                 break;
             case Stored::Unknown:
                 return fail("cell " + cellReference(m_column, m_rowNumber) +
-                            " has the unknown type \"" + m_unknownType + "\"");
+                            " has the unknown type \"" + excerpt(m_unknownType) + "\"");
             }
         }
         Cell& cell = cellAt(m_column);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MessageText.h"
 #include "RowSource.h"
 #include "WorkbookReader.h"
 
@@ -23,7 +24,7 @@ public:
 
     std::string failure() const override { return m_reader->error(); }
     std::string rowWord() const override { return "row"; }
-    std::string notes() const override { return "sheet " + m_reader->sheetName(); }
+    std::string notes() const override { return "sheet " + excerpt(m_reader->sheetName()); }
     // How much of the sheet's XML has been read, of all of it.
     std::size_t bytesRead() const override
     {
@@ -32,7 +33,10 @@ public:
     std::size_t size() const override { return static_cast<std::size_t>(m_reader->sheetSize()); }
 
 protected:
-    std::string rowPrefix() const override { return "sheet " + m_reader->sheetName() + ", "; }
+    std::string rowPrefix() const override
+    {
+        return "sheet " + excerpt(m_reader->sheetName()) + ", ";
+    }
 
 private:
     bool next(CsvRecord& record, bool belowHeader);

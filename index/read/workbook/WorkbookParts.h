@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DateFormats.h"
+#include "MessageText.h"
 #include "StringText.h"
 #include "WorkbookReader.h"
 #include "XmlPart.h"
@@ -159,8 +160,8 @@ protected:
             m_inItem = false;
             m_total += m_current.size();
             if (m_total > m_limits.maxSharedStringBytes)
-                return fail("its strings exceed " +
-                            std::to_string(m_limits.maxSharedStringBytes >> 20) + " MiB in all");
+                return fail("its strings exceed " + sizeText(m_limits.maxSharedStringBytes) +
+                            " in all");
             m_strings.add(m_current);
         } else if (m_inItem) {
             m_text.end(element, m_current);

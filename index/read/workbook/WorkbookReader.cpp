@@ -1,5 +1,7 @@
 #include "WorkbookReader.h"
 
+#include "FileKind.h"
+#include "MessageText.h"
 #include "PartPaths.h"
 #include "WorkbookParts.h"
 #include "XmlPart.h"
@@ -22,7 +24,7 @@ std::string cellKind(const Cell& cell)
     case Cell::Type::Boolean:
         return "a boolean";
     case Cell::Type::Error:
-        return "an error (" + cell.text + ")";
+        return "an error (" + excerpt(cell.text) + ")";
     }
     return {};
 }
@@ -38,7 +40,7 @@ std::string cellReference(std::size_t column, std::size_t row)
 std::string notANumberText(std::string_view sheet, std::size_t column, std::size_t row,
                            const Cell& cell)
 {
-    return "sheet " + std::string(sheet) + ", cell " + cellReference(column, row) + ": " +
+    return "sheet " + excerpt(sheet) + ", cell " + cellReference(column, row) + ": " +
            cellKind(cell) + ", not a number";
 }
 
@@ -75,6 +77,10 @@ WorkbookReader::open(std::unique_ptr<Container> container, std::string_view shee
     std::string workbookPart;
     if (!findWorkbookPart(*container, workbookPart, error))
         return error;
+    // Excel's binary workbook has the same zip and relationships, but binary parts.
+    if (workbookPart.ends_with(".bin") ||
+        (!container->has(workbookPart) && container->has("xl/workbook.bin")))
+        return std::string(BinaryWorkbookText);
     if (!container->has(workbookPart))
         return "a zip file, but not an .xlsx workbook (it has no " + workbookPart + ")";
     SheetList sheets(workbookPart);
@@ -95,13 +101,12 @@ WorkbookReader::open(std::unique_ptr<Container> container, std::string_view shee
     if (chosen == sheets.sheets.end()) {
         std::string names;
         for (const auto& s : sheets.sheets)
-            names += (names.empty() ? "\"" : ", \"") + s.first + "\"";
-        return "the workbook has no sheet \"" + std::string(sheet) + "\" (its sheets: " + names +
-               ")";
+            names += (names.empty() ? "\"" : ", \"") + excerpt(s.first) + "\"";
+        return "the workbook has no sheet \"" + excerpt(sheet) + "\" (its sheets: " + names + ")";
     }
     const auto target = relationships.targets.find(chosen->second);
     if (target == relationships.targets.end())
-        return "sheet " + chosen->first + ": no part is given for it";
+        return "sheet " + excerpt(chosen->first) + ": no part is given for it";
     reader->m_sheetName = chosen->first;
 
     // The styles and the shared strings by their relationships, where most spreadsheets put

@@ -2,6 +2,10 @@
 
 #include "ZipDirectory.h"
 
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 namespace instrumentindex {
@@ -100,16 +104,37 @@ private:
     InflateLimits m_limits;
 };
 
-std::variant<std::unique_ptr<Container>, std::string> openSource(zip_source_t* source,
-                                                                 const InflateLimits& limits)
+// libzip refuses a zip with two parts of one name ("File already exists"): the directory,
+// read as the browser reads it, names them.
+std::string duplicatePartsText(const ReadAt& read, std::uint64_t size)
+{
+    auto directory = readZipDirectory(read, size);
+    if (auto* problem = std::get_if<std::string>(&directory))
+        return *problem;
+    return malformedText("two of its parts have one name");
+}
+
+std::variant<std::unique_ptr<Container>, std::string>
+openSource(zip_source_t* source, const InflateLimits& limits, std::string_view bytes)
 {
     zip_error_t error;
     zip_error_init(&error);
     zip_t* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (!archive) {
         std::string text = zip_error_strerror(&error);
+        const bool duplicate = zip_error_code_zip(&error) == ZIP_ER_EXISTS;
         zip_error_fini(&error);
         zip_source_free(source);
+        if (duplicate)
+            return duplicatePartsText(
+                [bytes](std::uint64_t offset, char* buffer, std::size_t size) -> std::ptrdiff_t {
+                    if (offset >= bytes.size())
+                        return 0;
+                    const std::string_view part = bytes.substr(offset, size);
+                    std::memcpy(buffer, part.data(), part.size());
+                    return static_cast<std::ptrdiff_t>(part.size());
+                },
+                bytes.size());
         return "not a readable workbook (" + text + ")";
     }
     zip_error_fini(&error);
@@ -123,6 +148,20 @@ std::variant<std::unique_ptr<Container>, std::string> openZipFile(const std::str
 {
     int code = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!archive && code == ZIP_ER_EXISTS) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat status {};
+        std::string text = malformedText("two of its parts have one name");
+        if (fd >= 0 && ::fstat(fd, &status) == 0)
+            text = duplicatePartsText(
+                [fd](std::uint64_t offset, char* buffer, std::size_t size) -> std::ptrdiff_t {
+                    return ::pread(fd, buffer, size, static_cast<off_t>(offset));
+                },
+                static_cast<std::uint64_t>(status.st_size));
+        if (fd >= 0)
+            ::close(fd);
+        return text;
+    }
     if (!archive)
         return "not a readable workbook (" + zipErrorText(code) + ")";
     return std::unique_ptr<Container>(std::make_unique<ZipContainer>(archive, limits));
@@ -141,7 +180,7 @@ std::variant<std::unique_ptr<Container>, std::string> openZipBytes(std::string b
         delete held;
         return std::string("out of memory for the workbook");
     }
-    auto result = openSource(source, limits);
+    auto result = openSource(source, limits, *held);
     // zip_source_buffer_create does not free the buffer: it is kept with the container.
     if (auto* container = std::get_if<std::unique_ptr<Container>>(&result)) {
         struct Holding final : Container {

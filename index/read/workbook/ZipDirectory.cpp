@@ -1,5 +1,7 @@
 #include "ZipDirectory.h"
 
+#include "MessageText.h"
+
 #include <algorithm>
 
 namespace instrumentindex {
@@ -33,12 +35,26 @@ bool readExactly(const ReadAt& read, std::uint64_t offset, std::string& bytes, s
     return read(offset, bytes.data(), size) == static_cast<std::ptrdiff_t>(size);
 }
 
-std::string sizeText(std::uint64_t bytes)
+// Two parts of one name: which of them a reader takes is anybody's guess.
+std::string duplicatePartText(const std::vector<ZipPart>& parts)
 {
-    return std::to_string(bytes >> 20) + " MiB";
+    std::vector<std::string_view> names;
+    names.reserve(parts.size());
+    for (const ZipPart& part : parts)
+        names.push_back(part.name);
+    std::sort(names.begin(), names.end());
+    const auto twice = std::adjacent_find(names.begin(), names.end());
+    if (twice == names.end())
+        return {};
+    return malformedText("two of its parts are named " + excerpt(*twice));
 }
 
 } // namespace
+
+std::string malformedText(std::string_view why)
+{
+    return "a malformed workbook: " + std::string(why);
+}
 
 bool looksLikeZip(std::string_view start)
 {
@@ -94,6 +110,8 @@ std::variant<std::vector<ZipPart>, std::string> readZipDirectory(const ReadAt& r
         parts.push_back(std::move(part));
         p += EntrySize + nameSize + extraSize + commentSize;
     }
+    if (std::string twice = duplicatePartText(parts); !twice.empty())
+        return twice;
     return parts;
 }
 
@@ -119,7 +137,7 @@ std::string inflateRefusal(const ZipPart& part, const InflateLimits& limits)
 
 std::string overgrownText(std::string_view name, std::uint64_t allowed)
 {
-    return std::string(name) + ": inflates beyond its stated size or " + sizeText(allowed) +
+    return std::string(name) + ": inflates beyond its stated size of " + sizeText(allowed) +
            " (a zip bomb, not a workbook)";
 }
 

@@ -32,6 +32,10 @@ using ReadAt = std::function<std::ptrdiff_t(std::uint64_t offset, char* buffer, 
 [[nodiscard]] std::variant<std::vector<ZipPart>, std::string>
 readZipDirectory(const ReadAt& read, std::uint64_t fileSize);
 
+// What is said of a zip file that breaks the format's rules (two parts of one name): "a
+// malformed workbook: " and why.
+[[nodiscard]] std::string malformedText(std::string_view why);
+
 // Where a part's stored bytes start (after its local header), or why they cannot be found.
 [[nodiscard]] std::variant<std::uint64_t, std::string> zipPartData(const ReadAt& read,
                                                                    const ZipPart& part);

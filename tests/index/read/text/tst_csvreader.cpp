@@ -214,7 +214,7 @@ void TestCsvReader::headerProblems_data()
         << "line 2: two columns name ui (names as read: \"tag\", \"ui\", \"ii\", \"pi\", \"coil\", \"cable\", \"min_current\", \"ui\")";
     QTest::newRow("never closed, after a blank line")
         << "\n\"" + Header << false
-        << "no header: no row names every column; the closest, line 2, lacks tag, ui, ii, pi, coil, cable, min_current (names as read: \"tag,ui,ii,pi,coil,cable,min_current\n\")";
+        << "no header: no row names every column; the closest, line 2, lacks tag, ui, ii, pi, coil, cable, min_current (names as read: \"tag,ui,ii,pi,coil,cable,min_current\u240A\")";
     // The record limit holds for the header too: reading stops there.
     QTest::newRow("a header that never ends") << QByteArray() << true
         << "line 1: the header is longer than 1 MiB";

@@ -102,6 +102,7 @@ private slots:
     void refused_data();
     void refused();
     void messagesNameTheCell();
+    void partLargerThanStatedIsSaid();
     void sharedStringsKeptWhole();
     void writtenWorkbookReadsBack();
     void failedWriteLeavesNoFile();
@@ -379,6 +380,37 @@ void TestWorkbook::messagesNameTheCell()
     QCOMPARE(cellReference(16383, 1048576), std::string("XFD1048576"));
     QCOMPARE(cellReference(701, 1), std::string("ZZ1"));
     QCOMPARE(cellReference(702, 1), std::string("AAA1"));
+}
+
+void TestWorkbook::partLargerThanStatedIsSaid()
+{
+    // openpyxl's workbook with its sheet stated as 2 KiB (local header and directory alike),
+    // though it inflates to more: said in a size a reader takes in.
+    QFile source(fixture("index-openpyxl.xlsx"));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QByteArray bytes = source.readAll();
+    const QByteArray name = "xl/worksheets/sheet1.xml";
+    const auto setSize = [&](qsizetype header, int nameAt, int sizeAt) {
+        QVERIFY(bytes.mid(header + nameAt, name.size()) == name);
+        const char stated[4] = {0, 8, 0, 0}; // 2048, little-endian
+        bytes.replace(header + sizeAt, 4, stated, 4);
+    };
+    setSize(bytes.lastIndexOf("PK\x03\x04", bytes.indexOf(name)), 30, 22);
+    setSize(bytes.lastIndexOf("PK\x01\x02", bytes.lastIndexOf(name)), 46, 24);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("stated.xlsx"));
+    QFile damaged(path);
+    QVERIFY(damaged.open(QIODevice::WriteOnly) && damaged.write(bytes) == bytes.size());
+    damaged.close();
+    auto reader = openWorkbook(path);
+    QVERIFY(std::holds_alternative<std::unique_ptr<WorkbookReader>>(reader));
+    WorkbookReader& opened = *std::get<std::unique_ptr<WorkbookReader>>(reader);
+    SheetRow row;
+    while (opened.read(row)) {
+    }
+    QCOMPARE(QByteArray::fromStdString(opened.error()),
+             QByteArray("xl/worksheets/sheet1.xml: inflates beyond its stated size of 2 KiB (a "
+                        "zip bomb, not a workbook)"));
 }
 
 void TestWorkbook::sharedStringsKeptWhole()
