@@ -434,7 +434,6 @@ Plan makePlan(const PlanInput& input)
 
 Placer::Placer(const PlanInput& input, const Plan& plan)
     : m_input(input)
-    , m_plan(plan)
     , m_left(plan.groupRows)
 {
 }

@@ -109,7 +109,6 @@ public:
 
 private:
     const PlanInput& m_input;
-    const Plan& m_plan;
     std::vector<std::array<std::uint64_t, selection::DriverTableRowCount>> m_left;
     std::array<std::uint64_t, 3> m_modulesUsed{}; // per model
     std::array<std::uint64_t, selection::DriverTableRowCount> m_openModule{};
