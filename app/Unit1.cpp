@@ -3,6 +3,7 @@
 #include "CatalogueTreePage.h"
 #include "DigitalOutputPage.h"
 #include "ErrorNet.h"
+#include "FileDrops.h"
 #include "IndexPlugin.h"
 #include "MessageWording.h"
 #include "PageControl.h"
@@ -31,18 +32,12 @@
 namespace {
 
 // The local file a drag carries, if it carries exactly one.
-QString draggedFile(const QMimeData* data)
-{
-    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1)
-        return {};
-    const QUrl url = data->urls().constFirst();
-    return url.isLocalFile() ? url.toLocalFile() : QString();
-}
-
 // The window's outer size, frame included, and the frame a desktop typically draws, which
 // gives the client size before the real frame is known.
 constexpr QSize OuterSize(638, 501);
 constexpr QMargins TypicalFrame(4, 23, 4, 4);
+// The smallest index window that still shows a useful part of its table.
+constexpr QSize SmallestIndexWindow(560, 300);
 
 // The page control, with the font of everything on the pages that sets none of its own. It is
 // set up before the pages are built, so that they are built in their final font.
@@ -102,8 +97,7 @@ TForm1::TForm1(Messages* messages, QWidget* parent, IndexWindowFactory* indexWin
     connect(openIndex, &QAction::triggered, this, ErrorNet::guarded([this] { chooseIndex(); }));
     connect(TabSheet3, &DigitalOutputPage::indexRequested, this,
             ErrorNet::guarded([this] { chooseIndex(); }));
-    setAcceptDrops(true);
-    qApp->installEventFilter(this);
+    new FileDrops(*this, [this](const QString& path) { checkIndex(path); });
 }
 
 TForm1::~TForm1() = default;
@@ -140,7 +134,9 @@ void TForm1::checkIndex(const QString& path)
             return;
         m_indexView = factory->createWindow(*m_messages, this);
         m_indexWindow = m_indexView->widget();
-        WindowPlacement::placeBeside(*m_indexWindow, *this);
+        // Apart from this window, so that the fields and the results stay in view beside the
+        // index: on a small screen this window moves to an edge to make the room.
+        WindowPlacement::placeApart(*m_indexWindow, *this, SmallestIndexWindow);
         m_indexView->setValveChosenHandler(
             [this](const std::array<QString, 6>& values) { enterValve(values); });
     }
@@ -161,25 +157,6 @@ void TForm1::enterValve(const std::array<QString, 6>& values)
         if (PageControl1->page(i) == TabSheet3)
             PageControl1->setCurrentIndex(i);
     TabSheet3->enterValues(values);
-}
-
-bool TForm1::eventFilter(QObject* watched, QEvent* event)
-{
-    const QEvent::Type type = event->type();
-    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
-        return QWidget::eventFilter(watched, event);
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (widget == nullptr || widget->window() != this)
-        return QWidget::eventFilter(watched, event);
-    auto* drop = static_cast<QDropEvent*>(event);
-    const QString path = draggedFile(drop->mimeData());
-    if (path.isEmpty())
-        return QWidget::eventFilter(watched, event);
-    drop->setDropAction(Qt::CopyAction);
-    drop->accept();
-    if (type == QEvent::Drop)
-        ErrorNet::guarded([this, path] { checkIndex(path); })();
-    return true; // no field takes the file's name as text
 }
 
 void TForm1::FormShow()

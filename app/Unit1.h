@@ -48,7 +48,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     // A file dropped anywhere on the window, over any of its controls, is checked as an index.
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void centreOnScreen();

@@ -1,10 +1,15 @@
-// How quickly the index window shows and judges a long index, and what it keeps in memory:
-// a benchmark program, not a test (timings depend on the machine). Run it under X11 or
-// offscreen:
-//     QT_QPA_PLATFORM=offscreen build/bench/bench_indexwindow
+// How quickly the index window shows and judges a long index, what it keeps in memory and how
+// long an export holds the window: a benchmark program, not a test (timings depend on the
+// machine). Measured as a user meets it: under X11, with accessibility on (a screen reader's
+// bus listening), from the end of the drop to the final counts painted, and the peak resident
+// size. Run it as the README says (one command line):
+//     xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session --
+//         env QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+//         build/bench/bench_indexwindow
 // It writes its indexes to a temporary folder, drops each on the main window as a user would,
-// and prints the time to the first painted rows, to the last valve judged, the resident memory
-// the valves take, and the time of a filter and a sort over a million valves.
+// and prints the time to the first painted rows and to the final counts painted, the peak
+// resident memory above the program's own, the time of a filter and a sort over a million
+// valves, and for each export of 100,000 valves its time and the longest the window waited.
 
 #include "IndexTableModel.h"
 #include "IndexWindow.h"
@@ -12,17 +17,20 @@
 #include "RecordingMessages.h"
 #include "Unit1.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QMimeData>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QTextStream>
+#include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -50,25 +58,35 @@ QString writeIndex(const QTemporaryDir& folder, int valves)
     return path;
 }
 
-double residentMiB()
+// A figure of /proc/self/status in MiB: "VmRSS" now, "VmHWM" the peak.
+double statusMiB(const char* field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field)) + 1).trimmed().split(' ').first().toDouble() /
+                   1024.0;
     return 0;
 }
 
-// Marks the first paint of the table's rows.
+// The peak resident size starts again from the size now (Linux 4.0 on).
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+        std::fprintf(stderr, "bench_indexwindow: the peak resident size cannot be reset\n");
+}
+
+// Marks the paints of a widget.
 class PaintWatch : public QObject {
 public:
-    bool painted = false;
+    int paints = 0;
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Paint)
-            painted = true;
+            ++paints;
         return QObject::eventFilter(watched, event);
     }
 };
@@ -85,29 +103,82 @@ void drop(TForm1& form, const QString& path)
 
 struct Reading {
     double firstPaint = 0;
-    double allJudged = 0;
+    double countsPainted = 0;
 };
 
+// Drops `path` and waits for the final counts on the screen: the reading over, the summary
+// painted since, and the X server through with what was sent (a round trip).
 Reading readAll(TForm1& form, const QString& path)
 {
-    PaintWatch watch;
-    if (IndexWindow* window = qobject_cast<IndexWindow*>(form.indexWindow()))
-        window->findChild<QTableView*>()->viewport()->installEventFilter(&watch);
+    IndexWindow* window = qobject_cast<IndexWindow*>(form.indexWindow());
+    PaintWatch rows;
+    PaintWatch counts;
     QElapsedTimer clock;
     clock.start();
     drop(form, path);
-    IndexWindow* window = qobject_cast<IndexWindow*>(form.indexWindow());
+    window = qobject_cast<IndexWindow*>(form.indexWindow());
     auto* table = window->findChild<QTableView*>();
-    table->viewport()->installEventFilter(&watch);
+    auto* summary = window->findChild<QLabel*>(QStringLiteral("IndexSummary"));
+    table->viewport()->installEventFilter(&rows);
+    summary->installEventFilter(&counts);
     Reading reading;
-    while (window->isReading() || !watch.painted) {
+    int paintsAtEnd = -1;
+    for (;;) {
+        if (paintsAtEnd < 0 && !window->isReading())
+            paintsAtEnd = counts.paints; // the counts are final: their paint is to come
         QApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (watch.painted && reading.firstPaint == 0 && table->model()->rowCount() > 0)
+        if (rows.paints > 0 && reading.firstPaint == 0 && table->model()->rowCount() > 0)
             reading.firstPaint = double(clock.nsecsElapsed()) / 1e9;
+        if (clock.elapsed() > 60000) {
+            std::fprintf(stderr,
+                         "bench_indexwindow: no final counts painted after a minute "
+                         "(reading %d, paints %d, at end %d)\n",
+                         int(window->isReading()), counts.paints, paintsAtEnd);
+            break;
+        }
+        if (paintsAtEnd >= 0 && counts.paints > paintsAtEnd) {
+            QGuiApplication::sync();
+            break;
+        }
     }
-    reading.allJudged = double(clock.nsecsElapsed()) / 1e9;
-    table->viewport()->removeEventFilter(&watch);
+    reading.countsPainted = double(clock.nsecsElapsed()) / 1e9;
+    table->viewport()->removeEventFilter(&rows);
+    summary->removeEventFilter(&counts);
     return reading;
+}
+
+struct ExportRun {
+    double seconds = 0;
+    double longestWait = 0; // between two turns of the event loop
+    bool written = false;
+};
+
+// An export as the button starts it, the event loop turning meanwhile.
+ExportRun exportAll(IndexWindow& window, IndexWindow::ExportKind kind, const QString& path)
+{
+    ExportRun run;
+    QElapsedTimer clock;
+    QElapsedTimer sinceTurn;
+    QTimer turns; // a turn of the event loop, as often as it comes round
+    turns.setInterval(0);
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        run.longestWait = std::max(run.longestWait, double(sinceTurn.nsecsElapsed()) / 1e6);
+        sinceTurn.restart();
+    });
+    bool ended = false;
+    const auto connection = QObject::connect(&window, &IndexWindow::exportEnded, [&](bool written) {
+        run.written = written;
+        ended = true;
+    });
+    clock.start();
+    sinceTurn.start();
+    turns.start();
+    window.startExport(kind, path);
+    while (!ended)
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    run.seconds = double(clock.nsecsElapsed()) / 1e9;
+    QObject::disconnect(connection);
+    return run;
 }
 
 } // namespace
@@ -115,10 +186,12 @@ Reading readAll(TForm1& form, const QString& path)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as it comes
     QTemporaryDir folder;
     const QString small = writeIndex(folder, 100000);
     const QString large = writeIndex(folder, 1000000);
-    if (small.isEmpty() || large.isEmpty()) {
+    const QString none = writeIndex(folder, 0);
+    if (small.isEmpty() || large.isEmpty() || none.isEmpty()) {
         std::fprintf(stderr, "bench_indexwindow: the indexes could not be written\n");
         return 1;
     }
@@ -127,24 +200,41 @@ int main(int argc, char** argv)
     TForm1 form(&messages, nullptr, &indexWindows);
     form.show();
     QApplication::processEvents();
+    std::printf(
+        "platform %s, accessibility bridge %s\n", qPrintable(QGuiApplication::platformName()),
+        qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") ? "always on"
+                                                                      : "as the desktop says");
 
     const Reading first = readAll(form, small);
-    std::printf("100,000 valves: first rows painted %.3f s after the drop, all judged %.3f s\n",
-                first.firstPaint, first.allJudged);
+    std::printf("100,000 valves: first rows painted %.3f s after the drop, final counts painted "
+                "%.3f s\n",
+                first.firstPaint, first.countsPainted);
 
-    // The window's own memory, with an empty index, against the same after a million valves.
-    qobject_cast<IndexWindow*>(form.indexWindow())
-        ->openIndex(folder.filePath(QStringLiteral("none.csv")));
+    auto* window = qobject_cast<IndexWindow*>(form.indexWindow());
+    const struct {
+        IndexWindow::ExportKind kind;
+        const char* name;
+    } kinds[] = {{IndexWindow::ExportKind::Csv, "CSV"},
+                 {IndexWindow::ExportKind::Xlsx, ".xlsx"},
+                 {IndexWindow::ExportKind::Pdf, "PDF"}};
+    for (const auto& kind : kinds) {
+        const ExportRun run =
+            exportAll(*window, kind.kind, folder.filePath(QStringLiteral("export.out")));
+        std::printf("100,000 valves: export %s %.2f s, the window waited at most %.0f ms%s\n",
+                    kind.name, run.seconds, run.longestWait, run.written ? "" : " (FAILED)");
+    }
+
+    // The window's own memory with an empty index, against its peak over a million valves.
+    readAll(form, none);
     messages.shown.clear();
-    QApplication::processEvents();
-    const double before = residentMiB();
+    const double before = statusMiB("VmRSS:");
+    resetPeak();
     const Reading second = readAll(form, large);
-    const double after = residentMiB();
-    std::printf("1,000,000 valves: all judged %.3f s, resident memory %.1f MiB above the "
-                "program's own (%.1f MiB)\n",
-                second.allJudged, after - before, before);
+    const double peak = statusMiB("VmHWM:");
+    std::printf("1,000,000 valves: final counts painted %.3f s after the drop, peak resident "
+                "memory %.1f MiB above the program's own (%.1f MiB)\n",
+                second.countsPainted, peak - before, before);
 
-    IndexWindow* window = qobject_cast<IndexWindow*>(form.indexWindow());
     auto* filter = window->findChild<QComboBox*>(QStringLiteral("IndexFilter"));
     auto* table = window->findChild<QTableView*>();
     QElapsedTimer clock;
@@ -161,7 +251,12 @@ int main(int argc, char** argv)
     table->sortByColumn(IndexTableModel::ConfigurationsColumn, Qt::AscendingOrder);
     QApplication::processEvents();
     const double sortedByConfigurations = double(clock.nsecsElapsed()) / 1e9;
-    std::printf("1,000,000 valves: filter %.3f s, sort by tag %.3f s, by configurations %.3f s\n",
-                filtered, sortedByTag, sortedByConfigurations);
+    clock.restart();
+    table->sortByColumn(IndexTableModel::FirstValueColumn + 1, Qt::AscendingOrder); // by Ii
+    QApplication::processEvents();
+    const double sortedByValue = double(clock.nsecsElapsed()) / 1e9;
+    std::printf("1,000,000 valves: filter %.3f s, sort by tag %.3f s, by configurations %.3f s, "
+                "by Ii %.3f s\n",
+                filtered, sortedByTag, sortedByConfigurations, sortedByValue);
     return 0;
 }

@@ -1,6 +1,9 @@
 #include "IndexTableModel.h"
 
+#include "IndexWindowTexts.h"
 #include "TableCopy.h"
+
+#include <QLocale>
 
 #include <algorithm>
 
@@ -10,6 +13,7 @@ namespace ValveTable = indexview::ValveTable;
 IndexTableModel::IndexTableModel(const IndexValves& valves, QObject* parent)
     : QAbstractTableModel(parent)
     , m_valves(valves)
+    , m_decimalSeparator(QString(QLocale().decimalPoint()).toStdString())
 {
 }
 
@@ -23,11 +27,30 @@ int IndexTableModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
+namespace {
+
+QString fromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The index's table's column shown in `column` (not a value's).
+ValveTable::Column tableColumn(int column)
+{
+    return column < IndexTableModel::FirstValueColumn ? static_cast<ValveTable::Column>(column)
+                                                      : static_cast<ValveTable::Column>(column - 6);
+}
+
+} // namespace
+
 QStringList IndexTableModel::headers()
 {
     QStringList captions;
-    for (std::string_view caption : ValveTable::ColumnCaptions)
-        captions.append(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+    for (int c = 0; c < ColumnCount; ++c)
+        captions.append(
+            fromUtf8(isValueColumn(c)
+                         ? ValveTable::ValueCaptions[static_cast<std::size_t>(c - FirstValueColumn)]
+                         : ValveTable::ColumnCaptions[tableColumn(c)]));
     return captions;
 }
 
@@ -35,8 +58,17 @@ QString IndexTableModel::cellText(std::size_t valve, int column) const
 {
     if (column < 0 || column >= ColumnCount)
         return {};
-    return QString::fromStdString(
-        ValveTable::cellText(m_valves, valve, static_cast<ValveTable::Column>(column)));
+    if (isValueColumn(column))
+        return QString::fromStdString(ValveTable::valueText(
+            m_valves, valve, static_cast<std::size_t>(column - FirstValueColumn),
+            m_decimalSeparator));
+    return QString::fromStdString(ValveTable::cellText(m_valves, valve, tableColumn(column)));
+}
+
+void IndexTableModel::setColumnNames(const QStringList& names)
+{
+    m_columnNames = names;
+    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
 }
 
 QVariant IndexTableModel::data(const QModelIndex& index, int role) const
@@ -46,16 +78,26 @@ QVariant IndexTableModel::data(const QModelIndex& index, int role) const
     const std::size_t valve = valveAt(index.row());
     if (role == Qt::DisplayRole || (role == Qt::ToolTipRole && index.column() == MessageColumn))
         return cellText(valve, index.column());
-    if (role == Qt::TextAlignmentRole && index.column() == LineColumn)
+    if (role == Qt::TextAlignmentRole &&
+        (index.column() == LineColumn || isValueColumn(index.column())))
         return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
     return {};
 }
 
 QVariant IndexTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
-        section < ColumnCount)
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole)
         return headers().at(section);
+    // Which of the index's columns each was read from, as its header names it.
+    const int read = section == TagColumn     ? 0
+                     : isValueColumn(section) ? section - FirstValueColumn + 1
+                                              : -1;
+    if (role == Qt::ToolTipRole && read >= 0 && read < m_columnNames.size() &&
+        !m_columnNames[read].isEmpty())
+        return QString(fromUtf8(indexwindow::ReadFromColumn) + m_columnNames[read] +
+                       fromUtf8(indexwindow::ReadFromColumnEnd));
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
@@ -78,9 +120,12 @@ void IndexTableModel::sort(int column, Qt::SortOrder order)
 {
     // The shown valves are always in the order asked for last: asking again (as
     // QTableView::sortByColumn does after the header's own request) costs nothing.
-    const ValveTable::SortOrder wanted{static_cast<ValveTable::Column>(column),
-                                       order == Qt::DescendingOrder};
-    if (column < 0 || column >= ColumnCount || wanted == m_sortOrder)
+    if (column < 0 || column >= ColumnCount)
+        return;
+    const ValveTable::SortOrder wanted{
+        isValueColumn(column) ? ValveTable::LineColumn : tableColumn(column),
+        order == Qt::DescendingOrder, isValueColumn(column) ? column - FirstValueColumn : -1};
+    if (wanted == m_sortOrder)
         return;
     m_sortOrder = wanted;
     reorder([this] { sortShown(0); });
@@ -110,6 +155,7 @@ void IndexTableModel::setTagSearch(const QString& text)
 void IndexTableModel::beginNewIndex()
 {
     beginResetModel();
+    m_decimalSeparator = QString(QLocale().decimalPoint()).toStdString();
     m_shown.clear();
 }
 

@@ -8,17 +8,28 @@
 #include <cstdint>
 #include <vector>
 
-// The judged valves of an index as a table: line, tag, outcome, message and the suitable
-// configurations, filtered by verdict and by a tag search, sorted by any column. Filtering and
-// sorting work on the valves themselves, not through the view, so that they stay quick over a
-// million valves.
+// The judged valves of an index as a table: line, tag, the six values as read, outcome,
+// message and the suitable configurations, filtered by verdict and by a tag search, sorted by any
+// column. Filtering and sorting work on the valves themselves, not through the view, so that they
+// stay quick over a million valves.
 class IndexTableModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    // The columns and filters are the table's wherever it is shown (ValveTable).
-    using enum indexview::ValveTable::Column;
-    static constexpr int ColumnCount = static_cast<int>(indexview::ValveTable::ColumnCount);
+    // The index's table (ValveTable) with the six values after the tag.
+    enum Column {
+        LineColumn,
+        TagColumn,
+        FirstValueColumn,
+        OutcomeColumn = FirstValueColumn + 6,
+        MessageColumn,
+        ConfigurationsColumn,
+        ColumnCount
+    };
+    [[nodiscard]] static bool isValueColumn(int column)
+    {
+        return column >= FirstValueColumn && column < OutcomeColumn;
+    }
     using Filter = indexview::ValveTable::Filter;
 
     explicit IndexTableModel(const indexview::IndexValves& valves, QObject* parent = nullptr);
@@ -35,6 +46,10 @@ public:
     // Shows only valves whose tag holds `text` (ignoring ASCII case); empty shows all.
     void setTagSearch(const QString& text);
 
+    // The header's names of the columns read for the tag and the six values (the index's
+    // roles), for the headers' tooltips.
+    void setColumnNames(const QStringList& names);
+
     // The valves are about to be replaced (a new index is read), or have been cleared.
     void beginNewIndex();
     void endNewIndex();
@@ -46,7 +61,7 @@ public:
     {
         return m_shown[static_cast<std::size_t>(row)];
     }
-    // A cell's text as the table shows it.
+    // A cell's text as the table shows it (a value with the locale's decimal separator).
     [[nodiscard]] QString cellText(std::size_t valve, int column) const;
     [[nodiscard]] static QStringList headers();
     // The header row, then the given rows, tab-separated, one line each; a tab or line
@@ -69,4 +84,6 @@ private:
     Filter m_filter = Filter::All;
     std::string m_search;                         // a ValveTable::searchKey
     indexview::ValveTable::SortOrder m_sortOrder; // the index's own order at first
+    QStringList m_columnNames;
+    std::string m_decimalSeparator;
 };

@@ -1,7 +1,7 @@
 // The window's pages for the browser page: the tab captions, the Digital Output page's words,
 // the Start page, the four catalogue trees, the two comparison grids and the sensor list, and
-// the Instrument Index window's words, from the same data the window is built from. Run under node when
-// the page is put together, it writes them as JSON, which the page carries as data.
+// the Instrument Index window's words, from the same data the window is built from. Run under node
+// when the page is put together, it writes them as JSON, which the page carries as data.
 #include "CatalogueTrees.h"
 #include "ComparisonGrids.h"
 #include "EntryCheck.h"

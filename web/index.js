@@ -22,7 +22,7 @@
   // The language's number format, made when first needed: made at once it would cost the
   // page's start some 30 ms.
   let numberFormat = null;
-  const number = { format: (value) => (numberFormat ??= new Intl.NumberFormat()).format(value) };
+  const number = {format: (value) => (numberFormat ??= new Intl.NumberFormat()).format(value)};
 
   // --- the worker ----------------------------------------------------------------------
   // Each request is kept by its id until its answer comes, and the answer is taken for what

@@ -86,8 +86,10 @@
   let selector = null;
   const waitingForRule = [];
   function withRule(step) {
-    if (selector) step();
-    else waitingForRule.push(step);
+    if (selector)
+      step();
+    else
+      waitingForRule.push(step);
   }
 
   function call(name, types, args) {
@@ -471,14 +473,15 @@
   // come to them and the fields are drawn. A policy that refuses WebAssembly makes the
   // compilation fail.
   const runModule = () => Promise.resolve()
-    .then(compileModule)
-    .then((compiled) => {
-      compiledModule = compiled;
-      return instantiate(compiled);
-    })
-    .then(start, cannotRun);
+                              .then(compileModule)
+                              .then((compiled) => {
+                                compiledModule = compiled;
+                                return instantiate(compiled);
+                              })
+                              .then(start, cannotRun);
   const parsed = document.readyState === "loading"
-    ? new Promise((resolve) => document.addEventListener("DOMContentLoaded", resolve, {once: true}))
-    : Promise.resolve();
+                     ? new Promise((resolve) => document.addEventListener("DOMContentLoaded",
+                                                                          resolve, {once: true}))
+                     : Promise.resolve();
   parsed.then(() => afterNextFrame(runModule));
 })();

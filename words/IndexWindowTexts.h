@@ -15,7 +15,7 @@ inline constexpr std::string_view OpenDialogFilter =
 
 inline constexpr std::string_view FilePrefix = "File: ";
 inline constexpr std::string_view FilterLabel = "&Show:";
-inline constexpr std::string_view FilterName = "Show valves";
+inline constexpr std::string_view FilterName = "Show valves"; // the page's
 inline constexpr std::string_view SearchLabel = "&Tag:";
 inline constexpr std::string_view SearchName = "Search tags";
 inline constexpr std::string_view SearchPlaceholder = "Search tags";
@@ -23,11 +23,19 @@ inline constexpr std::string_view TableName = "Valves of the index";
 inline constexpr std::string_view ProgressName = "Reading the index";
 inline constexpr std::string_view CancelCaption = "Cancel";
 inline constexpr std::string_view CancelName = "Cancel reading";
+inline constexpr std::string_view ExportProgressName = "Writing the export";
+inline constexpr std::string_view CancelExportName = "Cancel the export";
+inline constexpr std::string_view ClearSearchName = "Clear the tag search";
+inline constexpr std::string_view SortAscendingCaption = "Sort by this column, ascending";
+inline constexpr std::string_view SortDescendingCaption = "Sort by this column, descending";
 inline constexpr std::string_view OpenCaption = "&Open\u2026";
 inline constexpr std::string_view ExportCsvCaption = "Export &CSV\u2026";
 inline constexpr std::string_view ExportXlsxCaption = "Export &.xlsx\u2026";
 inline constexpr std::string_view PdfCaption = "&PDF report\u2026";
 inline constexpr std::string_view CloseCaption = "Close";
+// A column header's tooltip: which of the index's columns it was read from.
+inline constexpr std::string_view ReadFromColumn = "Read from the index's column \u201c";
+inline constexpr std::string_view ReadFromColumnEnd = "\u201d";
 // A filter's caption with its count: "Suitable (1,000)".
 inline constexpr std::string_view CountOpen = " (";
 inline constexpr std::string_view CountClose = ")";

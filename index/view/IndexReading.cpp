@@ -24,6 +24,13 @@ public:
     [[nodiscard]] bool headerFound() const { return m_headerFound; }
     [[nodiscard]] std::size_t headerLine() const { return m_header.line; }
     [[nodiscard]] const ColumnPlaces& columns() const { return m_columns; }
+    // The header's text over the column of `role`, once the header is found.
+    [[nodiscard]] std::string_view headerName(std::size_t role) const
+    {
+        const std::size_t column = m_columns[role];
+        return m_headerFound && column < m_headerTexts.size() ? m_headerTexts[column]
+                                                              : std::string_view();
+    }
     // The record last read, while the batch judges it.
     [[nodiscard]] const CsvRecord* current() const { return m_current; }
 
@@ -174,6 +181,11 @@ void IndexReading::fail(std::string why)
 std::size_t IndexReading::headerLine() const
 {
     return m_slices && m_slices->headerFound() ? m_slices->headerLine() : 0;
+}
+
+std::string IndexReading::columnName(std::size_t role) const
+{
+    return m_slices && role < RoleCount ? std::string(m_slices->headerName(role)) : std::string();
 }
 
 std::string IndexReading::rowWord() const

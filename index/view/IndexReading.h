@@ -41,6 +41,9 @@ public:
     // above it skipped", or empty when there is nothing to say.
     [[nodiscard]] const std::string& readingNotes() const { return m_notes; }
     [[nodiscard]] std::size_t headerLine() const;
+    // The header's name of the column read for `role` (instrumentindex::Role: the tag, then
+    // the six values), as the index spells it; empty before the header is found.
+    [[nodiscard]] std::string columnName(std::size_t role) const;
     // The index gives each valve's gas group (a gas-group column): the judgement keeps to it.
     [[nodiscard]] bool gasGroupsChecked() const { return m_gasGroupsChecked; }
     // What the index counts its rows in: "line", or "row" for a sheet.

@@ -28,7 +28,7 @@ void IndexValves::add(std::size_t line, std::string_view tag,
                       const instrumentindex::ValveResult& result)
 {
     Valve valve{};
-    valve.line = line;
+    valve.line = static_cast<std::uint32_t>(line);
     valve.textAt = m_texts.size();
     std::array<std::string_view, TextCount> texts{};
     texts[TagText] = tag;
@@ -49,16 +49,24 @@ void IndexValves::add(std::size_t line, std::string_view tag,
         valve.ends[which] = end;
     }
     // The window's own messages are constants: kept as a view, not copied a million times.
-    if (result.ownMessage.empty())
-        valve.fixedMessage = result.fixedMessage;
+    if (result.ownMessage.empty() && !result.fixedMessage.empty()) {
+        valve.fixedMessage = result.fixedMessage.data();
+        valve.fixedMessageSize = static_cast<std::uint16_t>(result.fixedMessage.size());
+    }
     valve.pinnedRow = static_cast<std::int8_t>(result.pinnedRow);
     if (!result.pinProblem.empty())
         m_pinProblems.emplace(m_valves.size(), result.pinProblem);
     valve.configurations = result.rows;
-    valve.outcome = result.outcome;
+    valve.outcome = static_cast<std::uint8_t>(result.outcome);
     valve.verdict = verdictOf(result.verdict);
     m_valves.push_back(valve);
     ++m_counts[static_cast<std::size_t>(valve.verdict)];
+}
+
+void IndexValves::reserve(std::size_t valves, std::size_t textBytes)
+{
+    m_valves.reserve(valves);
+    m_texts.reserve(textBytes);
 }
 
 void IndexValves::clear()
@@ -79,7 +87,9 @@ std::string_view IndexValves::text(std::size_t valve, std::size_t which) const
 std::string_view IndexValves::message(std::size_t valve) const
 {
     const std::string_view own = text(valve, MessageText);
-    return own.empty() ? m_valves[valve].fixedMessage : own;
+    const Valve& v = m_valves[valve];
+    return own.empty() && v.fixedMessage ? std::string_view(v.fixedMessage, v.fixedMessageSize)
+                                         : own;
 }
 
 instrumentindex::ValveResult IndexValves::result(std::size_t valve) const
@@ -97,8 +107,9 @@ instrumentindex::ValveResult IndexValves::result(std::size_t valve) const
         result.verdict = instrumentindex::ValveResult::Verdict::Error;
         break;
     }
-    result.outcome = v.outcome;
-    result.fixedMessage = v.fixedMessage;
+    result.outcome = static_cast<instrumentindex::Outcome>(v.outcome);
+    if (v.fixedMessage)
+        result.fixedMessage = std::string_view(v.fixedMessage, v.fixedMessageSize);
     result.ownMessage = std::string(text(valve, MessageText));
     result.rows = v.configurations;
     result.pinnedRow = v.pinnedRow;

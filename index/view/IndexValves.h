@@ -29,13 +29,17 @@ public:
     void add(std::size_t line, std::string_view tag, std::span<const std::string_view> values,
              const instrumentindex::ValveResult& result);
     void clear();
+    // Room for `valves` valves whose texts take `textBytes` in all, taken at once: a long
+    // index that grows its lists step by step would hold two copies of them for a moment.
+    void reserve(std::size_t valves, std::size_t textBytes);
+    [[nodiscard]] std::size_t textBytes() const { return m_texts.size(); }
 
     [[nodiscard]] std::size_t size() const { return m_valves.size(); }
     [[nodiscard]] std::size_t line(std::size_t valve) const { return m_valves[valve].line; }
     [[nodiscard]] Verdict verdict(std::size_t valve) const { return m_valves[valve].verdict; }
     [[nodiscard]] instrumentindex::Outcome outcome(std::size_t valve) const
     {
-        return m_valves[valve].outcome;
+        return static_cast<instrumentindex::Outcome>(m_valves[valve].outcome);
     }
     // Bit r: DriverTable row r suits the valve.
     [[nodiscard]] std::uint32_t configurations(std::size_t valve) const
@@ -63,16 +67,19 @@ public:
 private:
     [[nodiscard]] std::string_view text(std::size_t valve, std::size_t which) const;
 
+    // 64 bytes (on 64 bits): a million valves take 64 MB besides their texts.
     struct Valve {
-        std::size_t line;
         std::size_t textAt;                        // where its texts start in m_texts
+        const char* fixedMessage;                  // one of the window's own messages, or null
         std::array<std::uint32_t, TextCount> ends; // where each text ends, from textAt
-        std::string_view fixedMessage;             // one of the window's own messages, or empty
+        std::uint32_t line;                        // (a line beyond 2^32 is never held)
         std::uint32_t configurations;
-        instrumentindex::Outcome outcome;
+        std::uint16_t fixedMessageSize;
+        std::uint8_t outcome; // an instrumentindex::Outcome
         Verdict verdict;
         std::int8_t pinnedRow; // the configuration the row pins for a plan, or -1
     };
+    static_assert(sizeof(Valve) <= 64);
     std::vector<Valve> m_valves;
     std::string m_texts;
     // Why a valve's pinned configuration cannot stand in a plan, for the few whose cannot.

@@ -73,6 +73,11 @@ std::vector<std::string> ValvePlan::valveRow(std::size_t valve) const
     return texts(PlanValveRow(row, choice, placement(valve)).cells());
 }
 
+Outcome ValvePlan::outcome(std::size_t valve) const
+{
+    return planChoice(m_valves.result(valve)).outcome;
+}
+
 bool ValvePlan::writeBill(PlanOutput& output) const
 {
     return output.begin(m_whole.plan, m_gasGroupsChecked);

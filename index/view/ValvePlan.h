@@ -35,6 +35,9 @@ public:
     static constexpr std::size_t ValveColumnCount = 7;
     [[nodiscard]] std::size_t valveCount() const { return m_valves.size(); }
     [[nodiscard]] std::vector<std::string> valveRow(std::size_t valve) const;
+    // The outcome the plan lists a valve with: its own, or a bad value where its pin cannot
+    // stand.
+    [[nodiscard]] instrumentindex::Outcome outcome(std::size_t valve) const;
     [[nodiscard]] const instrumentindex::Placement& placement(std::size_t valve) const
     {
         return m_whole.placements[valve];

@@ -1,6 +1,11 @@
 #include "ValveTable.h"
 
+#include "EntryCheck.h"
+#include "NumberText.h"
+
 #include <algorithm>
+#include <cstring>
+#include <optional>
 #include <unordered_map>
 
 namespace indexview::ValveTable {
@@ -52,7 +57,7 @@ std::string_view sortText(const IndexValves& valves, Column column, std::uint32_
     case TagColumn:
         return valves.tag(valve);
     case OutcomeColumn:
-        return instrumentindex::outcomeName(valves.outcome(valve));
+        return outcomeWords(valves.outcome(valve));
     case MessageColumn:
         return valves.message(valve);
     default:
@@ -76,6 +81,15 @@ std::unordered_map<std::uint32_t, std::uint32_t> configurationRanks(const IndexV
     return ranks;
 }
 
+// A number as eight bytes that order as the numbers do.
+std::uint64_t numberKey(double number)
+{
+    std::uint64_t bits; // (the browser build's library has no std::bit_cast)
+    static_assert(sizeof bits == sizeof number);
+    std::memcpy(&bits, &number, sizeof bits);
+    return bits >> 63 ? ~bits : bits | std::uint64_t(1) << 63;
+}
+
 // A valve and the start of what it is sorted by, as two numbers.
 struct SortEntry {
     std::uint64_t key;     // the first eight bytes of its text, its rank, or its place
@@ -97,20 +111,31 @@ void sortValves(const IndexValves& valves, std::vector<std::uint32_t>& shown, So
     for (std::size_t r = 0; r < shown.size(); ++r) {
         const std::uint32_t valve = shown[r];
         SortEntry entry{valve, 0, valve, false};
-        switch (order.column) {
-        case TagColumn:
-        case OutcomeColumn:
-        case MessageColumn: {
-            const std::string_view text = sortText(valves, order.column, valve);
-            entry = {prefixKey(text), prefixKey(text, 8), valve, text.size() > 16};
-            break;
-        }
-        case ConfigurationsColumn:
-            entry.key = ranks.at(valves.configurations(valve));
-            break;
-        default:
-            break;
-        }
+        if (order.value >= 0) {
+            // By the number the rule reads; what it cannot read comes after, by its text.
+            const std::string_view held = valves.value(valve, std::size_t(order.value));
+            const selection::EntryCheckResult checked = selection::CheckEntry(held);
+            const std::optional<double> number =
+                held.empty() || checked.warn ? std::nullopt : selection::ReadNumber(checked.text);
+            if (number)
+                entry.key = numberKey(*number);
+            else
+                entry = {~std::uint64_t(0), prefixKey(held), valve, held.size() > 8};
+        } else
+            switch (order.column) {
+            case TagColumn:
+            case OutcomeColumn:
+            case MessageColumn: {
+                const std::string_view text = sortText(valves, order.column, valve);
+                entry = {prefixKey(text), prefixKey(text, 8), valve, text.size() > 16};
+                break;
+            }
+            case ConfigurationsColumn:
+                entry.key = ranks.at(valves.configurations(valve));
+                break;
+            default:
+                break;
+            }
         // Descending, the keys are turned over, so that one comparison serves both orders.
         if (order.descending) {
             entry.key = ~entry.key;
@@ -125,8 +150,11 @@ void sortValves(const IndexValves& valves, std::vector<std::uint32_t>& shown, So
             return a.nextKey < b.nextKey;
         // Texts that begin alike are told apart by the rest of them.
         if (a.longText || b.longText) {
-            const int compared = sortText(valves, order.column, a.valve)
-                                     .compare(sortText(valves, order.column, b.valve));
+            const auto text = [&](std::uint32_t valve) {
+                return order.value >= 0 ? valves.value(valve, std::size_t(order.value))
+                                        : sortText(valves, order.column, valve);
+            };
+            const int compared = text(a.valve).compare(text(b.valve));
             if (compared != 0)
                 return order.descending ? compared > 0 : compared < 0;
         }
@@ -152,6 +180,44 @@ bool shows(const IndexValves& valves, std::size_t valve, Filter filter, std::str
     return passesFilter(valves.verdict(valve), filter) && holds(valves.tag(valve), key);
 }
 
+std::string_view outcomeWords(instrumentindex::Outcome outcome)
+{
+    using instrumentindex::Outcome;
+    switch (outcome) {
+    case Outcome::Suitable:
+        return "Suitable";
+    case Outcome::None:
+        return "None suitable";
+    case Outcome::UiTooLow:
+        return "Ui too low";
+    case Outcome::ValueMissing:
+        return "Value missing";
+    case Outcome::BadValue:
+        return "Bad value";
+    case Outcome::NotANumber:
+        return "Not a number";
+    case Outcome::DivisionByZero:
+        return "Division by zero";
+    case Outcome::BadRow:
+        break;
+    }
+    return "Bad row";
+}
+
+std::string valueText(const IndexValves& valves, std::size_t valve, std::size_t v,
+                      std::string_view decimalSeparator)
+{
+    const std::string_view held = valves.value(valve, v);
+    if (held.empty())
+        return {};
+    selection::EntryCheckResult checked = selection::CheckEntry(held);
+    if (checked.warn)
+        return std::string(held);
+    if (const std::size_t comma = checked.text.find(','); comma != std::string::npos)
+        checked.text.replace(comma, 1, decimalSeparator);
+    return std::move(checked.text);
+}
+
 std::string cellText(const IndexValves& valves, std::size_t valve, Column column)
 {
     switch (column) {
@@ -160,7 +226,7 @@ std::string cellText(const IndexValves& valves, std::size_t valve, Column column
     case TagColumn:
         return std::string(valves.tag(valve));
     case OutcomeColumn:
-        return std::string(instrumentindex::outcomeName(valves.outcome(valve)));
+        return std::string(outcomeWords(valves.outcome(valve)));
     case MessageColumn:
         return std::string(valves.message(valve));
     case ConfigurationsColumn:

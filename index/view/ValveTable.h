@@ -33,11 +33,27 @@ constexpr std::array<std::string_view, FilterCount> FilterCaptions = {"All", "Su
 [[nodiscard]] bool shows(const IndexValves& valves, std::size_t valve, Filter filter,
                          std::string_view key);
 
-// The order a table shows its valves in: by one column, up or down. Texts sort by their bytes,
-// the configurations by their names, lines (and equal keys, whichever way) in the index's order.
+// The outcome as a person reads it, in the table ("Ui too low"); the outputs that programs
+// read keep the codes (instrumentindex::outcomeName).
+[[nodiscard]] std::string_view outcomeWords(instrumentindex::Outcome outcome);
+
+// The six values as read, for a table that shows them beside the others: their captions in
+// the rule's order, and value `v` of a valve as the entry check leaves it ("24.5" becomes
+// "24,5"), its decimal comma given as `decimalSeparator` (the locale's), or as the index holds
+// it when the check refuses it or it is empty.
+constexpr std::array<std::string_view, 6> ValueCaptions = {
+    "Ui [V]", "Ii [mA]", "Pi [mW]", "Coil [Ohm]", "Cable [Ohm]", "Min. current [mA]"};
+[[nodiscard]] std::string valueText(const IndexValves& valves, std::size_t valve, std::size_t v,
+                                    std::string_view decimalSeparator = ",");
+
+// The order a table shows its valves in: by one column, or by one of the six values, up or
+// down. Texts sort by their bytes, the configurations by their names, values by the numbers the
+// rule reads (those it cannot read after them, by their texts), lines (and equal keys, whichever
+// way) in the index's order.
 struct SortOrder {
     Column column = LineColumn;
     bool descending = false;
+    int value = -1; // 0 to 5: by that value (the rule's order), whatever `column` says
     bool operator==(const SortOrder&) const = default;
 };
 

@@ -19,6 +19,7 @@ private slots:
     void cleanup() { m_windows.stop(); }
 
     void pdfReportHasEveryValveOnRepeatedHeaders();
+    void everyConfigurationIsInTheRecord();
 
 private:
     Windows m_windows;
@@ -47,9 +48,34 @@ void TestIndexReportPdf::pdfReportHasEveryValveOnRepeatedHeaders()
     for (const QString& page : pages)
         QVERIFY(page.contains(QRegularExpression(QStringLiteral("Line +Tag +Outcome +Message"))));
     // One line per valve: the first and the last.
-    QVERIFY(text.contains(QRegularExpression(QStringLiteral("\\n *2 +XV-3001 +suitable"))));
-    QVERIFY(text.contains(QRegularExpression(QStringLiteral("\\n *241 +XV-3008 +value-missing"))));
+    QVERIFY(text.contains(QRegularExpression(QStringLiteral("\\n *2 +XV-3001 +Suitable"))));
+    QVERIFY(text.contains(QRegularExpression(QStringLiteral("\\n *241 +XV-3008 +Value missing"))));
     QCOMPARE(m_windows.messages->shown, QStringList());
+}
+
+void TestIndexReportPdf::everyConfigurationIsInTheRecord()
+{
+    // Kühler-7 suits all seventeen: its row wraps, and holds every one of them.
+    IndexWindow* window = m_windows.open();
+    QVERIFY(window);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("report.pdf"));
+    QVERIFY(window->exportTo(IndexWindow::ExportKind::Pdf, path));
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    QVERIFY(reader.waitForFinished());
+    QCOMPARE(reader.exitCode(), 0);
+    const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+    const QString csv = QString::fromUtf8(commandLineCsv(fileBytes(Fixture)));
+    const QRegularExpression configuration(QStringLiteral("\\bKV\\d+[A-Z]*/\\d+\\b"));
+    QMap<QString, int> inCsv;
+    QMap<QString, int> inReport;
+    for (const auto& match : configuration.globalMatch(csv))
+        ++inCsv[match.captured()];
+    for (const auto& match : configuration.globalMatch(text))
+        ++inReport[match.captured()];
+    QCOMPARE(inCsv.size(), 17);
+    QCOMPARE(inReport, inCsv);
 }
 
 QTEST_MAIN(TestIndexReportPdf)

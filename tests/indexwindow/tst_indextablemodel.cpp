@@ -20,6 +20,7 @@ private slots:
 
     void sortsByEachColumn();
     void sortTellsLongTagsApart();
+    void sortsValuesAsNumbers();
 
 private:
     Windows m_windows;
@@ -77,6 +78,28 @@ void TestIndexTableModel::sortTellsLongTagsApart()
     QStringList descending = ascending;
     std::reverse(descending.begin(), descending.end());
     QCOMPARE(m_windows.column(IndexTableModel::TagColumn), descending);
+}
+
+void TestIndexTableModel::sortsValuesAsNumbers()
+{
+    // By the number the rule reads, not by the text; what it cannot read comes last.
+    QTemporaryDir folder;
+    const QString path = writeFile(folder.filePath(QStringLiteral("values.csv")),
+                                   "tag;ui;ii;pi;coil;cable;min_current\n"
+                                   "A;35,5;200;1500;100;20;20\n"
+                                   "B;abc;200;1500;100;20;20\n"
+                                   "C;4;200;1500;100;20;20\n"
+                                   "D;;200;1500;100;20;20\n"
+                                   "E;12;200;1500;100;20;20\n"
+                                   "F;-3.5;200;1500;100;20;20\n"
+                                   "G;0x1F;200;1500;100;20;20\n");
+    QVERIFY(m_windows.open(path));
+    m_windows.table()->sortByColumn(IndexTableModel::FirstValueColumn, Qt::AscendingOrder);
+    QCOMPARE(m_windows.column(IndexTableModel::TagColumn),
+             texts({"F", "C", "E", "A", "D", "G", "B"}));
+    m_windows.table()->sortByColumn(IndexTableModel::FirstValueColumn, Qt::DescendingOrder);
+    QCOMPARE(m_windows.column(IndexTableModel::TagColumn),
+             texts({"B", "G", "D", "A", "E", "C", "F"}));
 }
 
 QTEST_MAIN(TestIndexTableModel)

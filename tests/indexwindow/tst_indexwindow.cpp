@@ -9,8 +9,11 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QToolButton>
 
 using namespace indexwindowtest;
 using indexview::IndexReading;
@@ -39,6 +42,11 @@ private slots:
     void readErrorKeepsWhatWasRead();
     void unusableFileIsSaid();
     void keyboardAndScreenReader();
+    void valuesShownAsTheEntryCheckLeavesThem();
+    void failedOpenKeepsTheIndexShown_data();
+    void failedOpenKeepsTheIndexShown();
+    void exportRunsASliceAtATimeAndCancels_data();
+    void exportRunsASliceAtATimeAndCancels();
 
 private:
     Windows m_windows;
@@ -56,8 +64,8 @@ void TestIndexWindow::openShowsEveryValveWithItsCounts()
              texts({"XV-3001", "XV-3002", "XV-3003", "XV-3004", "Kühler-7", "XV-3006", "=SUM(A1)",
                     "XV-3008"}));
     QCOMPARE(m_windows.column(IndexTableModel::OutcomeColumn),
-             texts({"suitable", "suitable", "ui-too-low", "bad-value", "suitable", "none",
-                    "suitable", "value-missing"}));
+             texts({"Suitable", "Suitable", "Ui too low", "Bad value", "Suitable", "None suitable",
+                    "Suitable", "Value missing"}));
     QCOMPARE(m_windows.column(IndexTableModel::ConfigurationsColumn).at(1),
              QStringLiteral("KV506C/2 KV528C/2 KV537C/2 KV537C/3"));
     QVERIFY2(m_windows.summary().startsWith(
@@ -164,11 +172,12 @@ void TestIndexWindow::copiesSelectedRowsWithTheHeader()
     // The menu's Copy (its key, Ctrl+C, under X11 in tst_indexwindow_x11).
     window->findChild<QAction*>(QStringLiteral("IndexCopy"))->trigger();
     QCOMPARE(QApplication::clipboard()->text(),
-             QStringLiteral("Line\tTag\tOutcome\tMessage\tSuitable configurations\n"
-                            "2\tXV-3001\tsuitable\t\tKV506C/1 KV506C/2 KV528C/1 KV528C/2 "
-                            "KV537C/1 KV537C/2 KV537C/3\n"
-                            "7\tXV-3006\tnone\tNo model corresponding to your parameters was "
-                            "found\t\n"));
+             QStringLiteral("Line\tTag\tUi [V]\tIi [mA]\tPi [mW]\tCoil [Ohm]\tCable [Ohm]\t"
+                            "Min. current [mA]\tOutcome\tMessage\tSuitable configurations\n"
+                            "2\tXV-3001\t30\t200\t1500\t100\t20\t20\tSuitable\t\tKV506C/1 "
+                            "KV506C/2 KV528C/1 KV528C/2 KV537C/1 KV537C/2 KV537C/3\n"
+                            "7\tXV-3006\t30\t50\t400\t100\t20\t20\tNone suitable\tNo model "
+                            "corresponding to your parameters was found\t\n"));
 }
 
 void TestIndexWindow::failedExportIsSaidAndLeavesNoFile_data()
@@ -223,8 +232,10 @@ void TestIndexWindow::longFileShowsFirstRowsAndCancels()
     QTest::qWait(50);
     QCOMPARE(window->valves().size(), kept); // nothing more is read
     QCOMPARE(std::size_t(m_windows.table()->model()->rowCount()), kept);
+    // The line's number in the locale's form, as the counts are ("60,917").
+    QVERIFY(kept + 1 >= 1000);
     QVERIFY2(m_windows.summary().contains(QStringLiteral("Cancelled after line ") +
-                                          QString::number(window->valves().size() + 1) +
+                                          QLocale().toString(qulonglong(kept + 1)) +
                                           QStringLiteral(": the rest of the file was not read.")),
              qPrintable(m_windows.summary()));
     QVERIFY(!cancel->isVisible());
@@ -318,10 +329,156 @@ void TestIndexWindow::keyboardAndScreenReader()
         QVERIFY2(!QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name).isEmpty(),
                  name);
     }
+    // The filter is named by its label, not by the entry it shows; the clear button has a
+    // name; the hidden Cancel is never the default button Enter would press.
+    QCOMPARE(QAccessible::queryAccessibleInterface(filter)->text(QAccessible::Name),
+             QStringLiteral("Show"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(filter)->text(QAccessible::Value),
+             QStringLiteral("All (8)"));
+    auto* search = window->findChild<QLineEdit*>(QStringLiteral("IndexTagSearch"));
+    search->setText(QStringLiteral("XV"));
+    const QList<QToolButton*> clear = search->findChildren<QToolButton*>();
+    QCOMPARE(clear.size(), 1);
+    QCOMPARE(QAccessible::queryAccessibleInterface(clear.first())->text(QAccessible::Name),
+             QStringLiteral("Clear the tag search"));
+    auto* cancel = window->findChild<QPushButton*>(QStringLiteral("IndexCancel"));
+    QVERIFY(!cancel->isDefault());
+    QVERIFY(!QAccessible::queryAccessibleInterface(cancel)->state().defaultButton);
+    cancel->setFocus(); // focus makes an auto-default button the default
+    QVERIFY(!cancel->isDefault());
     // The counts are read out as shown.
     auto* counts = window->findChild<QLabel*>(QStringLiteral("IndexSummary"));
     QCOMPARE(QAccessible::queryAccessibleInterface(counts)->text(QAccessible::Name),
              counts->text());
+}
+
+void TestIndexWindow::valuesShownAsTheEntryCheckLeavesThem()
+{
+    // "24.5" is read as 24,5: shown with the locale's decimal separator; "abc" as it stands.
+    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates),
+                                  QLocale(QLocale::German, QLocale::Germany)}) {
+        QLocale::setDefault(locale);
+        m_windows.stop();
+        m_windows.start();
+        QVERIFY(m_windows.open());
+        const QString point = locale.decimalPoint();
+        QCOMPARE(m_windows.column(IndexTableModel::FirstValueColumn),
+                 texts({"30", "30", "24.2", "30", "30", "30", "24.5", "30"})
+                     .replaceInStrings(QStringLiteral("."), point));
+        QCOMPARE(m_windows.column(IndexTableModel::FirstValueColumn + 1).at(3),
+                 QStringLiteral("abc"));
+        QCOMPARE(m_windows.column(IndexTableModel::FirstValueColumn + 4).at(7),
+                 QString()); // missing
+    }
+    QLocale::setDefault(QLocale::c());
+    // Each value's header names the index's column it was read from.
+    QTemporaryDir folder;
+    const QString path = writeFile(folder.filePath(QStringLiteral("captions.csv")),
+                                   "Tag No.,Ui [V],Ii [mA],Pi [mW],Coil Resistance [Ohm],"
+                                   "Cable Resistance [Ohm],Min. Exciting Current [mA]\n"
+                                   "XV-1,\"35,5\",200,1500,100,20,20\n");
+    QVERIFY(m_windows.open(path));
+    const QAbstractItemModel* model = m_windows.table()->model();
+    QCOMPARE(model->headerData(IndexTableModel::FirstValueColumn, Qt::Horizontal).toString(),
+             QStringLiteral("Ui [V]"));
+    QCOMPARE(
+        model->headerData(IndexTableModel::FirstValueColumn + 3, Qt::Horizontal, Qt::ToolTipRole)
+            .toString(),
+        QStringLiteral("Read from the index's column \u201cCoil Resistance [Ohm]\u201d"));
+    QCOMPARE(
+        model->headerData(IndexTableModel::TagColumn, Qt::Horizontal, Qt::ToolTipRole).toString(),
+        QStringLiteral("Read from the index's column \u201cTag No.\u201d"));
+    QCOMPARE(m_windows.column(IndexTableModel::FirstValueColumn), texts({"35.5"}));
+}
+
+void TestIndexWindow::failedOpenKeepsTheIndexShown_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes"); // empty: made below
+    QTest::newRow("an empty file") << "empty.csv" << QByteArray();
+    QTest::newRow("a picture named .csv") << "picture.csv" << QByteArray("png");
+    QTest::newRow("a folder") << "folder.csv" << QByteArray("folder");
+    QTest::newRow("a file gone since") << "gone.csv" << QByteArray("gone");
+}
+
+void TestIndexWindow::failedOpenKeepsTheIndexShown()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    IndexWindow* window = m_windows.open();
+    QVERIFY(window);
+    auto* file = window->findChild<QLabel*>(QStringLiteral("IndexFile"));
+    const QString fileLine = file->text();
+    const QString summary = m_windows.summary();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(name);
+    if (bytes == "png") {
+        QImage picture(64, 64, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(path, "PNG"));
+    } else if (bytes == "folder") {
+        QVERIFY(QDir(folder.path()).mkdir(name));
+    } else if (bytes.isEmpty()) {
+        QVERIFY(!writeFile(path, {}).isEmpty());
+    }
+    window->openIndex(path);
+    QCOMPARE(m_windows.messages->shown.size(), 1);
+    QVERIFY2(m_windows.messages->shown.first().startsWith(
+                 QStringLiteral("warning: The instrument index ") + path +
+                 QStringLiteral(" cannot be checked: ")),
+             qPrintable(m_windows.messages->shown.first()));
+    // The index shown stays, whole, with its file line and its counts.
+    QCOMPARE(m_windows.table()->model()->rowCount(), 8);
+    QCOMPARE(window->valves().size(), std::size_t(8));
+    QCOMPARE(file->text(), fileLine);
+    QCOMPARE(m_windows.summary(), summary);
+    QVERIFY(QFile::exists(Fixture));
+    // And it exports as before.
+    const QString exported = folder.filePath(QStringLiteral("drivers.csv"));
+    QVERIFY(window->exportTo(IndexWindow::ExportKind::Csv, exported));
+    QCOMPARE(fileBytes(exported), commandLineCsv(fileBytes(Fixture)));
+}
+
+void TestIndexWindow::exportRunsASliceAtATimeAndCancels_data()
+{
+    QTest::addColumn<IndexWindow::ExportKind>("kind");
+    QTest::newRow("csv") << IndexWindow::ExportKind::Csv;
+    QTest::newRow("xlsx") << IndexWindow::ExportKind::Xlsx;
+    QTest::newRow("pdf") << IndexWindow::ExportKind::Pdf;
+}
+
+void TestIndexWindow::exportRunsASliceAtATimeAndCancels()
+{
+    QFETCH(IndexWindow::ExportKind, kind);
+    QTemporaryDir folder;
+    IndexWindow* window = m_windows.open(
+        writeLongIndex(folder, kind == IndexWindow::ExportKind::Pdf ? 20000 : 300000));
+    QVERIFY(window);
+    const QString path = folder.filePath(QStringLiteral("drivers.out"));
+    window->startExport(kind, path);
+    // Started, not written: the window goes on answering while the export's bar and Cancel
+    // take the input.
+    QVERIFY(window->isExporting());
+    auto* cancel = window->findChild<QPushButton*>(QStringLiteral("IndexCancel"));
+    auto* progress = window->findChild<QProgressBar*>(QStringLiteral("IndexProgress"));
+    QVERIFY(cancel->isVisible());
+    QVERIFY(progress->isVisible());
+    QCOMPARE(QAccessible::queryAccessibleInterface(cancel)->text(QAccessible::Name),
+             QStringLiteral("Cancel the export"));
+    QVERIFY(!m_windows.table()->isEnabled());
+    QVERIFY(!window->findChild<QComboBox*>(QStringLiteral("IndexFilter"))->isEnabled());
+    QVERIFY(!window->findChild<QPushButton*>(QStringLiteral("IndexExportCsv"))->isEnabled());
+    QTRY_VERIFY(progress->value() > 0);
+    QVERIFY(window->isExporting());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QVERIFY(!window->isExporting());
+    QVERIFY(!cancel->isVisible());
+    QVERIFY(m_windows.table()->isEnabled());
+    // A cancelled export leaves no file, not even its temporary one.
+    QTest::qWait(20);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             texts({"long.csv"}));
+    QCOMPARE(m_windows.messages->shown, QStringList());
 }
 
 QTEST_MAIN(TestIndexWindow)

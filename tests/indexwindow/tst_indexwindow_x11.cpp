@@ -11,11 +11,17 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -51,6 +57,10 @@ private slots:
     void ctrlOFromEveryPage();
     void copyAndEnterInTheTable();
     void dropOnAField();
+    void dropOnTheIndexWindow();
+    void neitherWindowHidesTheOther();
+    void sortFromTheKeyboard();
+    void keysDuringAnExportGoToIt();
 
 private:
     QWidget* openFixture();
@@ -157,8 +167,10 @@ void TestIndexWindowX11::copyAndEnterInTheTable()
     QApplication::clipboard()->clear();
     QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
     QTRY_COMPARE(QApplication::clipboard()->text(),
-                 QStringLiteral("Line\tTag\tOutcome\tMessage\tSuitable configurations\n"
-                                "3\tXV-3002\tsuitable\t\tKV506C/2 KV528C/2 KV537C/2 KV537C/3\n"));
+                 QStringLiteral("Line\tTag\tUi [V]\tIi [mA]\tPi [mW]\tCoil [Ohm]\tCable [Ohm]\t"
+                                "Min. current [mA]\tOutcome\tMessage\tSuitable configurations\n"
+                                "3\tXV-3002\t30\t200\t1500\t100\t20\t25\tSuitable\t\t"
+                                "KV506C/2 KV528C/2 KV537C/2 KV537C/3\n"));
     QTest::keyClick(table, Qt::Key_Return);
     auto* page = m_form->findChild<DigitalOutputPage*>(QStringLiteral("TabSheet3"));
     QCOMPARE(page->findChild<QLineEdit*>(QStringLiteral("DO_Minimum_Current"))->text(),
@@ -183,6 +195,152 @@ void TestIndexWindowX11::dropOnAField()
     QTRY_COMPARE(valvesShown(), 8);
     QCOMPARE(field->text(), QString());
     QVERIFY(QTest::qWaitForWindowActive(m_form->indexWindow())); // in front, to be read
+}
+
+namespace {
+
+void dropFile(QWidget* target, const QString& path)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    data.setText(path); // file managers offer the path as text too
+    QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &enter);
+    QVERIFY(enter.isAccepted());
+    QDragMoveEvent move(QPoint(3, 3), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &move);
+    QVERIFY(move.isAccepted());
+    QDropEvent drop(QPointF(3, 3), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &drop);
+    QVERIFY(drop.isAccepted());
+}
+
+QString writeIndex(const QTemporaryDir& folder, int valves)
+{
+    QFile fixture(Fixture);
+    if (!fixture.open(QIODevice::ReadOnly))
+        return {};
+    const QList<QByteArray> lines = fixture.readAll().split('\n');
+    QByteArray text = lines.first() + '\n';
+    for (int v = 0; v < valves; ++v)
+        text += lines.at(1 + v % 8) + '\n';
+    const QString path = folder.filePath(QStringLiteral("index-%1.csv").arg(valves));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        return {};
+    return path;
+}
+
+} // namespace
+
+void TestIndexWindowX11::dropOnTheIndexWindow()
+{
+    QWidget* window = openFixture();
+    QVERIFY(window);
+    QTemporaryDir folder;
+    auto* search = window->findChild<QLineEdit*>(QStringLiteral("IndexTagSearch"));
+    auto* table = window->findChild<QTableView*>(QStringLiteral("IndexTable"));
+    // On the search field (which would take the path as text) and on the table.
+    int valves = 20;
+    for (QWidget* target : {static_cast<QWidget*>(search), table->viewport()}) {
+        const QString path = writeIndex(folder, valves);
+        dropFile(target, path);
+        QTRY_COMPARE(valvesShown(), valves);
+        QCOMPARE(window->findChild<QLabel*>(QStringLiteral("IndexFile"))->text(),
+                 QStringLiteral("File: ") + path);
+        valves += 10;
+    }
+    QCOMPARE(search->text(), QString());
+    QVERIFY(m_messages->shown.isEmpty());
+}
+
+void TestIndexWindowX11::neitherWindowHidesTheOther()
+{
+    const QRect screen = m_form->screen()->availableGeometry();
+    QCOMPARE(screen.size(), QSize(1280, 1024));
+    QWidget* window = openFixture();
+    QVERIFY(window);
+    const QRect main = m_form->frameGeometry();
+    const QRect index = window->frameGeometry();
+    QVERIFY2(!main.intersects(index), qPrintable(QStringLiteral("%1,%2 %3x%4 and %5,%6 %7x%8")
+                                                     .arg(main.x())
+                                                     .arg(main.y())
+                                                     .arg(main.width())
+                                                     .arg(main.height())
+                                                     .arg(index.x())
+                                                     .arg(index.y())
+                                                     .arg(index.width())
+                                                     .arg(index.height())));
+    QVERIFY(screen.contains(main));
+    QVERIFY(screen.contains(index));
+    // Large enough for its table to be of use.
+    QVERIFY(index.width() >= 560 && index.height() >= 300);
+    // A valve chosen there shows its drivers on the page in full view.
+    auto* table = window->findChild<QTableView*>(QStringLiteral("IndexTable"));
+    table->setFocus();
+    table->setCurrentIndex(table->model()->index(1, 0));
+    QTest::keyClick(table, Qt::Key_Return);
+    auto* page = m_form->findChild<DigitalOutputPage*>(QStringLiteral("TabSheet3"));
+    auto* grid = page->findChild<SelectGrid*>(QStringLiteral("StringGrid1"));
+    QTRY_VERIFY(grid->isVisible());
+    const QRect gridOnScreen(grid->mapToGlobal(QPoint()), grid->size());
+    QVERIFY(!gridOnScreen.intersects(index));
+}
+
+void TestIndexWindowX11::sortFromTheKeyboard()
+{
+    QWidget* window = openFixture();
+    QVERIFY(window);
+    auto* table = window->findChild<QTableView*>(QStringLiteral("IndexTable"));
+    table->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), table);
+    table->setCurrentIndex(table->model()->index(0, 0));
+    QTest::keyClick(table, Qt::Key_Right); // to the tag
+    QTest::keyClick(table, Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(table->horizontalHeader()->sortIndicatorSection(), 1);
+    QCOMPARE(table->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(table->model()->index(0, 1).data().toString(), QStringLiteral("XV-3008"));
+    QTest::keyClick(table, Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(table->model()->index(0, 1).data().toString(), QStringLiteral("=SUM(A1)"));
+    // Both are offered in the table's menu, with their keys.
+    QStringList menu;
+    for (QAction* action : table->actions())
+        menu << action->text() + QLatin1Char('\t') + action->shortcut().toString();
+    QVERIFY2(menu.contains(QStringLiteral("Sort by this column, descending\tCtrl+Shift+Down")),
+             qPrintable(menu.join(QLatin1Char('|'))));
+}
+
+void TestIndexWindowX11::keysDuringAnExportGoToIt()
+{
+    QTemporaryDir folder;
+    const QString index = writeIndex(folder, 200000);
+    m_form->checkIndex(index);
+    QWidget* window = m_form->indexWindow();
+    QVERIFY(window);
+    QTRY_COMPARE(valvesShown(), 200000);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto* filter = window->findChild<QComboBox*>(QStringLiteral("IndexFilter"));
+    auto* cancel = window->findChild<QPushButton*>(QStringLiteral("IndexCancel"));
+    filter->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), filter);
+    const QString path = folder.filePath(QStringLiteral("drivers.xlsx"));
+    QTimer::singleShot(0, this, [path] {
+        QTRY_VERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()));
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("IndexExportXlsx")),
+                      Qt::LeftButton);
+    QVERIFY(cancel->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), cancel);
+    // A key pressed meanwhile reaches the export's controls, not the filter behind them.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(window, Qt::Key_Down);
+    QTRY_VERIFY_WITH_TIMEOUT(!cancel->isVisible(), 60000);
+    QCOMPARE(filter->currentIndex(), 0);
+    QVERIFY(QFile::exists(path));
+    QVERIFY(m_messages->shown.isEmpty());
 }
 
 QTEST_MAIN(TestIndexWindowX11)

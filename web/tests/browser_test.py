@@ -29,6 +29,18 @@ SCREENSHOT = None
 TYPICAL_VALVE = ["30", "200", "1500", "100", "20", "20"]  # a typical valve: Ui, Ii, Pi, coil, cable, minimum
 FIELDS = ["DO_Ui", "DO_Ii", "DO_Pi", "DO_Solenoid_Res", "DO_Cable_Res", "DO_Minimum_Current"]
 SITE = "https://www.orvane.example"
+# The index table's Outcome column says in words what the command line's outputs say in codes.
+OUTCOME_WORDS = {"suitable": "Suitable", "none": "None suitable", "ui-too-low": "Ui too low",
+                 "value-missing": "Value missing", "bad-value": "Bad value",
+                 "not-a-number": "Not a number", "division-by-zero": "Division by zero",
+                 "bad-row": "Bad row"}
+
+
+def shown_row(row):
+    """A row of the command line's CSV (line, tag, outcome, message, configurations) as the
+    index table shows it."""
+    return row[:2] + [OUTCOME_WORDS[row[2]]] + row[3:]
+
 WEB_APP_FILES = ("manifest.webmanifest", "icon.svg", "service-worker.js")  # asked for when served
 # axe-core, as scripts/install-deps installs it from web/tests/package-lock.json.
 AXE_PATH = pathlib.Path(__file__).resolve().parent / "node_modules" / "axe-core" / "axe.min.js"

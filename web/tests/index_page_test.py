@@ -57,7 +57,9 @@ class Batch:
             self.counts = None
             self.failure = said.strip().split(str(path) + ": ", 1)[1]
         rows = list(csv.reader(io.StringIO(self.csv.decode("utf-8"), newline="")))
-        self.header, self.rows = (rows[0], rows[1:]) if rows else ([], [])
+        # The rows as the table shows them: the outcome in words.
+        self.header, self.codes = (rows[0], rows[1:]) if rows else ([], [])
+        self.rows = [browser_test.shown_row(r) for r in self.codes]
 
     def workbook_cells(self, folder):
         """The cells of the command line's workbook of the same file."""
@@ -295,7 +297,7 @@ class IndexPage(unittest.TestCase):
         path = FIXTURES / "index-openpyxl.xlsx"
         batch = self.batch(path)
         self.choose(path)
-        suitable = [r for r in batch.rows if r[2] == "suitable"]
+        suitable = [r for r in batch.rows if r[2] == "Suitable"]
         self.set_filter("suitable")
         self.wait_rows(suitable)
         self.set_filter("none")
@@ -305,7 +307,7 @@ class IndexPage(unittest.TestCase):
         WebDriverWait(self.driver, 10).until(lambda d: self.row_count() == batch.counts[3])
         errors = self.shown_rows()
         # The two sort the rest between them, each row in one, in the file's order.
-        rest = [r for r in batch.rows if r[2] != "suitable"]
+        rest = [r for r in batch.rows if r[2] != "Suitable"]
         self.assertEqual(sorted(none + errors, key=rest.index), rest)
         self.assertEqual(len(none) + len(errors), len(rest))
         self.assertTrue(none and errors)
@@ -316,7 +318,7 @@ class IndexPage(unittest.TestCase):
                 self.set_filter(key)
                 self.type_search(typed)
                 wanted = [r for r in batch.rows if typed.lower() in r[1].lower()
-                          and (key == "all" or r[2] == "suitable")]
+                          and (key == "all" or r[2] == "Suitable")]
                 self.wait_rows(wanted)
                 self.assertEqual(self.row_count(), len(wanted))
         self.type_search("")
@@ -380,10 +382,11 @@ class IndexPage(unittest.TestCase):
                 stale.unlink()
         # The valves shown, no others.
         self.set_filter("suitable")
-        self.wait_rows([r for r in batch.rows if r[2] == "suitable"])
+        self.wait_rows([r for r in batch.rows if r[2] == "Suitable"])
         self.by_id("IndexExportCsv").click()
         shown = list(csv.reader(io.StringIO(self.downloaded(folder, stem + "-drivers.csv").read_text(encoding="utf-8"), newline="")))
-        self.assertEqual(shown, [batch.header] + [r for r in batch.rows if r[2] == "suitable"])
+        # The export keeps the codes programs read.
+        self.assertEqual(shown, [batch.header] + [r for r in batch.codes if r[2] == "suitable"])
 
     def test_an_export_keeps_the_name_of_the_file_exported(self):
         """Another file chosen while a long export is written: the download is the first
@@ -447,7 +450,7 @@ class IndexPage(unittest.TestCase):
                 self.wait_rows(wanted)
                 self.assertEqual(sort_state()[column], "descending" if descending else "ascending")
         self.set_filter("suitable")
-        shown = [r for r in wanted if r[2] == "suitable"]
+        shown = [r for r in wanted if r[2] == "Suitable"]
         self.wait_rows(shown)
         self.by_id("IndexCopyAll").click()
         header = "\t".join(["Line", "Tag", "Outcome", "Message", "Suitable configurations"]) + "\n"

@@ -20,7 +20,7 @@ import threading
 import unittest
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-from browser_test import start_browser, started  # noqa: E402  (the suite's one way to start Chromium)
+from browser_test import shown_row, start_browser, started  # noqa: E402  (the suite's one way to start Chromium)
 from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
 
 SELECT = MAKE_INDEX = PAGE = FIXTURES = None
@@ -157,7 +157,8 @@ class IndexWorker(unittest.TestCase):
                      and search.translate(ASCII_LOWER) in r[1].translate(ASCII_LOWER)]
             answer = self.view(filter_, search)
             self.assertEqual(answer["total"], len(shown), (filter_, search))
-            self.assertEqual(answer["rows"], shown, (filter_, search))
+            # The outcome in words, as the table shows it.
+            self.assertEqual(answer["rows"], [shown_row(r) for r in shown], (filter_, search))
             if filter_ == "suitable" and shown:
                 csv_shown = self.export_csv(filter_, search)
                 self.assertEqual(len(csv_shown.splitlines()), len(shown) + 1)
@@ -171,6 +172,7 @@ class IndexWorker(unittest.TestCase):
                 subprocess.run([MAKE_INDEX, "3000", "5"], stdout=out, check=True)
             self.assertEqual(self.choose(fixture)[-1]["type"], "done")
             rows = list(csv.reader(io.StringIO(native(fixture)[1].decode())))[1:]
+        shown_rows = [shown_row(r) for r in rows]  # the outcome in words, sorted as shown
         for column in range(1, 5):  # values that differ, and outcomes and sets alike
             self.assertGreater(len({r[column] for r in rows}), 2, column)
             if column in (2, 4):
@@ -179,7 +181,7 @@ class IndexWorker(unittest.TestCase):
             for descending in (False, True):
                 with self.subTest(column=column, descending=descending):
                     key = (lambda r: int(r[0])) if column == 0 else (lambda r: r[column].encode())
-                    wanted = sorted(rows, key=key, reverse=descending)
+                    wanted = sorted(shown_rows, key=key, reverse=descending)
                     self.assertEqual(self.view("all", "", count=len(rows), sort=(column, descending))["rows"],
                                      wanted)
         exported = self.ask({"type": "export", "format": "csv", "filter": "suitable", "search": "",
@@ -189,7 +191,7 @@ class IndexWorker(unittest.TestCase):
                                        key=lambda r: r[1].encode(), reverse=True))
         cells = self.ask({"type": "cells", "filter": "all", "search": "",
                           "sort": {"column": 2, "descending": False}})
-        self.assertEqual(cells["rows"], sorted(rows, key=lambda r: r[2].encode()))
+        self.assertEqual(cells["rows"], sorted(shown_rows, key=lambda r: r[2].encode()))
 
     def test_a_request_that_fails_fails_alone(self):
         """A request the protocol does not allow, or about a file no longer open, is refused by
