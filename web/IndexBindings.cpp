@@ -606,8 +606,8 @@ EMSCRIPTEN_KEEPALIVE int index_workbook_next(int count)
 }
 
 // Plans the index read: {"summary": the plan's summary, each count as {N} for the page to
-// write as it writes counts, the two tables' headers, "bill": the bill of materials' rows with its total, "valves":
-// how many rows the plan's valves table has}, or {"failed": why}.
+// write as it writes counts, the two tables' headers, "bill": the bill of materials' rows with its
+// total, "valves": how many rows the plan's valves table has}, or {"failed": why}.
 EMSCRIPTEN_KEEPALIVE const char* index_plan()
 {
     Session& s = session();
@@ -625,9 +625,8 @@ EMSCRIPTEN_KEEPALIVE const char* index_plan()
         p.gasGroupsChecked(), [](std::uint64_t n) { return "{" + std::to_string(n) + "}"; });
     std::string bill = "[";
     for (std::size_t r = 0; r < p.billRowCount(); ++r)
-        bill += (r ? "," : "") + jsonArray(p.billRow(r), [](const std::string& cell) {
-                    return jsonString(cell);
-                });
+        bill += (r ? "," : "") +
+                jsonArray(p.billRow(r), [](const std::string& cell) { return jsonString(cell); });
     bill += ']';
     const auto strings = [](std::span<const std::string_view> texts) {
         return jsonArray(texts, [](std::string_view text) { return jsonString(text); });
@@ -653,9 +652,8 @@ EMSCRIPTEN_KEEPALIVE const char* index_plan_view(double first, int count)
     const std::size_t to = std::min(total, from + static_cast<std::size_t>(std::max(count, 0)));
     std::string rows = "[";
     for (std::size_t v = from; v < to; ++v)
-        rows += (v == from ? "" : ",") + jsonArray(s.plan->valveRow(v), [](const std::string& c) {
-                    return jsonString(c);
-                });
+        rows += (v == from ? "" : ",") +
+                jsonArray(s.plan->valveRow(v), [](const std::string& c) { return jsonString(c); });
     rows += ']';
     return answer(JsonObject()
                       .raw("total", number(total))
@@ -704,7 +702,8 @@ EMSCRIPTEN_KEEPALIVE const char* index_plan_export_next(int count)
     if (!s.planCsv || !s.plan)
         return s.sink.bytes.c_str();
     const std::size_t total = s.plan->valveCount();
-    const std::size_t end = std::min(total, s.planAt + static_cast<std::size_t>(std::max(count, 1)));
+    const std::size_t end =
+        std::min(total, s.planAt + static_cast<std::size_t>(std::max(count, 1)));
     bool written = s.planBilled || s.plan->writeBill(*s.planCsv); // the bill heads the first part
     s.planBilled = true;
     for (; written && s.planAt < end; ++s.planAt)
@@ -745,7 +744,8 @@ EMSCRIPTEN_KEEPALIVE int index_plan_workbook_next(int count)
     if (!s.planWorkbook || !s.plan)
         return -1;
     const std::size_t total = s.plan->valveCount();
-    const std::size_t end = std::min(total, s.planAt + static_cast<std::size_t>(std::max(count, 1)));
+    const std::size_t end =
+        std::min(total, s.planAt + static_cast<std::size_t>(std::max(count, 1)));
     bool written = true;
     for (; written && s.planAt < end; ++s.planAt)
         written = s.plan->writeValve(*s.planWorkbook, s.planAt);

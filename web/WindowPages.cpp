@@ -7,9 +7,9 @@
 #include "EntryCheck.h"
 #include "ExplanationText.h"
 #include "IndexWindowTexts.h"
-#include "PlanTexts.h"
 #include "Json.h"
 #include "PageTexts.h"
+#include "PlanTexts.h"
 #include "ProgramVersion.h"
 #include "WindowTexts.h"
 

@@ -79,8 +79,13 @@
     export: {to: ["export", "planexport"], fields: {blob: "file"}},
     plan: {
       to: ["plan"],
-      fields: {summary: "text", billHeader: "headers", valvesHeader: "headers", bill: "rows",
-               valves: "count"},
+      fields: {
+        summary: "text",
+        billHeader: "headers",
+        valvesHeader: "headers",
+        bill: "rows",
+        valves: "count"
+      },
     },
     cells: {to: ["cells"], fields: {rows: "rows"}},
     refused: {to: Object.keys(Requests), fields: {message: "text"}},

@@ -225,16 +225,28 @@
     heldFile(message);
     const answer = json("index_plan");
     if (answer.failed) throw new Error(answer.failed);
-    post({type: "plan", id: message.id, summary: answer.summary, billHeader: answer.billHeader,
-          valvesHeader: answer.valvesHeader, bill: answer.bill, valves: answer.valves});
+    post({
+      type: "plan",
+      id: message.id,
+      summary: answer.summary,
+      billHeader: answer.billHeader,
+      valvesHeader: answer.valvesHeader,
+      bill: answer.bill,
+      valves: answer.valves
+    });
   }
 
   function planView(message) {
     heldFile(message);
     const answer = json("index_plan_view", ["number", "number"], [message.first, message.count]);
     if (answer.failed) throw new Error(answer.failed);
-    post({type: "rows", id: message.id, total: answer.total, first: answer.first,
-          rows: answer.rows});
+    post({
+      type: "rows",
+      id: message.id,
+      total: answer.total,
+      first: answer.first,
+      rows: answer.rows
+    });
   }
 
   function planValve(message) {
@@ -272,8 +284,15 @@
   }
 
   const Handlers = {
-    open, view, valve, cells, export: exportShown, plan, planview: planView,
-    planvalve: planValve, planexport: planExport,
+    open,
+    view,
+    valve,
+    cells,
+    export: exportShown,
+    plan,
+    planview: planView,
+    planvalve: planValve,
+    planexport: planExport,
   };
 
   // The module: the page's prologue instantiates it here (indexModuleReady settles with it).

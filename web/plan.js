@@ -18,7 +18,7 @@
 
   // The plan shown: the request that made it, its headers and the valves' rows fetched.
   const plan = {
-    asked: 0,   // the id of the last "plan": answers to earlier ones are let go
+    asked: 0, // the id of the last "plan": answers to earlier ones are let go
     ready: false,
     valvesHeader: [],
     total: 0,

@@ -44,8 +44,7 @@ bool PlanPartsWriter::begin(const Plan& plan, bool gasGroupsChecked)
     return true;
 }
 
-bool PlanPartsWriter::add(const ValveRow& row, const PlanChoice& choice,
-                          const Placement& placement)
+bool PlanPartsWriter::add(const ValveRow& row, const PlanChoice& choice, const Placement& placement)
 {
     if (!m_measured) {
         m_valveWidths.measure(PlanValveRow(row, choice, placement).cells());

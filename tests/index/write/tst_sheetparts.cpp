@@ -160,8 +160,8 @@ void TestSheetParts::sheetsAsManyAsBegunFor()
     const std::vector<CellValue> row = {std::string_view("XV-1"), 2.0};
     {
         MemorySink sink;
-        auto created = SheetPartsWriter::create(sink, "Bill of materials", Header,
-                                                ColumnWidths(Header), 2);
+        auto created =
+            SheetPartsWriter::create(sink, "Bill of materials", Header, ColumnWidths(Header), 2);
         SheetPartsWriter& writer = *std::get<std::unique_ptr<SheetPartsWriter>>(created);
         QVERIFY(writer.addRow(row));
         QVERIFY(writer.addSheet("Valves", Header, ColumnWidths(Header)));
@@ -185,7 +185,8 @@ void TestSheetParts::sheetsAsManyAsBegunFor()
     QVERIFY(book.find("Valves") != std::string::npos);
 
     MemorySink fewer;
-    auto short_ = SheetPartsWriter::create(fewer, "Bill of materials", Header, ColumnWidths(Header), 2);
+    auto short_ =
+        SheetPartsWriter::create(fewer, "Bill of materials", Header, ColumnWidths(Header), 2);
     SheetPartsWriter& one = *std::get<std::unique_ptr<SheetPartsWriter>>(short_);
     QVERIFY(!one.finish());
     QCOMPARE(one.error(), std::string("the workbook was begun for 2 sheets, 1 written"));
