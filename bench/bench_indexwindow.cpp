@@ -9,11 +9,13 @@
 // It writes its indexes to a temporary folder, drops each on the main window as a user would,
 // and prints the time to the first painted rows and to the final counts painted, the peak
 // resident memory above the program's own, the time of a filter and a sort over a million
-// valves, and for each export of 100,000 valves its time and the longest the window waited.
+// valves, for each export of 100,000 valves its time and the longest the window waited, and
+// from the click on "Plan modules..." to the plan's window painted, for both indexes.
 
 #include "IndexTableModel.h"
 #include "IndexWindow.h"
 #include "IndexWindowPlugin.h"
+#include "PlanWindow.h"
 #include "RecordingMessages.h"
 #include "Unit1.h"
 
@@ -25,8 +27,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
@@ -183,6 +187,22 @@ ExportRun exportAll(IndexWindow& window, IndexWindow::ExportKind kind, const QSt
 
 } // namespace
 
+// From the click on "Plan modules..." to the plan's window painted with its first valves.
+double planShown(IndexWindow& window)
+{
+    QElapsedTimer clock;
+    clock.start();
+    window.findChild<QPushButton*>(QStringLiteral("IndexPlan"))->click();
+    auto* plan = window.findChild<PlanWindow*>(QStringLiteral("PlanWindow"));
+    if (plan == nullptr || !QTest::qWaitForWindowExposed(plan))
+        return -1;
+    plan->findChild<QTableView*>(QStringLiteral("PlanTable"))->viewport()->repaint();
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    plan->close();
+    QApplication::processEvents();
+    return seconds;
+}
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -224,6 +244,8 @@ int main(int argc, char** argv)
                     kind.name, run.seconds, run.longestWait, run.written ? "" : " (FAILED)");
     }
 
+    std::printf("100,000 valves: plan shown %.3f s after the click\n", planShown(*window));
+
     // The window's own memory with an empty index, against its peak over a million valves.
     readAll(form, none);
     messages.shown.clear();
@@ -234,6 +256,8 @@ int main(int argc, char** argv)
     std::printf("1,000,000 valves: final counts painted %.3f s after the drop, peak resident "
                 "memory %.1f MiB above the program's own (%.1f MiB)\n",
                 second.countsPainted, peak - before, before);
+
+    std::printf("1,000,000 valves: plan shown %.3f s after the click\n", planShown(*window));
 
     auto* filter = window->findChild<QComboBox*>(QStringLiteral("IndexFilter"));
     auto* table = window->findChild<QTableView*>();
