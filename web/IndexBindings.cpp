@@ -6,8 +6,11 @@
 #include "IndexReading.h"
 #include "IndexValves.h"
 #include "Json.h"
+#include "PlanParts.h"
+#include "PlanTexts.h"
 #include "ResultsParts.h"
 #include "ValveCsv.h"
+#include "ValvePlan.h"
 #include "ValveTable.h"
 #include "XlsxZipSink.h"
 #include "ZipDirectory.h"
@@ -211,6 +214,14 @@ struct Session {
     XlsxZipSink zip;
     std::unique_ptr<ResultsPartsWriter> workbook;
     std::string workbookProblem;
+
+    // The plan of the index read, once asked for, and its export under way (CSV into `sink`,
+    // or a workbook into `zip`), a valve at a time from `planAt`.
+    std::unique_ptr<ValvePlan> plan;
+    std::unique_ptr<PlanOutput> planCsv;
+    std::unique_ptr<PlanPartsWriter> planWorkbook;
+    std::size_t planAt = 0;
+    bool planBilled = false; // the CSV's bill is written
 };
 
 Session& session()
@@ -306,6 +317,9 @@ std::size_t exportSliceEnd(int count)
 void newIndex(std::unique_ptr<IndexReading> reading)
 {
     Session& s = session();
+    s.planCsv.reset();
+    s.planWorkbook.reset();
+    s.plan.reset();
     s.csv.reset();
     s.workbook.reset();
     s.exported.clear();
@@ -538,7 +552,7 @@ EMSCRIPTEN_KEEPALIVE const char* index_export_next(int count)
 // 1 while the export has more to give.
 EMSCRIPTEN_KEEPALIVE int index_export_pending()
 {
-    return session().csv ? 1 : 0;
+    return session().csv || session().planCsv ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE double index_export_size()
@@ -589,6 +603,158 @@ EMSCRIPTEN_KEEPALIVE int index_workbook_next(int count)
     s.exported.clear();
     s.workbookProblem = problem.value_or("");
     return problem ? -1 : 0;
+}
+
+// Plans the index read: {"summary": the plan's summary, each count as {N} for the page to
+// write as it writes counts, the two tables' headers, "bill": the bill of materials' rows with its
+// total, "valves": how many rows the plan's valves table has}, or {"failed": why}.
+EMSCRIPTEN_KEEPALIVE const char* index_plan()
+{
+    Session& s = session();
+    if (!s.reading || !s.reading->usable())
+        return answer(failed("no index is open"));
+    if (!s.reading->finished())
+        return answer(failed("the index is still being read"));
+    s.planCsv.reset();
+    s.planWorkbook.reset();
+    s.plan = std::make_unique<ValvePlan>(s.valves, s.reading->gasGroupsChecked());
+    const ValvePlan& p = *s.plan;
+    const Plan& plan = p.plan();
+    const std::string summary = indexwindow::planSummary(
+        plan.modules, plan.models, plan.plannedValves, p.valveCount(), plan.spareChannels,
+        p.gasGroupsChecked(), [](std::uint64_t n) { return "{" + std::to_string(n) + "}"; });
+    std::string bill = "[";
+    for (std::size_t r = 0; r < p.billRowCount(); ++r)
+        bill += (r ? "," : "") +
+                jsonArray(p.billRow(r), [](const std::string& cell) { return jsonString(cell); });
+    bill += ']';
+    const auto strings = [](std::span<const std::string_view> texts) {
+        return jsonArray(texts, [](std::string_view text) { return jsonString(text); });
+    };
+    return answer(JsonObject()
+                      .string("summary", summary)
+                      .raw("billHeader", strings(ValvePlan::billHeader()))
+                      .raw("valvesHeader", strings(ValvePlan::valvesHeader()))
+                      .raw("bill", bill)
+                      .raw("valves", number(p.valveCount()))
+                      .text());
+}
+
+// The plan's valves first..first+count-1, in index order, cells as the command line writes
+// them; {"failed": why} before a plan.
+EMSCRIPTEN_KEEPALIVE const char* index_plan_view(double first, int count)
+{
+    const Session& s = session();
+    if (!s.plan)
+        return answer(failed("the index has not been planned"));
+    const std::size_t total = s.plan->valveCount();
+    const std::size_t from = std::min(static_cast<std::size_t>(std::max(first, 0.0)), total);
+    const std::size_t to = std::min(total, from + static_cast<std::size_t>(std::max(count, 0)));
+    std::string rows = "[";
+    for (std::size_t v = from; v < to; ++v)
+        rows += (v == from ? "" : ",") +
+                jsonArray(s.plan->valveRow(v), [](const std::string& c) { return jsonString(c); });
+    rows += ']';
+    return answer(JsonObject()
+                      .raw("total", number(total))
+                      .raw("first", number(from))
+                      .raw("rows", rows)
+                      .text());
+}
+
+// The plan's valve `row` (the index's valve of that place): its line and six values, or null.
+EMSCRIPTEN_KEEPALIVE const char* index_plan_valve(double row)
+{
+    const Session& s = session();
+    if (!s.plan || row < 0 || static_cast<std::size_t>(row) >= s.plan->valveCount())
+        return answer("null");
+    const std::size_t valve = static_cast<std::size_t>(row);
+    std::array<std::string_view, 6> values;
+    for (std::size_t v = 0; v < values.size(); ++v)
+        values[v] = s.valves.value(valve, v);
+    return answer(
+        JsonObject()
+            .raw("line", number(s.valves.line(valve)))
+            .raw("values",
+                 jsonArray(values, [](std::string_view value) { return jsonString(value); }))
+            .text());
+}
+
+// Starts the plan's CSV, the command line's byte for byte: the valves' count, or -1 before a
+// plan. Its parts come from index_plan_export_next, index_export_size and index_export_pending.
+EMSCRIPTEN_KEEPALIVE double index_plan_export_begin()
+{
+    Session& s = session();
+    if (!s.plan)
+        return -1;
+    s.sink.bytes.clear();
+    s.planCsv = PlanOutput::create(PlanOutput::Format::Csv, s.sink);
+    s.planAt = 0;
+    s.planBilled = false;
+    return static_cast<double>(s.plan->valveCount());
+}
+
+// The next part of the plan's CSV, up to `count` valves (and its end after the last).
+EMSCRIPTEN_KEEPALIVE const char* index_plan_export_next(int count)
+{
+    Session& s = session();
+    s.sink.bytes.clear();
+    if (!s.planCsv || !s.plan)
+        return s.sink.bytes.c_str();
+    const std::size_t total = s.plan->valveCount();
+    const std::size_t end =
+        std::min(total, s.planAt + static_cast<std::size_t>(std::max(count, 1)));
+    bool written = s.planBilled || s.plan->writeBill(*s.planCsv); // the bill heads the first part
+    s.planBilled = true;
+    for (; written && s.planAt < end; ++s.planAt)
+        written = s.plan->writeValve(*s.planCsv, s.planAt);
+    if (!written || s.planAt == total) {
+        (void)s.planCsv->finish();
+        s.planCsv.reset();
+    }
+    return s.sink.bytes.c_str();
+}
+
+// Starts the plan's workbook into Module.xlsxZip (its two sheets, the command line's cells):
+// the valves' count, or -1 (index_workbook_problem() says why). The plan is measured whole
+// first, as the columns' widths come before the rows.
+EMSCRIPTEN_KEEPALIVE double index_plan_workbook_begin()
+{
+    Session& s = session();
+    s.workbookProblem.clear();
+    if (!s.plan) {
+        s.workbookProblem = "the index has not been planned";
+        return -1;
+    }
+    s.planWorkbook = std::make_unique<PlanPartsWriter>(s.zip);
+    s.planAt = 0;
+    if (!s.plan->write(*s.planWorkbook) || !s.plan->writeBill(*s.planWorkbook)) {
+        s.workbookProblem = s.planWorkbook->errorText();
+        s.planWorkbook.reset();
+        return -1;
+    }
+    return static_cast<double>(s.plan->valveCount());
+}
+
+// Writes up to `count` more of the plan's valves, and completes the workbook after the last:
+// 1 while more are to come, 0 once complete, -1 on a failure (index_workbook_problem()).
+EMSCRIPTEN_KEEPALIVE int index_plan_workbook_next(int count)
+{
+    Session& s = session();
+    if (!s.planWorkbook || !s.plan)
+        return -1;
+    const std::size_t total = s.plan->valveCount();
+    const std::size_t end =
+        std::min(total, s.planAt + static_cast<std::size_t>(std::max(count, 1)));
+    bool written = true;
+    for (; written && s.planAt < end; ++s.planAt)
+        written = s.plan->writeValve(*s.planWorkbook, s.planAt);
+    if (written && s.planAt < total)
+        return 1;
+    written = written && s.planWorkbook->finish();
+    s.workbookProblem = written ? "" : s.planWorkbook->errorText();
+    s.planWorkbook.reset();
+    return written ? 0 : -1;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* index_workbook_problem()

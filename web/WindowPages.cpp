@@ -9,6 +9,7 @@
 #include "IndexWindowTexts.h"
 #include "Json.h"
 #include "PageTexts.h"
+#include "PlanTexts.h"
 #include "ProgramVersion.h"
 #include "WindowTexts.h"
 
@@ -183,6 +184,20 @@ std::string pages()
                                   .string("version", ProgramVersion)
                                   .string("exportBase", iw::ExportBaseWithoutFile)
                                   .text();
+    const auto planExport = [](const iw::PlanExportTexts& kind) {
+        return JsonObject().string("title", kind.title).string("suffix", kind.suffix).text();
+    };
+    const std::string plan = JsonObject()
+                                 .string("caption", iw::PlanCaption)
+                                 .string("title", iw::PlanWindowTitle)
+                                 .string("billLabel", iw::BillLabel)
+                                 .string("billName", iw::BillTableName)
+                                 .string("valvesLabel", iw::PlanValvesLabel)
+                                 .string("valvesName", iw::PlanValvesTableName)
+                                 .string("exportFailed", iw::PlanExportFailed)
+                                 .raw("csv", planExport(iw::PlanCsvExport))
+                                 .raw("xlsx", planExport(iw::PlanXlsxExport))
+                                 .text();
     return JsonObject()
         .string("program", ApplicationTitle)
         .string("windowCaption", MainWindowCaption)
@@ -193,6 +208,7 @@ std::string pages()
         .raw("tripAmplifiers", tripAmplifiers)
         .raw("temperature", temperature)
         .raw("index", index)
+        .raw("plan", plan)
         .text();
 }
 

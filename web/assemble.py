@@ -63,19 +63,20 @@ def main(source_dir, module_path, wasm_path, pages_path, output_path):
                                       for name in ("xlsx-zip.js", "index-worker.js")])
     shell = (source / "pages.js").read_text(encoding="utf-8")
     index = (source / "index.js").read_text(encoding="utf-8")
+    plan = (source / "plan.js").read_text(encoding="utf-8")
     window = json.loads(pathlib.Path(pages_path).read_text(encoding="utf-8"))
     pictures = {svg.name: "data:image/svg+xml," + urllib.parse.quote(svg.read_text(encoding="utf-8"), safe=" =:/\"'<>")
                 for svg in sorted((source.parent / "resources").glob("*.svg"))}
     update_origin = urllib.parse.urlsplit(window["start"]["updateAddress"])
     # This build, by what it is made of: the page and its service worker compare it.
     made_of = hashlib.sha256()
-    for part in (page, style, module, wasm, worker, shell, script, protocol, index, json.dumps(window),
+    for part in (page, style, module, wasm, worker, shell, script, protocol, index, plan, json.dumps(window),
                  json.dumps(pictures)):
         made_of.update(part.encode("utf-8") + b"\0")
     window["build"] = made_of.hexdigest()[:16]
     for name, text in (("the module", module), ("the page's script", script), ("the pages' script", shell),
                        ("the index's protocol", protocol), ("the index's script", index),
-                       ("the index worker's script", worker)):
+                       ("the plan's script", plan), ("the index worker's script", worker)):
         if "</script" in text.lower():
             sys.exit(f"assemble.py: {name} holds '</script', which would end its element early")
 
@@ -83,6 +84,7 @@ def main(source_dir, module_path, wasm_path, pages_path, output_path):
         "default-src 'none'",
         # WebAssembly compiles the module; no other code is evaluated.
         f"script-src {digest(shell)} {digest(module)} {digest(script)} {digest(protocol)} {digest(index)}"
+        f" {digest(plan)}"
         " 'wasm-unsafe-eval'",
         f"style-src {digest(style)}",
         "img-src data: 'self'",  # the pictures, carried in the page; the app icon
@@ -100,7 +102,7 @@ def main(source_dir, module_path, wasm_path, pages_path, output_path):
                 .replace("@STYLE@", f"<style>{style}</style>")
                 .replace("@SCRIPTS@", data_block("WindowPages", window) + "\n" + data_block("Pictures", pictures)
                           + f"\n<script>{shell}</script>\n<script>{script}</script>\n<script>{protocol}</script>"
-                          + f"\n<script>{index}</script>"
+                          + f"\n<script>{index}</script>\n<script>{plan}</script>"
                           # After the pages' scripts, so that the pages show before the parser
                           # has come through the module: data, never run, the module's
                           # WebAssembly and the index worker's script; then the module's loader.

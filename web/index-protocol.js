@@ -29,6 +29,7 @@
                  v.column >= 0 && v.column < ColumnCount && typeof v.descending === "boolean",
     format: (v) => v === "csv" || v === "xlsx",
     rows: (v) => Array.isArray(v) && v.every((row) => Array.isArray(row)),
+    headers: (v) => Array.isArray(v) && v.every((text) => typeof text === "string"),
     values: (v) => v === null || (Array.isArray(v) && v.length === 6),
     texts: (v) =>
         v !== null && typeof v === "object" && Array.isArray(v.headers) && Array.isArray(v.filters),
@@ -46,6 +47,12 @@
     valve: {...Shown, row: "count"},                       // one row's six values
     export: {...Shown, format: "format"},                  // the rows as a CSV or a workbook
     cells: {...Shown},                                     // every row's cells, in order
+    // The cabinet plan of the file read, and of it: the valves' rows first..first+count-1 (in
+    // the index's order), one valve's six values, the plan as a CSV or a workbook.
+    plan: {opened: "id"},
+    planview: {opened: "id", first: "count", count: "count"},
+    planvalve: {opened: "id", row: "count"},
+    planexport: {opened: "id", format: "format"},
   };
 
   // The answers, by type: the requests they answer and their fields besides `type` and `id`.
@@ -67,9 +74,19 @@
       fields: {...Counts, reading: "text", readError: "text", lastLine: "count", cancelled: "flag"},
     },
     failed: {to: ["open"], fields: {message: "text"}},
-    rows: {to: ["view"], fields: {total: "count", first: "count", rows: "rows"}},
-    valve: {to: ["valve"], fields: {line: "count", values: "values"}},
-    export: {to: ["export"], fields: {blob: "file"}},
+    rows: {to: ["view", "planview"], fields: {total: "count", first: "count", rows: "rows"}},
+    valve: {to: ["valve", "planvalve"], fields: {line: "count", values: "values"}},
+    export: {to: ["export", "planexport"], fields: {blob: "file"}},
+    plan: {
+      to: ["plan"],
+      fields: {
+        summary: "text",
+        billHeader: "headers",
+        valvesHeader: "headers",
+        bill: "rows",
+        valves: "count"
+      },
+    },
     cells: {to: ["cells"], fields: {rows: "rows"}},
     refused: {to: Object.keys(Requests), fields: {message: "text"}},
   };

@@ -215,7 +215,85 @@
     } finally { module.xlsxZip = null; }
   }
 
-  const Handlers = {open, view, valve, cells, export: exportShown};
+  // --- the cabinet plan of the file read ------------------------------------------------
+  // Refused when the file it is about is not the one the library holds.
+  function heldFile(message) {
+    if (message.opened !== held) throw new Error("that file is no longer open");
+  }
+
+  function plan(message) {
+    heldFile(message);
+    const answer = json("index_plan");
+    if (answer.failed) throw new Error(answer.failed);
+    post({
+      type: "plan",
+      id: message.id,
+      summary: answer.summary,
+      billHeader: answer.billHeader,
+      valvesHeader: answer.valvesHeader,
+      bill: answer.bill,
+      valves: answer.valves
+    });
+  }
+
+  function planView(message) {
+    heldFile(message);
+    const answer = json("index_plan_view", ["number", "number"], [message.first, message.count]);
+    if (answer.failed) throw new Error(answer.failed);
+    post({
+      type: "rows",
+      id: message.id,
+      total: answer.total,
+      first: answer.first,
+      rows: answer.rows
+    });
+  }
+
+  function planValve(message) {
+    heldFile(message);
+    const answer = json("index_plan_valve", ["number"], [message.row]);
+    post({type: "valve", id: message.id, line: answer?.line ?? 0, values: answer?.values ?? null});
+  }
+
+  // The plan as the command line writes it: a CSV a part at a time, or a workbook's parts
+  // into an XlsxZip as the results workbook goes.
+  async function planExport(message) {
+    heldFile(message);
+    if (message.format === "xlsx") {
+      module.xlsxZip = new XlsxZip();
+      try {
+        let state = call("index_plan_workbook_begin", "number", [], []);
+        while (state > 0) {
+          await module.xlsxZip.ready();
+          state = call("index_plan_workbook_next", "number", ["number"], [EXPORT_VALVES]);
+        }
+        if (state < 0) throw new Error(call("index_workbook_problem", "string", [], []));
+        post({type: "export", id: message.id, blob: await module.xlsxZip.finish()});
+      } finally { module.xlsxZip = null; }
+      return;
+    }
+    if (call("index_plan_export_begin", "number", [], []) < 0)
+      throw new Error("The CSV could not be written.");
+    const parts = [];
+    do {
+      const at = call("index_plan_export_next", "number", ["number"], [EXPORT_VALVES]);
+      const size = call("index_export_size", "number", [], []);
+      if (size > 0) parts.push(module.HEAPU8.slice(at, at + size));
+    } while (call("index_export_pending", "number", [], []));
+    post({type: "export", id: message.id, blob: new Blob(parts, {type: "text/csv"})});
+  }
+
+  const Handlers = {
+    open,
+    view,
+    valve,
+    cells,
+    export: exportShown,
+    plan,
+    planview: planView,
+    planvalve: planValve,
+    planexport: planExport,
+  };
 
   // The module: the page's prologue instantiates it here (indexModuleReady settles with it).
   let queue = self.indexModuleReady.then((instance) => {

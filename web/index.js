@@ -32,7 +32,7 @@
   const waiting = [];      // requests for the worker until it is ready
   const asked = new Map(); // id -> the request, until its last answer
   let lastId = 0;
-  const FinalAnswers = ["done", "failed", "rows", "valve", "export", "cells", "refused"];
+  const FinalAnswers = ["done", "failed", "rows", "valve", "export", "cells", "plan", "refused"];
 
   // Sends a request of `type` with `fields` (about the file shown, unless an open); returns
   // its id. `keep` is kept with it for its answer.
@@ -149,6 +149,7 @@
   // Where reading is, for the style and for whoever waits on it: reading, done or failed.
   function setReading(at) {
     $("IndexWindow").dataset.reading = at;
+    $("IndexWindow").dispatchEvent(new CustomEvent("indexreading", {detail: at}));
   }
 
   function endReading(readEnd) {
@@ -168,6 +169,11 @@
     if (!request || !Protocol.answers(message, request.type))
       throw new Error("index worker: a " + message.type + " answer to no request of it");
     if (FinalAnswers.includes(message.type)) asked.delete(message.id);
+    // A request made for another panel (the plan's) takes its own answers.
+    if (request.take) {
+      request.take(message, request.opened === state.opened);
+      return;
+    }
     // An export is saved under the name of the file it was asked of, whichever is shown now.
     if (request.type === "export") {
       if (message.type === "export")
@@ -311,32 +317,25 @@
   function geometry() {
     const table = $("IndexTable");
     const inView = Math.max(1, table.clientHeight - $("IndexHeaderRow").offsetHeight);
+    return rowsInView(table.scrollTop, inView, view.total, rowHeight);
+  }
+
+  // Which of `total` rows of `rowHeight` pixels a table scrolled to `top`, `inView` pixels
+  // high, shows: the first, where it is drawn (offset), how many to draw (count), how many
+  // are wholly in view, the body's height, and past TallestBody the first row once scrolled
+  // to the end (last).
+  function rowsInView(top, inView, total, rowHeight) {
     const whole = Math.floor(inView / rowHeight); // rows wholly in view
-    const full = view.total * rowHeight;
+    const full = total * rowHeight;
     const body = Math.min(full, TallestBody);
-    const top = table.scrollTop;
+    const count = Math.ceil(inView / rowHeight) + 1;
     if (full <= TallestBody) {
       const first = Math.floor(top / rowHeight);
-      return {
-        first,
-        offset: first * rowHeight,
-        count: Math.ceil(inView / rowHeight) + 1,
-        whole,
-        body,
-        inView
-      };
+      return {first, offset: first * rowHeight, count, whole, body, inView};
     }
-    const last = Math.max(0, view.total - whole); // the first row once scrolled to the end
+    const last = Math.max(0, total - whole); // the first row once scrolled to the end
     const first = Math.min(last, Math.round(top / Math.max(1, body - inView) * last));
-    return {
-      first,
-      offset: top,
-      count: Math.ceil(inView / rowHeight) + 1,
-      whole,
-      body,
-      inView,
-      last
-    };
+    return {first, offset: top, count, whole, body, inView, last};
   }
 
   function wantRows() {
@@ -530,8 +529,11 @@
 
   // After the index's own name, as the window offers it: "plant-drivers.csv".
   function exportName(format) {
+    return namedAfterIndex(words[format].suffix);
+  }
+  function namedAfterIndex(suffix) {
     const base = state.file ? state.file.replace(/\.[^.]*$/, "") || state.file : words.exportBase;
-    return base + words[format].suffix;
+    return base + suffix;
   }
 
   // Every row shown, in its order: to the clipboard under the header row, as the window's Copy
@@ -696,6 +698,19 @@
       if (!$("IndexWindow").hidden) drawRows();
     }).observe(table);
   }
+
+  // What the plan's panel (plan.js) takes from the index panel: its worker's requests (each
+  // answer given to the `take` kept with it), the file read, the names after it, a download,
+  // a valve into the Digital Output page, and how the table's rows are windowed.
+  Orvane.index = {
+    send,
+    usable: () => state.usable && !state.reading && Boolean(state.file),
+    namedAfterIndex,
+    download,
+    enterValve,
+    rowsInView,
+    say,
+  };
 
   // Once the Digital Output page runs: the index needs its module.
   function start() {

@@ -12,11 +12,9 @@ constexpr std::size_t ChunkBytes = 64 * 1024;
 
 } // namespace
 
-SheetPartsWriter::SheetPartsWriter(PartSink& sink, std::string_view sheetName, std::size_t columns)
+SheetPartsWriter::SheetPartsWriter(PartSink& sink, std::size_t sheets)
     : m_sink(sink)
-    , m_sheetName(sheetName)
-    , m_sheetPart(sheetparts::sheetPartName(0))
-    , m_columns(columns)
+    , m_sheetCount(sheets)
     , m_rows(std::make_unique<sheetparts::RowsXml>())
 {
 }
@@ -25,27 +23,77 @@ SheetPartsWriter::~SheetPartsWriter() = default;
 
 std::variant<std::unique_ptr<SheetPartsWriter>, std::string>
 SheetPartsWriter::create(PartSink& sink, std::string_view sheetName,
-                         std::span<const std::string_view> header, const ColumnWidths& widths)
+                         std::span<const std::string_view> header, const ColumnWidths& widths,
+                         std::size_t sheets)
 {
+    if (sheets == 0)
+        return std::string("a workbook has at least one sheet");
+    std::unique_ptr<SheetPartsWriter> writer(new SheetPartsWriter(sink, sheets));
+    // The sheet's name and widths are checked before any part goes to the sink.
     if (auto problem = sheetNameProblem(sheetName))
         return *problem;
     if (widths.columns() != header.size())
         return "the widths measured are for " + std::to_string(widths.columns()) +
                " columns, the header has " + std::to_string(header.size());
-    std::unique_ptr<SheetPartsWriter> writer(new SheetPartsWriter(sink, sheetName, header.size()));
-    for (const auto& [name, xml] : sheetparts::fixedParts(1))
+    for (const auto& [name, xml] : sheetparts::fixedParts(sheets))
         if (!writer->writePart(name, xml))
             return writer->m_error;
-
-    if (!sink.begin(writer->m_sheetPart)) {
-        writer->sinkFailed(writer->m_sheetPart);
-        return writer->m_error;
-    }
-    writer->m_chunk = sheetparts::sheetStart(widths);
-    std::vector<CellValue> cells(header.begin(), header.end());
-    if (!writer->addRow(cells))
+    if (!writer->startSheet(sheetName, header, widths))
         return writer->m_error;
     return writer;
+}
+
+bool SheetPartsWriter::startSheet(std::string_view sheetName,
+                                  std::span<const std::string_view> header,
+                                  const ColumnWidths& widths)
+{
+    if (auto problem = sheetNameProblem(sheetName)) {
+        m_error = *problem;
+        return false;
+    }
+    if (widths.columns() != header.size()) {
+        m_error = "the widths measured are for " + std::to_string(widths.columns()) +
+                  " columns, the header has " + std::to_string(header.size());
+        return false;
+    }
+    for (const sheetparts::SheetSummary& sheet : m_sheets)
+        if (sheet.name == sheetName) {
+            m_error = "the workbook has a sheet \"" + sheet.name + "\" already";
+            return false;
+        }
+    m_sheetPart = sheetparts::sheetPartName(m_sheets.size());
+    m_sheets.push_back({std::string(sheetName), 0, header.size()});
+    m_columns = header.size();
+    m_row = 0;
+    if (!m_sink.begin(m_sheetPart))
+        return sinkFailed(m_sheetPart);
+    m_chunk = sheetparts::sheetStart(widths);
+    std::vector<CellValue> cells(header.begin(), header.end());
+    return addRow(cells);
+}
+
+bool SheetPartsWriter::endSheet()
+{
+    m_chunk += sheetparts::sheetEnd(m_row, m_columns);
+    if (!flushChunk(true))
+        return false;
+    if (!m_sink.end())
+        return sinkFailed(m_sheetPart);
+    m_sheets.back().rows = m_row;
+    return true;
+}
+
+bool SheetPartsWriter::addSheet(std::string_view sheetName,
+                                std::span<const std::string_view> header,
+                                const ColumnWidths& widths)
+{
+    if (!m_error.empty() || m_finished)
+        return false;
+    if (m_sheets.size() == m_sheetCount) {
+        m_error = "the workbook was begun for " + std::to_string(m_sheetCount) + " sheets";
+        return false;
+    }
+    return endSheet() && startSheet(sheetName, header, widths);
 }
 
 bool SheetPartsWriter::sinkFailed(std::string_view what)
@@ -90,14 +138,15 @@ bool SheetPartsWriter::finish()
     if (!m_error.empty() || m_finished)
         return false;
     m_finished = true;
-    m_chunk += sheetparts::sheetEnd(m_row, m_columns);
-    if (!flushChunk(true))
+    if (!endSheet())
         return false;
-    if (!m_sink.end())
-        return sinkFailed(m_sheetPart);
-    const sheetparts::SheetSummary sheet{m_sheetName, m_row, m_columns};
+    if (m_sheets.size() != m_sheetCount) {
+        m_error = "the workbook was begun for " + std::to_string(m_sheetCount) + " sheets, " +
+                  std::to_string(m_sheets.size()) + " written";
+        return false;
+    }
     return writePart(sheetparts::SharedStringsPart, m_rows->sharedStrings()) &&
-           writePart(sheetparts::WorkbookPart, sheetparts::workbookPart({&sheet, 1}));
+           writePart(sheetparts::WorkbookPart, sheetparts::workbookPart(m_sheets));
 }
 
 } // namespace instrumentindex

@@ -55,6 +55,7 @@ private slots:
     void cellTooLongNamesTheCell();
     void sinkFailureNamesThePart();
     void rowsBeyondTheSheetRefused();
+    void sheetsAsManyAsBegunFor();
 };
 
 void TestSheetParts::sheetNamesRefusedAsTheDesktopRefusesThem_data()
@@ -150,6 +151,45 @@ void TestSheetParts::rowsBeyondTheSheetRefused()
         QVERIFY(writer.addRow(row));
     QVERIFY(!writer.addRow(row));
     QCOMPARE(writer.error(), std::string("a sheet holds at most 1048576 rows"));
+}
+
+// A workbook of two sheets: each its own part, both in the workbook part; a sheet more than
+// it was begun for, or fewer, is refused.
+void TestSheetParts::sheetsAsManyAsBegunFor()
+{
+    const std::vector<CellValue> row = {std::string_view("XV-1"), 2.0};
+    {
+        MemorySink sink;
+        auto created =
+            SheetPartsWriter::create(sink, "Bill of materials", Header, ColumnWidths(Header), 2);
+        SheetPartsWriter& writer = *std::get<std::unique_ptr<SheetPartsWriter>>(created);
+        QVERIFY(writer.addRow(row));
+        QVERIFY(writer.addSheet("Valves", Header, ColumnWidths(Header)));
+        QVERIFY(writer.addRow(row));
+        QVERIFY(!writer.addSheet("More", Header, ColumnWidths(Header)));
+        QCOMPARE(writer.error(), std::string("the workbook was begun for 2 sheets"));
+    }
+    MemorySink sink;
+    auto created =
+        SheetPartsWriter::create(sink, "Bill of materials", Header, ColumnWidths(Header), 2);
+    SheetPartsWriter& writer = *std::get<std::unique_ptr<SheetPartsWriter>>(created);
+    QVERIFY(writer.addSheet("Valves", Header, ColumnWidths(Header)));
+    QVERIFY(writer.addRow(row));
+    QVERIFY(writer.finish());
+    const auto& parts = sink.parts();
+    QVERIFY(parts.count("xl/worksheets/sheet1.xml") && parts.count("xl/worksheets/sheet2.xml"));
+    QVERIFY(parts.at("xl/worksheets/sheet2.xml").find("XV-1") != std::string::npos);
+    QVERIFY(parts.at("xl/worksheets/sheet1.xml").find("XV-1") == std::string::npos);
+    const std::string& book = parts.at("xl/workbook.xml");
+    QVERIFY(book.find("Bill of materials") != std::string::npos);
+    QVERIFY(book.find("Valves") != std::string::npos);
+
+    MemorySink fewer;
+    auto short_ =
+        SheetPartsWriter::create(fewer, "Bill of materials", Header, ColumnWidths(Header), 2);
+    SheetPartsWriter& one = *std::get<std::unique_ptr<SheetPartsWriter>>(short_);
+    QVERIFY(!one.finish());
+    QCOMPARE(one.error(), std::string("the workbook was begun for 2 sheets, 1 written"));
 }
 
 QTEST_GUILESS_MAIN(TestSheetParts)
