@@ -1,6 +1,7 @@
 #include "IndexExport.h"
 
 #include "BatchOutput.h"
+#include "ExportFiles.h"
 #include "IndexValves.h"
 #include "PaperSize.h"
 #include "ValveCsv.h"
@@ -9,80 +10,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
-#include <QSaveFile>
-#include <QThread>
-
-#include <atomic>
-#include <cerrno>
-#include <functional>
 
 using indexview::IndexValves;
 using indexview::ValveCsv;
 
 namespace {
-
-// The command line's outputs write to a device through this.
-class DeviceSink final : public instrumentindex::ByteSink {
-public:
-    explicit DeviceSink(QIODevice& device)
-        : m_device(device)
-    {
-    }
-
-private:
-    int writeAll(std::string_view bytes) override
-    {
-        const auto size = static_cast<qint64>(bytes.size());
-        return m_device.write(bytes.data(), size) == size ? 0 : EIO;
-    }
-    QIODevice& m_device;
-};
-
-// Work that may take its time at the end of an export (compressing, syncing to disk) runs on a
-// thread of its own, so that the window goes on answering; it touches nothing the window
-// uses. An export that goes (cancelled) before the work has ended removes the file it put in
-// place.
-class Completion {
-public:
-    explicit Completion(QString path)
-        : m_path(std::move(path))
-    {
-    }
-    ~Completion()
-    {
-        if (m_thread) {
-            m_thread->wait();
-            if (m_result)
-                QFile::remove(m_path);
-        }
-    }
-    Completion(const Completion&) = delete;
-    Completion& operator=(const Completion&) = delete;
-
-    // Starts `work` the first time; true once it has ended, with its result in `done`.
-    bool ended(const std::function<bool()>& work, bool& done)
-    {
-        if (!m_thread) {
-            m_thread.reset(QThread::create([this, work] {
-                m_result = work();
-                m_ended = true;
-            }));
-            m_thread->start();
-        }
-        if (!m_ended)
-            return false;
-        m_thread->wait();
-        m_thread.reset();
-        done = m_result;
-        return true;
-    }
-
-private:
-    QString m_path;
-    std::unique_ptr<QThread> m_thread;
-    std::atomic<bool> m_ended = false;
-    bool m_result = false;
-};
 
 // A file written beside its place and put there once complete.
 class SavedExport : public IndexExport {
@@ -90,34 +22,12 @@ protected:
     SavedExport(const QString& path, const IndexValves& valves, std::vector<std::size_t> rows)
         : IndexExport(valves, std::move(rows))
         , m_file(path)
-        , m_completion(path)
     {
     }
-    bool open()
-    {
-        if (m_file.open(QIODevice::WriteOnly))
-            return true;
-        m_error = m_file.errorString();
-        return false;
-    }
-    // Puts the file in place (the bytes synced to disk first); false while that goes on.
-    bool commit()
-    {
-        bool committed = false;
-        if (!m_completion.ended([this] { return m_file.commit(); }, committed))
-            return false;
-        if (!committed)
-            m_error = m_file.errorString();
-        return true;
-    }
-    bool failedWrite()
-    {
-        m_error = m_file.errorString();
-        m_file.cancelWriting();
-        return false;
-    }
-    QSaveFile m_file;        // unless committed, its destruction removes what was written
-    Completion m_completion; // goes before the file it commits
+    bool open() { return m_file.open(m_error); }
+    bool commit() { return m_file.commit(m_error); }
+    bool failedWrite() { return m_file.failedWrite(m_error); }
+    ExportFiles::SavedFile m_file;
 };
 
 class CsvExport final : public SavedExport {
@@ -143,7 +53,7 @@ private:
         return commit();
     }
     bool m_flushed = false;
-    DeviceSink m_sink{m_file};
+    ExportFiles::DeviceSink m_sink{m_file.device()};
     std::unique_ptr<ValveCsv> m_csv;
 };
 
@@ -162,20 +72,20 @@ private:
         if (!open())
             return false;
         m_writer = std::make_unique<IndexReportPdf::Writer>(
-            m_file, m_report, QPageSize(PaperSize::forTerritory(QLocale().territory())));
+            m_file.device(), m_report, QPageSize(PaperSize::forTerritory(QLocale().territory())));
         return true;
     }
     bool add(std::size_t) override
     {
         m_writer->writeRows(1);
-        return m_file.error() == QFileDevice::NoError || failedWrite();
+        return !m_file.failed() || failedWrite();
     }
     bool finish() override
     {
         if (m_writer) {
             m_writer->finish();
             m_writer.reset();
-            if (m_file.error() != QFileDevice::NoError)
+            if (m_file.failed())
                 return failedWrite();
         }
         return commit();
@@ -218,7 +128,7 @@ private:
         return false;
     }
     instrumentindex::WorkbookOutput m_output;
-    Completion m_completion; // goes before the writer it completes
+    ExportFiles::Completion m_completion; // goes before the writer it completes
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "PlanExport.h"
 
+#include "ExportFiles.h"
 #include "PaperSize.h"
 #include "PlanOutput.h"
 #include "PlanWorkbook.h"
@@ -7,30 +8,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
-#include <QSaveFile>
-#include <QThread>
-
-#include <atomic>
-#include <cerrno>
 
 namespace {
-
-// The plan's text output writes to the file through this.
-class DeviceSink final : public instrumentindex::ByteSink {
-public:
-    explicit DeviceSink(QIODevice& device)
-        : m_device(device)
-    {
-    }
-
-private:
-    int writeAll(std::string_view bytes) override
-    {
-        const auto size = static_cast<qint64>(bytes.size());
-        return m_device.write(bytes.data(), size) == size ? 0 : EIO;
-    }
-    QIODevice& m_device;
-};
 
 // A file written beside its place and put there once complete.
 class SavedPlan : public PlanExport {
@@ -42,29 +21,10 @@ public:
     }
 
 protected:
-    bool open()
-    {
-        if (m_file.open(QIODevice::WriteOnly))
-            return true;
-        m_error = m_file.errorString();
-        return false;
-    }
-    bool commit()
-    {
-        if (m_file.commit())
-            return true;
-        m_error = m_file.errorString();
-        return false;
-    }
-    bool failedWrite()
-    {
-        m_error = m_file.errorString();
-        if (m_error.isEmpty())
-            m_error = QStringLiteral("the file could not be written");
-        m_file.cancelWriting();
-        return false;
-    }
-    QSaveFile m_file; // unless committed, its destruction removes what was written
+    bool open() { return m_file.open(m_error); }
+    bool commit() { return m_file.commit(m_error); }
+    bool failedWrite() { return m_file.failedWrite(m_error); }
+    ExportFiles::SavedFile m_file;
 };
 
 class PlanCsvExport final : public SavedPlan {
@@ -86,12 +46,12 @@ private:
     }
     bool finish() override
     {
-        if (!m_output->finish())
+        if (!m_flushed && !(m_flushed = m_output->finish()))
             return failedWrite();
-        commit();
-        return true;
+        return commit();
     }
-    DeviceSink m_sink{m_file};
+    bool m_flushed = false;
+    ExportFiles::DeviceSink m_sink{m_file.device()};
     std::unique_ptr<instrumentindex::PlanOutput> m_output;
 };
 
@@ -110,22 +70,23 @@ private:
         if (!open())
             return false;
         m_writer = std::make_unique<IndexReportPdf::Writer>(
-            m_file, m_report, QPageSize(PaperSize::forTerritory(QLocale().territory())));
+            m_file.device(), m_report, QPageSize(PaperSize::forTerritory(QLocale().territory())));
         return true;
     }
     bool add(std::size_t) override
     {
         m_writer->writeRows(1);
-        return m_file.error() == QFileDevice::NoError || failedWrite();
+        return !m_file.failed() || failedWrite();
     }
     bool finish() override
     {
-        m_writer->finish();
-        m_writer.reset();
-        if (m_file.error() != QFileDevice::NoError)
-            return failedWrite();
-        commit();
-        return true;
+        if (m_writer) {
+            m_writer->finish();
+            m_writer.reset();
+            if (m_file.failed())
+                return failedWrite();
+        }
+        return commit();
     }
     const IndexReportPdf::Report& m_report;
     std::unique_ptr<IndexReportPdf::Writer> m_writer; // before m_file goes
@@ -139,16 +100,8 @@ public:
     PlanXlsxExport(const QString& path, const indexview::ValvePlan& plan)
         : PlanExport(plan)
         , m_output(QFile::encodeName(path).toStdString())
-        , m_path(path)
+        , m_completion(path)
     {
-    }
-    ~PlanXlsxExport() override
-    {
-        if (m_finishing) {
-            m_finishing->wait(); // the file is then in place: a cancel this late removes it
-            if (m_written)
-                QFile::remove(m_path);
-        }
     }
 
 private:
@@ -156,18 +109,10 @@ private:
     bool add(std::size_t valve) override { return m_plan.writeValve(m_output, valve) || failed(); }
     bool finish() override
     {
-        if (!m_finishing) {
-            m_finishing.reset(QThread::create([this] {
-                m_written = m_output.finish();
-                m_finished = true;
-            }));
-            m_finishing->start();
-        }
-        if (!m_finished)
+        bool written = false;
+        if (!m_completion.ended([this] { return m_output.finish(); }, written))
             return false;
-        m_finishing->wait();
-        m_finishing.reset();
-        if (!m_written)
+        if (!written)
             failed();
         return true;
     }
@@ -179,10 +124,7 @@ private:
         return false;
     }
     instrumentindex::PlanWorkbook m_output;
-    QString m_path;
-    std::unique_ptr<QThread> m_finishing;
-    std::atomic<bool> m_finished = false;
-    std::atomic<bool> m_written = false;
+    ExportFiles::Completion m_completion; // goes before the writer it completes
 };
 
 } // namespace
